@@ -1,0 +1,43 @@
+# Shared compile settings and the two helpers every target folder uses.
+add_library(nuvora_options INTERFACE)
+target_compile_options(nuvora_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wnon-virtual-dtor
+  -Woverloaded-virtual -Wcast-qual -Wformat=2 -Wimplicit-fallthrough)
+target_compile_definitions(nuvora_options INTERFACE
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_KEYWORDS QT_NO_FOREACH)
+target_include_directories(nuvora_options INTERFACE
+  ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+if(NUVORA_WERROR)
+  target_compile_options(nuvora_options INTERFACE -Werror)
+endif()
+if(NUVORA_SANITIZE)
+  target_compile_options(nuvora_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(nuvora_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# nuvora_library(<name> <STATIC|SHARED|MODULE> DEPS <targets...>)
+# Every .cpp in the calling folder belongs to the library: one class per file pair,
+# so adding a class needs no build edit.
+function(nuvora_library name kind)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} ${kind} ${sources})
+  target_link_libraries(${name} PUBLIC nuvora_options ${ARG_DEPS})
+endfunction()
+
+# nuvora_test(<area> DEPS <targets...> [PROPERTIES <ctest properties...>])
+# One gtest executable per area, from tests/<area>/*.cpp.
+function(nuvora_test area)
+  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(target tests_${area})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE nuvora_test_support ${ARG_DEPS})
+  include(GoogleTest)
+  if(ARG_PROPERTIES)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${area}." PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${area}.")
+  endif()
+endfunction()
