@@ -8,6 +8,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <locale.h>
@@ -21,7 +22,7 @@ namespace {
 
 [[noreturn]] void invalid() { throw NuvoraError::invalidData(); }
 
-// RFC 3986: characters a query or fragment may hold as they stand.
+// RFC 3986: characters a path, query or fragment may hold as they stand.
 bool isQueryChar(QChar c)
 {
     if (c.unicode() > 0x7f)
@@ -108,7 +109,6 @@ bool isExpectedState(const QString &state, const QString &expected)
         return true;
     return state.size() > expected.size() + 1 && state.startsWith(expected) && state[expected.size()] == u'.';
 }
-
 
 // A JSON number that is finite; any other kind counts as absent.
 std::optional<double> finiteNumber(const QJsonObject &object, QLatin1StringView key)
