@@ -100,6 +100,8 @@ struct FailureCase {
     std::string expected;
     // The item's data afterwards; empty when no item may exist.
     QByteArray itemAfter;
+
+    friend void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
 };
 
 const QByteArray oldItem = codexCredential(u"old"_s).write();
