@@ -1,10 +1,16 @@
 #pragma once
 
+#include "core/Provider.h"
 #include "core/UuidGenerator.h"
+#include "login/LoginFlow.h"
 #include "services/Clock.h"
 #include "services/LoginItem.h"
 #include "services/Paths.h"
+#include "services/ProviderService.h"
 #include "services/SecretBackend.h"
+
+#include <functional>
+#include <memory>
 
 namespace nuvora {
 
@@ -15,6 +21,9 @@ struct StoreParts {
     SecretBackend &secrets;
     const Clock &clock;
     LoginItem &loginItem;
+    ProviderService &provider;
+    // Makes the sign-in flow of a provider; the store owns it while it runs.
+    std::function<std::unique_ptr<LoginFlow>(Provider)> makeLogin = {};
     UuidGenerator newId = randomUuid;
 };
 

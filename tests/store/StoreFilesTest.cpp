@@ -179,7 +179,7 @@ TEST_F(StoreFiles, EveryAssignmentIsAnnouncedAndSettingsAreSavedEachTime)
     auto store = makeStore();
     QSignalSpy accounts(store.get(), &Store::accountsChanged);
     QSignalSpy refreshing(store.get(), &Store::refreshingChanged);
-    QSignalSpy provider(store.get(), &Store::loginProviderChanged);
+    QSignalSpy loginProvider(store.get(), &Store::loginProviderChanged);
     QSignalSpy message(store.get(), &Store::messageChanged);
     QSignalSpy selection(store.get(), &Store::selectionChanged);
     QSignalSpy settings(store.get(), &Store::settingsChanged);
@@ -192,7 +192,7 @@ TEST_F(StoreFiles, EveryAssignmentIsAnnouncedAndSettingsAreSavedEachTime)
         store->setSelection(u"accounts"_s);
         store->setTransferInProgress(false);
     }
-    for (QSignalSpy *spy : {&accounts, &refreshing, &provider, &message, &selection, &transfer})
+    for (QSignalSpy *spy : {&accounts, &refreshing, &loginProvider, &message, &selection, &transfer})
         EXPECT_EQ(spy->count(), 2);
     EXPECT_EQ(store->selection(), u"accounts"_s);
 

@@ -3,6 +3,7 @@
 #include "store/Store.h"
 #include "support/FakeClock.h"
 #include "support/FakeLoginItem.h"
+#include "support/FakeProviderService.h"
 #include "support/MemorySecretBackend.h"
 #include "support/TempDir.h"
 
@@ -33,6 +34,7 @@ protected:
                                                   .secrets = secrets,
                                                   .clock = clock,
                                                   .loginItem = loginItem,
+                                                  .provider = provider,
                                                   .newId = [this] { return nextId(); }},
                                        demo, ephemeral);
     }
@@ -83,6 +85,7 @@ protected:
     MemorySecretBackend secrets;
     FakeClock clock;
     FakeLoginItem loginItem;
+    FakeProviderService provider;
 
 private:
     int m_ids = 0;
