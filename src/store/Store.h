@@ -3,6 +3,7 @@
 #include "core/Account.h"
 #include "core/Provider.h"
 #include "login/LoginFlow.h"
+#include "services/CancelToken.h"
 #include "services/Vault.h"
 #include "store/Preferences.h"
 #include "store/StoreParts.h"
@@ -14,6 +15,8 @@
 #include <QString>
 #include <QTimer>
 #include <QUuid>
+
+#include <qcorotask.h>
 
 #include <exception>
 #include <functional>
@@ -94,6 +97,14 @@ public:
     void persist();
     // Saves the preferences to "preferences.json".
     void persistPreferences();
+
+    // Refresh engine (StoreRefresh.cpp).
+    // (Re)arms the repeating refresh timer; none in an ephemeral store.
+    void schedule();
+    // Refreshes every account, one after another, until `cancel` fires.
+    QCoro::Task<void> refreshAll(CancelToken cancel = {});
+    // Brings one account up to date; every outcome is recorded in the account.
+    QCoro::Task<void> refresh(QUuid id, bool manual = false);
 
 Q_SIGNALS:
     void accountsChanged();
