@@ -38,6 +38,7 @@ Store::Store(StoreParts parts, bool demo, bool ephemeral, QObject *parent)
         loadFiles();
     if (m_demo)
         m_accounts = demoAccounts(m_parts.clock.now(), m_parts.newId);
+    schedule();
 }
 
 Store::~Store() = default;
@@ -105,6 +106,8 @@ void Store::setSettings(Preferences settings)
     m_settings = std::move(settings);
     Q_EMIT settingsChanged();
     persistPreferences();
+    // A changed interval takes effect at once and starts a full new period.
+    schedule();
 }
 
 void Store::setTransferInProgress(bool inProgress)

@@ -59,7 +59,7 @@ public:
     const QString &selection() const { return m_selection; }
     void setSelection(QString selection);
     const Preferences &settings() const { return m_settings; }
-    // Stores, then saves "preferences.json", on every assignment.
+    // Stores, saves "preferences.json" and re-arms the refresh timer, on every assignment.
     void setSettings(Preferences settings);
     // True while the transfer sheet is open for an export or a merge.
     bool transferInProgress() const { return m_transferInProgress; }
@@ -105,6 +105,8 @@ public:
     QCoro::Task<void> refreshAll(CancelToken cancel = {});
     // Brings one account up to date; every outcome is recorded in the account.
     QCoro::Task<void> refresh(QUuid id, bool manual = false);
+    // The armed refresh timer; none in an ephemeral store.
+    const QTimer *timer() const { return m_timer.get(); }
 
 Q_SIGNALS:
     void accountsChanged();
@@ -124,6 +126,12 @@ private:
     void write(const std::function<QByteArray()> &encode, const QString &file) const;
     void assignLaunchAtLogin(bool enabled);
     qsizetype indexOf(const QUuid &id) const;
+
+    // Refresh engine (StoreRefresh.cpp).
+    bool mayRefresh(const QUuid &id) const;
+    void markRefreshing(const QUuid &id, bool inFlight);
+    void recordSuccess(const QUuid &id, UsageSnapshot reading);
+    void recordFailure(const QUuid &id, std::exception_ptr error);
 
     StoreParts m_parts;
     Vault m_vault;

@@ -1,17 +1,220 @@
 #include "store/Store.h"
 
+#include "core/NuvoraError.h"
+
+#include "nuvora/BuildConfig.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
 namespace nuvora {
 
-void Store::schedule() {}
+using namespace Qt::StringLiterals;
 
-QCoro::Task<void> Store::refreshAll(CancelToken)
+namespace {
+
+// A Codex access token is renewed when it expires less than this far ahead.
+constexpr double renewalMargin = 90;
+
+// Seconds to wait after the n-th failure in a row: 60, 120, 240, ... at most 3600.
+// Defined for every stored count, also the negative ones of an edited file.
+double backoffDelay(qint64 failures)
 {
-    co_return;
+    const qint64 exponent = std::min<qint64>(failures - 1, 6);
+    return std::min(60 * std::exp2(static_cast<double>(exponent)), 3600.0);
 }
 
-QCoro::Task<void> Store::refresh(QUuid, bool)
+bool needsRenewal(Provider provider, const Credential &credential, Timestamp now)
 {
-    co_return;
+    return provider == Provider::codex && credential.expiresAt && *credential.expiresAt < now + renewalMargin
+        && credential.refreshToken;
+}
+
+TokenForm renewalForm(const QString &refreshToken)
+{
+    return {{u"grant_type"_s, u"refresh_token"_s},
+            {u"refresh_token"_s, refreshToken},
+            {u"client_id"_s, QString::fromUtf8(build::oauthClientId.data(),
+                                               static_cast<qsizetype>(build::oauthClientId.size()))}};
+}
+
+// The timer period; the views offer 1 to 15 minutes, and any other value is held
+// where a timer can run it.
+std::chrono::milliseconds timerPeriod(qint64 minutes)
+{
+    constexpr qint64 largest = std::numeric_limits<int>::max() / 60000;
+    return std::chrono::minutes(std::clamp<qint64>(minutes, 1, largest));
+}
+
+} // namespace
+
+void Store::schedule()
+{
+    if (m_timer)
+        m_timer->stop();
+    if (m_ephemeral) {
+        m_timer.reset();
+        return;
+    }
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(false);
+    timer->setInterval(timerPeriod(m_settings.refreshMinutes));
+    // The timer dies with the store; the weak reference keeps a tick that is already
+    // queued from reaching a store that is gone.
+    connect(timer.get(), &QTimer::timeout, this, [store = QPointer<Store>(this)] {
+        if (store)
+            store->refreshAll(); // runs on by itself; the tick does not wait for it
+    });
+    timer->start();
+    m_timer = std::move(timer);
+}
+
+QCoro::Task<void> Store::refreshAll(CancelToken cancel)
+{
+    // The store may go away (at quit) while a refresh is awaited.
+    const QPointer<Store> self(this);
+    QList<QUuid> ids;
+    for (const Account &account : std::as_const(m_accounts))
+        ids.append(account.id);
+    for (const QUuid &id : std::as_const(ids)) {
+        if (cancel.isCancelled())
+            co_return;
+        co_await refresh(id);
+        if (!self)
+            co_return;
+    }
+}
+
+bool Store::mayRefresh(const QUuid &id) const
+{
+    if (m_transferInProgress || m_ephemeral || m_refreshing.contains(id))
+        return false;
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return false;
+    const Account &account = m_accounts[index];
+    if (account.authExpired)
+        return false;
+    return !(account.nextAttemptAt && *account.nextAttemptAt > m_parts.clock.now());
+}
+
+void Store::markRefreshing(const QUuid &id, bool inFlight)
+{
+    QSet<QUuid> ids = m_refreshing;
+    if (inFlight)
+        ids.insert(id);
+    else
+        ids.remove(id);
+    setRefreshing(std::move(ids));
+}
+
+QCoro::Task<void> Store::refresh(QUuid id, bool manual)
+{
+    // A person's request follows the same rules as the timer's.
+    Q_UNUSED(manual)
+    if (!mayRefresh(id))
+        co_return;
+    // Every resumption first makes sure the store still exists; once it is gone
+    // nothing more is touched or written.
+    const QPointer<Store> self(this);
+    // Copied: the list may change while a request is awaited.
+    const Account account = m_accounts[indexOf(id)];
+    markRefreshing(id, true);
+
+    std::optional<UsageSnapshot> reading;
+    std::exception_ptr failure;
+    bool vanished = false;
+    try {
+        Credential credential = m_vault.load(id);
+        if (credential.linkedCodex) {
+            // Read again for this refresh only; never saved to the vault.
+            ConnectedAccount local = m_parts.provider.localCodex();
+            if (local.account.identity != account.identity)
+                throw NuvoraError::wrongAccount();
+            credential = std::move(local.credential);
+        } else if (credential.transferReadOnly.value_or(false)) {
+            // An imported session has no renewal token: it ends at its expiry.
+            if (credential.expiresAt && *credential.expiresAt <= m_parts.clock.now())
+                throw NuvoraError::loginRequired();
+        } else if (needsRenewal(account.provider, credential, m_parts.clock.now())) {
+            TokenForm form = renewalForm(*credential.refreshToken);
+            std::optional<Credential> previous = credential;
+            Credential renewed = co_await m_parts.provider.token(std::move(form), std::move(previous));
+            if (!self)
+                co_return;
+            // A removed account's renewed credential must not bring its vault item back.
+            vanished = indexOf(id) < 0;
+            if (!vanished) {
+                m_vault.save(renewed, id);
+                credential = std::move(renewed);
+            }
+        }
+        if (!vanished) {
+            if (account.provider == Provider::claude) {
+                std::optional<QString> expectedIdentity = account.identity;
+                reading = co_await m_parts.provider.claudeUsage(std::move(credential), std::move(expectedIdentity));
+            } else {
+                reading = co_await m_parts.provider.codexUsage(std::move(credential));
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (vanished || indexOf(id) < 0) {
+        markRefreshing(id, false);
+        co_return;
+    }
+    if (failure)
+        recordFailure(id, failure);
+    else
+        recordSuccess(id, std::move(*reading));
+    persist();
+    markRefreshing(id, false);
+}
+
+void Store::recordSuccess(const QUuid &id, UsageSnapshot reading)
+{
+    QList<Account> accounts = m_accounts;
+    Account &account = accounts[indexOf(id)];
+    if (!reading.plan && account.snapshot)
+        reading.plan = account.snapshot->plan;
+    account.snapshot = std::move(reading);
+    account.error.reset();
+    account.failureCount = 0;
+    account.nextAttemptAt.reset();
+    setAccounts(std::move(accounts));
+}
+
+void Store::recordFailure(const QUuid &id, std::exception_ptr error)
+{
+    QList<Account> accounts = m_accounts;
+    Account &account = accounts[indexOf(id)];
+    account.error = safeError(error);
+    // Only an edited file can hold the largest count; it stays there.
+    if (account.failureCount < std::numeric_limits<qint64>::max())
+        ++account.failureCount;
+    std::optional<NuvoraError::Kind> kind;
+    Timestamp retryAt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const NuvoraError &failure) {
+        kind = failure.kind();
+        retryAt = failure.retryAt();
+    } catch (...) {
+    }
+    if (kind == NuvoraError::Kind::loginRequired || kind == NuvoraError::Kind::wrongAccount)
+        account.authExpired = true; // the next attempt waits for a new login instead
+    else if (kind == NuvoraError::Kind::rateLimited)
+        account.nextAttemptAt = retryAt;
+    else
+        account.nextAttemptAt = m_parts.clock.now() + backoffDelay(account.failureCount);
+    setAccounts(std::move(accounts));
 }
 
 } // namespace nuvora
