@@ -664,4 +664,18 @@ TEST_F(StoreRefresh, ATickRefreshesEveryAccount)
     EXPECT_EQ(store->accounts()[1].snapshot, reading(u"Max"_s));
 }
 
+TEST_F(StoreRefresh, ARunStartedByATickEndsQuietlyWhenTheStoreGoes)
+{
+    auto store = storeWith({account(1), account(3)});
+    const QByteArray file = readAll(accountsPath());
+    provider.gate.closed = true;
+    ASSERT_TRUE(QMetaObject::invokeMethod(const_cast<QTimer *>(store->timer()), "timeout"));
+    ASSERT_EQ(provider.calls, QStringList{u"codexUsage"_s});
+    store.reset();
+    provider.gate.open();
+    QCoreApplication::processEvents(); // the held answer arrives; nothing is left waiting
+    EXPECT_EQ(provider.calls, QStringList{u"codexUsage"_s});
+    EXPECT_EQ(readAll(accountsPath()), file);
+}
+
 } // namespace
