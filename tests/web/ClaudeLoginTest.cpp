@@ -1,8 +1,8 @@
-#include "FakeClaudeProvider.h"
 #include "FakeWebSession.h"
 
 #include "core/NuvoraError.h"
 #include "login/ClaudeLogin.h"
+#include "support/FakeProviderService.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 using namespace nuvora;
 using namespace nuvora::test;
@@ -48,14 +50,34 @@ QJsonObject organization(const QString &uuid, const QJsonValue &capabilities = Q
     return o;
 }
 
-FakeClaudeProvider::Answer<QList<QJsonObject>> organizations(QList<QJsonObject> list)
+// One scripted answer: returns or throws.
+template<typename T>
+using Answer = std::function<T()>;
+
+Answer<QList<QJsonObject>> organizations(QList<QJsonObject> list)
 {
     return [list] { return list; };
 }
 
-FakeClaudeProvider::Answer<ClaudeAccountInfo> account(const QString &identity, const QString &email)
+Answer<ClaudeAccountInfo> account(const QString &identity, const QString &email)
 {
     return [=] { return ClaudeAccountInfo{identity, email}; };
+}
+
+template<typename T>
+Answer<T> failing(NuvoraError error)
+{
+    return [error]() -> T { throw error; };
+}
+
+template<typename T>
+T next(std::deque<Answer<T>> &script)
+{
+    if (script.empty())
+        throw NuvoraError::invalidData();
+    const Answer<T> answer = std::move(script.front());
+    script.pop_front();
+    return answer();
 }
 
 bool waitUntil(const std::function<bool()> &condition)
@@ -67,11 +89,29 @@ bool waitUntil(const std::function<bool()> &condition)
 
 class ClaudeLoginTest : public ::testing::Test {
 protected:
+    // The Claude requests answer from the scripts below. A closed gate holds the next
+    // request back; with `holdAccount` the account request is held, not the other.
+    void SetUp() override
+    {
+        provider.onClaudeOrganizations = [this](const QString &cookie) {
+            cookiesSeen.append(cookie);
+            ++organizationsAnswered;
+            if (holdAccount)
+                provider.gate.closed = true;
+            return next(organizationAnswers);
+        };
+        provider.onClaudeAccount = [this](const QString &cookie) {
+            cookiesSeen.append(cookie);
+            ++accountsAnswered;
+            return next(accountAnswers);
+        };
+    }
+
     void TearDown() override
     {
-        provider.holdOrganizations = provider.holdAccount = false;
-        for (int i = 0; i < 10 && provider.waiting > 0; ++i) {
-            provider.release();
+        holdAccount = false;
+        for (int i = 0; i < 10 && held() > 0; ++i) {
+            provider.gate.open();
             QCoreApplication::processEvents();
         }
         login.reset();
@@ -108,9 +148,16 @@ protected:
 
     void answerOnce(const QString &organizationUuid = orgA)
     {
-        provider.organizations.push_back(organizations({organization(organizationUuid)}));
-        provider.accounts.push_back(account(u"user-1"_s, u"person@example.com"_s));
+        organizationAnswers.push_back(organizations({organization(organizationUuid)}));
+        accountAnswers.push_back(account(u"user-1"_s, u"person@example.com"_s));
     }
+
+    int organizationCalls() const { return int(provider.calls.count(u"claudeOrganizations"_s)); }
+    int accountCalls() const { return int(provider.calls.count(u"claudeAccount"_s)); }
+    // Requests made but waiting at the gate.
+    int held() const { return organizationCalls() - organizationsAnswered + accountCalls() - accountsAnswered; }
+    void holdNext() { provider.gate.closed = true; }
+    void release() { provider.gate.open(); }
 
     // Lets the poll tick a few more times; used to show that something does not happen.
     void letPollsRun()
@@ -132,7 +179,13 @@ protected:
         return {};
     }
 
-    FakeClaudeProvider provider;
+    FakeProviderService provider;
+    std::deque<Answer<QList<QJsonObject>>> organizationAnswers;
+    std::deque<Answer<ClaudeAccountInfo>> accountAnswers;
+    QStringList cookiesSeen;
+    int organizationsAnswered = 0;
+    int accountsAnswered = 0;
+    bool holdAccount = false;
     std::shared_ptr<FakeWebSessionState> window = std::make_shared<FakeWebSessionState>();
     std::unique_ptr<ClaudeLogin> login;
     QList<LoginResult> results;
@@ -157,7 +210,7 @@ TEST_F(ClaudeLoginTest, StartOpensThePrivateWindowOnTheLoginPageAndWaitsForTheCo
 
     letPollsRun();
     EXPECT_TRUE(results.isEmpty());
-    EXPECT_EQ(provider.organizationCalls, 0);
+    EXPECT_EQ(organizationCalls(), 0);
     EXPECT_TRUE(window->subtitle().isEmpty());
     EXPECT_TRUE(window->open);
 }
@@ -185,11 +238,11 @@ TEST_P(ClaudeLoginCookie, OnlyTheSessionKeyOfTheHostItselfIsProven)
                        cookie(c.name, c.domain.arg(claudeHost()), "candidate")};
     if (c.verifies) {
         ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }));
-        EXPECT_EQ(provider.cookiesSeen.value(0), u"candidate"_s);
+        EXPECT_EQ(cookiesSeen.value(0), u"candidate"_s);
         EXPECT_TRUE(std::holds_alternative<ConnectedAccount>(results.first()));
     } else {
         letPollsRun();
-        EXPECT_EQ(provider.organizationCalls, 0);
+        EXPECT_EQ(organizationCalls(), 0);
         EXPECT_TRUE(results.isEmpty());
         EXPECT_TRUE(window->open);
     }
@@ -270,24 +323,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ClaudeLoginTest, AProvenCookieBecomesAClaudeAccount)
 {
-    provider.holdOrganizations = true;
-    provider.organizations.push_back(organizations(
+    holdNext();
+    organizationAnswers.push_back(organizations(
         {organization(orgA, QJsonArray{u"chat"_s}), organization(orgB, QJsonArray{u"claude_max"_s})}));
-    provider.accounts.push_back(account(u"user-1"_s, u"Person@Example.com"_s));
+    accountAnswers.push_back(account(u"user-1"_s, u"Person@Example.com"_s));
     start();
     // The first match in the store's order; a subdomain's cookie before it does not count.
     window->cookies = {cookie("sessionKey", u"www."_s + claudeHost(), "sub"),
                        cookie("sessionKey", u"."_s + claudeHost(), "first"),
                        cookie("sessionKey", claudeHost(), "second")};
 
-    ASSERT_TRUE(waitUntil([&] { return provider.waiting == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return held() == 1; }));
     EXPECT_EQ(window->subtitle(), confirming);
     QTest::qWait(20); // ticks during a verification start no second one
-    EXPECT_EQ(provider.organizationCalls, 1);
+    EXPECT_EQ(organizationCalls(), 1);
 
-    provider.release();
+    release();
     ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }));
-    EXPECT_EQ(provider.cookiesSeen, QStringList({u"first"_s, u"first"_s}));
+    EXPECT_EQ(cookiesSeen, QStringList({u"first"_s, u"first"_s}));
     ASSERT_TRUE(std::holds_alternative<ConnectedAccount>(results.first()));
     const auto &[signedIn, credential] = std::get<ConnectedAccount>(results.first());
 
@@ -319,29 +372,31 @@ TEST_F(ClaudeLoginTest, AProvenCookieBecomesAClaudeAccount)
 
 TEST_F(ClaudeLoginTest, TwoFailedVerificationsKeepWaitingAndTheThirdEndsTheSignIn)
 {
-    provider.holdOrganizations = true;
-    provider.organizations = {FakeClaudeProvider::failing<QList<QJsonObject>>(NuvoraError::loginRequired()),
-                              organizations({organization(u"not-a-uuid"_s)}), organizations({organization(orgA)})};
-    provider.accounts = {FakeClaudeProvider::failing<ClaudeAccountInfo>(NuvoraError::http(500))};
+    holdNext();
+    organizationAnswers = {failing<QList<QJsonObject>>(NuvoraError::loginRequired()),
+                           organizations({organization(u"not-a-uuid"_s)}), organizations({organization(orgA)})};
+    accountAnswers = {failing<ClaudeAccountInfo>(NuvoraError::http(500))};
     start();
     signInCookie();
 
-    for (int failures = 0; failures < 2; ++failures) {
-        ASSERT_TRUE(waitUntil([&] { return provider.waiting == 1; }));
-        provider.release();
-        ASSERT_TRUE(waitUntil([&] { return window->subtitle() == waitingForPlatform; }));
+    // Each verification is held at its first request; the first two fail there.
+    for (int verification = 1; verification <= 3; ++verification) {
+        ASSERT_TRUE(waitUntil([&] { return held() == 1 && organizationCalls() == verification; }));
+        if (verification < 3) {
+            release();
+            holdNext();
+        }
     }
-    ASSERT_TRUE(waitUntil([&] { return provider.waiting == 1; }));
     EXPECT_TRUE(results.isEmpty());
     EXPECT_TRUE(window->open);
     EXPECT_EQ(window->subtitles, QStringList({confirming, waitingForPlatform, confirming, waitingForPlatform,
                                               confirming}));
-    EXPECT_EQ(provider.accountCalls, 0) << "no account request without a usable organization";
+    EXPECT_EQ(accountCalls(), 0) << "no account request without a usable organization";
 
-    provider.release();
+    release();
     ASSERT_TRUE(waitUntil([&] { return !results.isEmpty(); }));
     EXPECT_EQ(failureText(), notAllowed);
-    EXPECT_EQ(provider.accountCalls, 1);
+    EXPECT_EQ(accountCalls(), 1);
     EXPECT_FALSE(window->exists);
     QTest::qWait(20);
     EXPECT_EQ(results.size(), 1);
@@ -351,24 +406,25 @@ class ClaudeLoginClosedWhileVerifying : public ClaudeLoginTest, public ::testing
 
 TEST_P(ClaudeLoginClosedWhileVerifying, GivesOneCancellationAndDropsTheLaterSuccess)
 {
-    const bool holdAccount = GetParam();
-    provider.holdOrganizations = !holdAccount;
-    provider.holdAccount = holdAccount;
+    if (GetParam())
+        holdAccount = true;
+    else
+        holdNext();
     answerOnce();
     start();
     signInCookie();
-    ASSERT_TRUE(waitUntil([&] { return provider.waiting == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return held() == 1; }));
 
     window->userCloses();
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(failureText(), cancelled);
     EXPECT_FALSE(window->exists);
 
-    provider.release();
-    ASSERT_TRUE(waitUntil([&] { return provider.waiting == 0; }));
+    release();
+    ASSERT_TRUE(waitUntil([&] { return held() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(results.size(), 1);
-    EXPECT_EQ(provider.accountCalls, holdAccount ? 1 : 0) << "an ended sign-in asks for nothing more";
+    EXPECT_EQ(accountCalls(), GetParam() ? 1 : 0) << "an ended sign-in asks for nothing more";
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldRequest, ClaudeLoginClosedWhileVerifying, ::testing::Values(false, true),
@@ -390,14 +446,14 @@ TEST_F(ClaudeLoginTest, TheOwnersCancelClosesTheWindowWithoutASecondResult)
     QTest::qWait(20);
     EXPECT_EQ(window->cookieReads, reads) << "the poll stopped";
     EXPECT_EQ(results.size(), 1);
-    EXPECT_EQ(provider.organizationCalls, 0);
+    EXPECT_EQ(organizationCalls(), 0);
 }
 
 TEST_F(ClaudeLoginTest, TheTimeOutEndsTheSignInEvenDuringAVerification)
 {
     ClaudeLoginOptions options = fast();
     options.timeout = 100ms;
-    provider.holdOrganizations = true;
+    holdNext();
     answerOnce();
     start(options);
     signInCookie();
@@ -405,7 +461,7 @@ TEST_F(ClaudeLoginTest, TheTimeOutEndsTheSignInEvenDuringAVerification)
     EXPECT_EQ(failureText(), timedOut);
     EXPECT_FALSE(window->exists);
 
-    provider.release();
+    release();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(results.size(), 1);
 }
@@ -482,8 +538,8 @@ TEST_P(ClaudeLoginReleasedInCompletion, EndsCleanly)
         break;
     case Ending::thirdFailure:
         for (int i = 0; i < 3; ++i)
-            provider.organizations.push_back(
-                FakeClaudeProvider::failing<QList<QJsonObject>>(NuvoraError::http(403)));
+            organizationAnswers.push_back(
+                failing<QList<QJsonObject>>(NuvoraError::http(403)));
         break;
     case Ending::userClose:
     case Ending::ownerCancel:
@@ -511,15 +567,15 @@ INSTANTIATE_TEST_SUITE_P(Endings, ClaudeLoginReleasedInCompletion,
 
 TEST_F(ClaudeLoginTest, ASignInDestroyedDuringAVerificationIgnoresItsAnswer)
 {
-    provider.holdOrganizations = true;
+    holdNext();
     answerOnce();
     start();
     signInCookie();
-    ASSERT_TRUE(waitUntil([&] { return provider.waiting == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return held() == 1; }));
     login.reset();
     EXPECT_FALSE(window->exists);
-    provider.release();
+    release();
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(provider.accountCalls, 0);
+    EXPECT_EQ(accountCalls(), 0);
     EXPECT_TRUE(results.isEmpty());
 }
