@@ -48,6 +48,7 @@ std::unique_ptr<ClaudeWebSession> ClaudeWebModule::createSession(const QString &
     auto found = factories.constFind(key);
     if (found == factories.constEnd()) {
         QLibrary library(key);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
         if (!library.load())
             return nullptr;
         const auto factory = reinterpret_cast<Factory>(library.resolve(factorySymbol));
