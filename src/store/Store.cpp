@@ -41,7 +41,12 @@ Store::Store(StoreParts parts, bool demo, bool ephemeral, QObject *parent)
     schedule();
 }
 
-Store::~Store() = default;
+Store::~Store()
+{
+    // A sign-in object torn down here must find its slot already empty.
+    m_login.reset();
+    m_claudeLogin.reset();
+}
 
 void Store::loadFiles()
 {
