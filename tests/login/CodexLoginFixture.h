@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FakeProviderService.h"
+#include "CancellableProvider.h"
 #include "core/NuvoraError.h"
 #include "login/BrowserOpener.h"
 #include "login/CodexLogin.h"
@@ -79,7 +79,7 @@ protected:
     // A callback request line with headers as a browser would send it.
     QByteArray callback(const QString &query) const;
 
-    FakeProviderService provider;
+    CancellableProvider provider;
     RecordingBrowser browser;
     std::unique_ptr<CodexLogin> login;
     QList<LoginResult> results;

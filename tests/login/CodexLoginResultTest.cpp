@@ -69,14 +69,14 @@ TEST_F(CodexLoginTest, ExchangesTheCodeAndDeliversTheCodexAccountOnce)
 
 struct OutcomeCase {
     const char *name;
-    std::function<void(FakeProviderService &)> arrange;
+    std::function<void(CancellableProvider &)> arrange;
     const char *email = nullptr; // success with this e-mail, else the error kind below
     NuvoraError::Kind error = NuvoraError::Kind::invalidData;
 };
 
 void PrintTo(const OutcomeCase &c, std::ostream *os) { *os << c.name; }
 
-void setCredential(FakeProviderService &provider, const std::function<void(Credential &)> &change)
+void setCredential(CancellableProvider &provider, const std::function<void(Credential &)> &change)
 {
     Credential credential = issuedCredential();
     change(credential);
@@ -232,7 +232,7 @@ TEST_F(CodexLoginTest, APageThatCannotBeShownEndsTheSignIn)
 // touch the deleted object afterwards (the sanitizers watch).
 struct EndingCase {
     const char *name;
-    std::function<void(FakeProviderService &, RecordingBrowser &, CodexLoginOptions &)> arrange;
+    std::function<void(CancellableProvider &, RecordingBrowser &, CodexLoginOptions &)> arrange;
     bool sendsCallback = false;
     bool portsTaken = false;
 };
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EndingCase{"success", [](auto &, auto &, auto &) {}, true},
         EndingCase{"exchangeFails",
-                   [](FakeProviderService &p, auto &, auto &) {
+                   [](CancellableProvider &p, auto &, auto &) {
                        p.answer = std::make_exception_ptr(NuvoraError::invalidData());
                    },
                    true},

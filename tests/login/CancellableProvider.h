@@ -9,9 +9,10 @@
 
 namespace nuvora::test {
 
-// A provider that answers token requests from the test's script. Only `token` is
-// used by the sign-ins here; the other requests fail.
-class FakeProviderService final : public ProviderService {
+// A provider whose token requests can be held back and cancelled: a cancel wakes a
+// held request at once, from inside CancelToken::cancel, as an aborted network reply
+// does. Only `token` is used by the sign-ins here; the other requests fail.
+class CancellableProvider final : public ProviderService {
 public:
     struct TokenCall {
         TokenForm form;
@@ -27,7 +28,7 @@ public:
     bool honourCancel = true;
     QList<TokenCall> calls;
 
-    ~FakeProviderService() override;
+    ~CancellableProvider() override;
 
     // Resumes every waiting request, right here.
     void release();

@@ -1,4 +1,4 @@
-#include "FakeProviderService.h"
+#include "CancellableProvider.h"
 
 #include "core/NuvoraError.h"
 #include "services/Cancelled.h"
@@ -7,20 +7,20 @@
 
 namespace nuvora::test {
 
-FakeProviderService::~FakeProviderService()
+CancellableProvider::~CancellableProvider()
 {
     // A request still waiting would leak its coroutine frame.
     release();
 }
 
-void FakeProviderService::release()
+void CancellableProvider::release()
 {
     const std::vector<Waiter> waiting = std::exchange(m_waiting, {});
     for (const Waiter &waiter : waiting)
         waiter->resume();
 }
 
-void FakeProviderService::resume(const Waiter &waiter)
+void CancellableProvider::resume(const Waiter &waiter)
 {
     const auto found = std::find(m_waiting.begin(), m_waiting.end(), waiter);
     if (found == m_waiting.end())
@@ -29,7 +29,7 @@ void FakeProviderService::resume(const Waiter &waiter)
     waiter->resume();
 }
 
-QCoro::Task<Credential> FakeProviderService::token(TokenForm form, std::optional<Credential> previous,
+QCoro::Task<Credential> CancellableProvider::token(TokenForm form, std::optional<Credential> previous,
                                                    CancelToken cancel)
 {
     calls.append({form, previous.has_value(), cancel});
@@ -51,30 +51,30 @@ QCoro::Task<Credential> FakeProviderService::token(TokenForm form, std::optional
     co_return std::get<Credential>(answer);
 }
 
-ConnectedAccount FakeProviderService::localCodex()
+ConnectedAccount CancellableProvider::localCodex()
 {
     throw NuvoraError::invalidData();
 }
 
-QCoro::Task<UsageSnapshot> FakeProviderService::codexUsage(Credential, CancelToken)
-{
-    throw NuvoraError::invalidData();
-    co_return UsageSnapshot{};
-}
-
-QCoro::Task<UsageSnapshot> FakeProviderService::claudeUsage(Credential, std::optional<QString>, CancelToken)
+QCoro::Task<UsageSnapshot> CancellableProvider::codexUsage(Credential, CancelToken)
 {
     throw NuvoraError::invalidData();
     co_return UsageSnapshot{};
 }
 
-QCoro::Task<QList<QJsonObject>> FakeProviderService::claudeOrganizations(QString, CancelToken)
+QCoro::Task<UsageSnapshot> CancellableProvider::claudeUsage(Credential, std::optional<QString>, CancelToken)
+{
+    throw NuvoraError::invalidData();
+    co_return UsageSnapshot{};
+}
+
+QCoro::Task<QList<QJsonObject>> CancellableProvider::claudeOrganizations(QString, CancelToken)
 {
     throw NuvoraError::invalidData();
     co_return QList<QJsonObject>{};
 }
 
-QCoro::Task<ClaudeAccountInfo> FakeProviderService::claudeAccount(QString, CancelToken)
+QCoro::Task<ClaudeAccountInfo> CancellableProvider::claudeAccount(QString, CancelToken)
 {
     throw NuvoraError::invalidData();
     co_return ClaudeAccountInfo{};
