@@ -35,9 +35,7 @@ function(nuvora_test area)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE nuvora_test_support ${ARG_DEPS})
   include(GoogleTest)
-  if(ARG_PROPERTIES)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${area}." PROPERTIES ${ARG_PROPERTIES})
-  else()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${area}.")
-  endif()
+  # A hung test fails on its own instead of stalling the whole run.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${area}."
+                       PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()
