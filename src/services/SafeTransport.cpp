@@ -147,12 +147,8 @@ struct DeleteLater {
 } // namespace
 
 SafeTransport::SafeTransport(TransportConfig config, const Clock &clock, QObject *parent)
-    : QObject(parent), m_config(std::move(config)), m_clock(clock),
-      m_ssl(QSslConfiguration::defaultConfiguration())
+    : QObject(parent), m_config(std::move(config)), m_clock(clock)
 {
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_config.extraCaCertificates.isEmpty())
-        m_ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_config.extraCaCertificates);
 }
 
 SafeTransport::~SafeTransport() = default;
@@ -164,9 +160,15 @@ SafeTransport &SafeTransport::shared()
     return *instance;
 }
 
+// Made on the first request, so that a process that never sends one (the probe
+// without a local login) never loads the TLS library.
 QNetworkAccessManager &SafeTransport::manager()
 {
     if (!m_manager) {
+        m_ssl = QSslConfiguration::defaultConfiguration();
+        m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!m_config.extraCaCertificates.isEmpty())
+            m_ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_config.extraCaCertificates);
         m_manager = new QNetworkAccessManager(this);
         m_manager->setCookieJar(new NoCookieJar(m_manager));
         m_manager->setCache(nullptr);
@@ -202,13 +204,14 @@ QCoro::Task<QByteArray> SafeTransport::data(TransportRequest request, CancelToke
     prepared.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     prepared.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     prepared.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkAccessManager &network = manager();
     prepared.setSslConfiguration(m_ssl);
     for (const auto &[name, value] : request.headers)
         prepared.setRawHeader(name, value);
 
     const std::chrono::milliseconds total = std::min(request.timeout, m_config.totalTimeout);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        manager().sendCustomRequest(prepared, request.method, request.body));
+        network.sendCustomRequest(prepared, request.method, request.body));
     auto *watch = new ReplyWatch(reply.get(), m_config, total, cancel);
 
     co_await qCoro(*reply).waitForFinished();

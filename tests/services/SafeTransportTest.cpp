@@ -2,6 +2,7 @@
 #include "services/Cancelled.h"
 #include "services/NetworkError.h"
 #include "services/SafeTransport.h"
+#include "CaseName.h"
 #include "support/AsyncResult.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpsServer.h"
@@ -42,11 +43,6 @@ protected:
 
     LoopbackHttpsServer server;
     FakeClock clock;
-};
-
-// Names parameterised cases after their `name` and prints nothing else of them.
-struct CaseName {
-    std::string operator()(const auto &testCase) const { return testCase.param.name; }
 };
 
 std::optional<NuvoraError::Kind> kindOf(const AsyncResult<QByteArray> &result)
