@@ -16,6 +16,15 @@ if(NUVORA_SANITIZE)
   target_link_options(nuvora_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# A globbed target's moc step must rerun when a file joins or leaves the glob; the
+# list is written (only when it changes) and made a dependency of the autogen step.
+function(nuvora_track_sources target tag)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${tag}_sources.txt)
+  string(REPLACE ";" "\n" content "${ARGN}")
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "${content}")
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${list_file})
+endfunction()
+
 # nuvora_library(<name> <STATIC|SHARED|MODULE> DEPS <targets...>)
 # Every .cpp in the calling folder belongs to the library: one class per file pair,
 # so adding a class needs no build edit.
@@ -23,6 +32,7 @@ function(nuvora_library name kind)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} ${kind} ${sources})
+  nuvora_track_sources(${name} glob ${sources})
   target_link_libraries(${name} PUBLIC nuvora_options ${ARG_DEPS})
 endfunction()
 
@@ -33,6 +43,7 @@ function(nuvora_test area)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target tests_${area})
   add_executable(${target} ${sources})
+  nuvora_track_sources(${target} glob ${sources})
   target_link_libraries(${target} PRIVATE nuvora_test_support ${ARG_DEPS})
   include(GoogleTest)
   # A hung test fails on its own instead of stalling the whole run.

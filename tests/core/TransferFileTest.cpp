@@ -25,11 +25,13 @@ struct CaseName {
     std::string operator()(const auto &testCase) const { return testCase.param.name; }
 };
 
+// Written through data(): the table below builds 8 MiB at start-up of every test process.
 QByteArray pattern(qint64 size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
+    char *out = bytes.data();
     for (qint64 i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(i * 7 + i / 251);
+        out[i] = static_cast<char>(i * 7 + i / 251);
     return bytes;
 }
 

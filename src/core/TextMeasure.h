@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringView>
+
+// Lengths of texts as limits on outside data count them.
+namespace nuvora::TextMeasure {
+
+// Bytes of the UTF-8 form, counted without building it (an unpaired surrogate counts
+// as the three bytes of U+FFFD, as the encoder writes it).
+qsizetype utf8Length(QStringView text);
+
+// User-perceived characters: Unicode extended grapheme clusters.
+qsizetype graphemeCount(QStringView text);
+
+// True when nothing is left once white space and line breaks (general category Z,
+// tab, U+000A to U+000D, U+0085) are taken from both ends.
+bool isBlank(QStringView text);
+
+} // namespace nuvora::TextMeasure

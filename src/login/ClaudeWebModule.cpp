@@ -1,0 +1,62 @@
+#include "login/ClaudeWebModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLibrary>
+
+namespace nuvora {
+
+namespace {
+
+#ifdef NUVORA_WEB_MODULE_PATH
+constexpr const char *builtModulePath = NUVORA_WEB_MODULE_PATH;
+constexpr const char *moduleFileName = NUVORA_WEB_MODULE_FILE_NAME;
+#else
+constexpr const char *builtModulePath = "";
+constexpr const char *moduleFileName = "";
+#endif
+
+} // namespace
+
+QString ClaudeWebModule::defaultPath()
+{
+    const QString fileName = QString::fromUtf8(moduleFileName);
+    if (!fileName.isEmpty() && QCoreApplication::instance()) {
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
+        if (QFileInfo(beside).isFile())
+            return beside;
+    }
+    return QString::fromUtf8(builtModulePath);
+}
+
+std::unique_ptr<ClaudeWebSession> ClaudeWebModule::createSession(const QString &path)
+{
+    // The window needs a widgets application; a console process (the probe) must not
+    // even map the browser engine.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !app->inherits("QApplication"))
+        return nullptr;
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isAbsolute() || !file.isFile())
+        return nullptr;
+
+    // Resolved once per module file; the library stays loaded, so the pointer stays valid.
+    static QHash<QString, Factory> factories;
+    const QString key = file.canonicalFilePath();
+    auto found = factories.constFind(key);
+    if (found == factories.constEnd()) {
+        QLibrary library(key);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library.load())
+            return nullptr;
+        const auto factory = reinterpret_cast<Factory>(library.resolve(factorySymbol));
+        if (!factory)
+            return nullptr;
+        found = factories.insert(key, factory);
+    }
+    return std::unique_ptr<ClaudeWebSession>((*found)());
+}
+
+} // namespace nuvora

@@ -1,0 +1,134 @@
+#include "services/SecretServiceBackend.h"
+
+#include "nuvora/BuildConfig.h"
+
+#include <libsecret/secret.h>
+
+#include <cstring>
+#include <utility>
+#include <string>
+
+namespace nuvora {
+
+namespace {
+
+using Outcome = SecretBackend::Outcome;
+
+const std::string &serviceName()
+{
+    static const std::string name = std::string(build::appId) + ".credentials";
+    return name;
+}
+
+// Items match on service and account only, like the keyring items of the other
+// platforms; an item another program stored under the same attributes is found too.
+const SecretSchema *schema()
+{
+    static const std::string name = std::string(build::appId) + ".Credential";
+    static const SecretSchema value = [] {
+        SecretSchema s;
+        std::memset(&s, 0, sizeof s);
+        s.name = name.c_str();
+        s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+        s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return s;
+    }();
+    return &value;
+}
+
+// Owns a GError and tells whether a call failed.
+struct ErrorSlot {
+    GError *error = nullptr;
+    ~ErrorSlot()
+    {
+        if (error)
+            g_error_free(error);
+    }
+    explicit operator bool() const { return error != nullptr; }
+};
+
+// Reads one item's data; the value is null when there is no item.
+std::pair<Outcome, SecretValue *> lookup(const QByteArray &account)
+{
+    ErrorSlot failed;
+    SecretValue *value = secret_password_lookup_binary_sync(schema(), nullptr, &failed.error, "service",
+                                                            serviceName().c_str(), "account",
+                                                            account.constData(), nullptr);
+    if (failed) {
+        if (value)
+            secret_value_unref(value);
+        return {Outcome::failure, nullptr};
+    }
+    return {value ? Outcome::success : Outcome::notFound, value};
+}
+
+// Whether an item exists. (The search call would avoid reading the secret, but it
+// leaks an item proxy per match in the libsecret of Debian 12.)
+Outcome probe(const QByteArray &account)
+{
+    const auto [outcome, value] = lookup(account);
+    if (value)
+        secret_value_unref(value);
+    return outcome;
+}
+
+// Stores the data, replacing the secret of an item with the same attributes.
+Outcome store(const QByteArray &account, const QByteArray &data)
+{
+    SecretValue *value = secret_value_new(data.constData(), data.size(), "text/plain");
+    ErrorSlot failed;
+    const gboolean stored = secret_password_store_binary_sync(
+        schema(), SECRET_COLLECTION_DEFAULT, "Nuvora credential", value, nullptr, &failed.error, "service",
+        serviceName().c_str(), "account", account.constData(), nullptr);
+    secret_value_unref(value);
+    return stored && !failed ? Outcome::success : Outcome::failure;
+}
+
+} // namespace
+
+QString SecretServiceBackend::service() { return QString::fromStdString(serviceName()); }
+
+SecretBackend::ReadResult SecretServiceBackend::read(const QString &account)
+{
+    const auto [outcome, value] = lookup(account.toUtf8());
+    if (!value)
+        return {outcome, {}};
+    gsize length = 0;
+    const gchar *bytes = secret_value_get(value, &length);
+    ReadResult result{Outcome::success, QByteArray(bytes, static_cast<qsizetype>(length))};
+    secret_value_unref(value);
+    return result;
+}
+
+SecretBackend::Outcome SecretServiceBackend::update(const QString &account, const QByteArray &data)
+{
+    const QByteArray key = account.toUtf8();
+    const Outcome exists = probe(key);
+    if (exists != Outcome::success)
+        return exists;
+    return store(key, data);
+}
+
+SecretBackend::Outcome SecretServiceBackend::add(const QString &account, const QByteArray &data)
+{
+    // The Secret Service replaces an item with equal attributes on store, so adding
+    // only is a look first; the store is used from the main thread only.
+    const QByteArray key = account.toUtf8();
+    if (probe(key) != Outcome::notFound)
+        return Outcome::failure;
+    return store(key, data);
+}
+
+SecretBackend::Outcome SecretServiceBackend::remove(const QString &account)
+{
+    const QByteArray key = account.toUtf8();
+    ErrorSlot failed;
+    const gboolean removed = secret_password_clear_sync(schema(), nullptr, &failed.error, "service",
+                                                        serviceName().c_str(), "account", key.constData(), nullptr);
+    if (failed)
+        return Outcome::failure;
+    return removed ? Outcome::success : Outcome::notFound;
+}
+
+} // namespace nuvora

@@ -1,0 +1,161 @@
+#include "store/Store.h"
+
+#include "core/TransferFile.h"
+#include "services/PrivateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString accountsFile = u"accounts.json"_s;
+const QString preferencesFile = u"preferences.json"_s;
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+Store::Store(StoreParts parts, bool demo, bool ephemeral, QObject *parent)
+    : QObject(parent), m_parts(std::move(parts)), m_vault(m_parts.secrets), m_demo(demo),
+      m_ephemeral(demo || ephemeral), m_directory(m_parts.paths.dataDirectory)
+{
+    m_launchAtLogin = m_parts.loginItem.status() == LoginItem::Status::enabled;
+    if (!m_ephemeral)
+        loadFiles();
+    if (m_demo)
+        m_accounts = demoAccounts(m_parts.clock.now(), m_parts.newId);
+}
+
+Store::~Store() = default;
+
+void Store::loadFiles()
+{
+    // Any flaw in the preferences means all defaults, silently; a bad interval alone
+    // is corrected in memory and written back only at the next assignment.
+    if (const std::optional<QByteArray> bytes = readWhole(QDir(m_directory).filePath(preferencesFile))) {
+        try {
+            m_settings = Preferences::read(*bytes);
+        } catch (...) {
+            m_settings = Preferences{};
+        }
+    }
+    if (!Preferences::isRefreshInterval(m_settings.refreshMinutes))
+        m_settings.refreshMinutes = Preferences{}.refreshMinutes;
+
+    const QString accountsPath = QDir(m_directory).filePath(accountsFile);
+    if (!QFileInfo::exists(accountsPath))
+        return;
+    try {
+        const std::optional<QByteArray> bytes = readWhole(accountsPath);
+        if (!bytes)
+            throw std::runtime_error("unreadable account file");
+        m_accounts = Account::readList(*bytes);
+    } catch (...) {
+        m_accounts.clear();
+        m_storageError = u"账号记录无法读取，原文件已保留。请勿重复覆盖，联系维护者检查。"_s;
+    }
+}
+
+void Store::setAccounts(QList<Account> accounts)
+{
+    m_accounts = std::move(accounts);
+    Q_EMIT accountsChanged();
+}
+
+void Store::setRefreshing(QSet<QUuid> refreshing)
+{
+    m_refreshing = std::move(refreshing);
+    Q_EMIT refreshingChanged();
+}
+
+void Store::setLoginProvider(std::optional<Provider> provider)
+{
+    m_loginProvider = provider;
+    Q_EMIT loginProviderChanged();
+}
+
+void Store::setMessage(std::optional<QString> message)
+{
+    m_message = std::move(message);
+    Q_EMIT messageChanged();
+}
+
+void Store::setSelection(QString selection)
+{
+    m_selection = std::move(selection);
+    Q_EMIT selectionChanged();
+}
+
+void Store::setSettings(Preferences settings)
+{
+    m_settings = std::move(settings);
+    Q_EMIT settingsChanged();
+    persistPreferences();
+}
+
+void Store::setTransferInProgress(bool inProgress)
+{
+    m_transferInProgress = inProgress;
+    Q_EMIT transferInProgressChanged();
+}
+
+void Store::assignLaunchAtLogin(bool enabled)
+{
+    m_launchAtLogin = enabled;
+    Q_EMIT launchAtLoginChanged();
+}
+
+qsizetype Store::indexOf(const QUuid &id) const
+{
+    for (qsizetype i = 0; i < m_accounts.size(); ++i) {
+        if (m_accounts[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+void Store::write(const std::function<QByteArray()> &encode, const QString &file) const
+{
+    if (m_ephemeral)
+        return;
+    PrivateFolder::create(m_directory);
+    // The temporary file is private before its first byte, then renamed into place.
+    TransferFile::writePrivate(encode(), QDir(m_directory).filePath(file), std::nullopt, false);
+}
+
+void Store::persist()
+{
+    // An account file that could not be read is never overwritten.
+    if (m_storageError)
+        return;
+    try {
+        write([this] { return Account::writeList(m_accounts); }, accountsFile);
+    } catch (...) {
+        setMessage(u"账号记录保存失败，请检查本机磁盘权限。"_s);
+    }
+}
+
+void Store::persistPreferences()
+{
+    try {
+        write([this] { return m_settings.write(); }, preferencesFile);
+    } catch (...) {
+        setMessage(u"设置保存失败，请检查本机磁盘权限。"_s);
+    }
+}
+
+} // namespace nuvora

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "core/Account.h"
+#include "core/Provider.h"
+#include "login/LoginFlow.h"
+#include "services/CancelToken.h"
+#include "services/Vault.h"
+#include "store/Preferences.h"
+#include "store/StoreParts.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+
+#include <qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace nuvora {
+
+// The application's one state object, bound to the main thread: the account list,
+// the preferences and the flags of work in progress, the two JSON files of the
+// application folder, the one map from failures to user text, and the small account
+// edits. Every assignment to a published member emits its change signal, also when
+// the value does not change. No operation throws to its caller: failures become
+// `message`.
+class Store : public QObject {
+    Q_OBJECT
+public:
+    using Preferences = nuvora::Preferences;
+
+    // `demo` fills the list with sample accounts; a demo store is also ephemeral.
+    // An ephemeral store reads and writes no file and runs no timer.
+    Store(StoreParts parts, bool demo, bool ephemeral, QObject *parent = nullptr);
+    ~Store() override;
+
+    // Published members. The views assign settings, selection, message and
+    // transferInProgress; the rest are written by the store's own operations (and
+    // the developer render mode, which assigns accounts).
+    const QList<Account> &accounts() const { return m_accounts; }
+    void setAccounts(QList<Account> accounts);
+    // The accounts whose refresh is in flight.
+    const QSet<QUuid> &refreshing() const { return m_refreshing; }
+    void setRefreshing(QSet<QUuid> refreshing);
+    // The provider whose sign-in runs.
+    std::optional<Provider> loginProvider() const { return m_loginProvider; }
+    void setLoginProvider(std::optional<Provider> provider);
+    // The one-line notice of the settings window.
+    const std::optional<QString> &message() const { return m_message; }
+    void setMessage(std::optional<QString> message);
+    // The settings page shown: "accounts", "general" or "about".
+    const QString &selection() const { return m_selection; }
+    void setSelection(QString selection);
+    const Preferences &settings() const { return m_settings; }
+    // Stores, then saves "preferences.json", on every assignment.
+    void setSettings(Preferences settings);
+    // True while the transfer sheet is open for an export or a merge.
+    bool transferInProgress() const { return m_transferInProgress; }
+    void setTransferInProgress(bool inProgress);
+    // Set at creation when the account file exists but cannot be read; never cleared.
+    const std::optional<QString> &storageError() const { return m_storageError; }
+    // Whether the application starts at login; changed through setLaunchAtLogin.
+    bool launchAtLogin() const { return m_launchAtLogin; }
+
+    // Fixed at creation.
+    bool demo() const { return m_demo; }
+    bool ephemeral() const { return m_ephemeral; }
+    // The application folder that holds the two files.
+    const QString &directory() const { return m_directory; }
+
+    // The menu panel's header line.
+    QString summary() const;
+    // The one user text of any failure.
+    static QString safeError(std::exception_ptr error);
+    // The display form of an e-mail address: masked while settings.hideEmail is on.
+    QString email(const QString &value) const;
+    // The three sample accounts of the demo store, built anew on each call.
+    static QList<Account> demoAccounts(Timestamp now, const UuidGenerator &newId = randomUuid);
+
+    // Keeps the first 60 user-perceived characters of `name`.
+    void rename(const QUuid &id, const QString &name);
+    // Swaps the account with the one `offset` places away, when that place exists.
+    void move(const QUuid &id, qint64 offset);
+    // Deletes the credential first; the account stays when that fails.
+    void remove(const QUuid &id);
+    // Registers or unregisters the login item, in every mode.
+    void setLaunchAtLogin(bool enabled);
+
+    // Saves the list to "accounts.json", never over an unreadable account file.
+    void persist();
+    // Saves the preferences to "preferences.json".
+    void persistPreferences();
+
+    // Refresh engine (StoreRefresh.cpp).
+    // (Re)arms the repeating refresh timer; none in an ephemeral store.
+    void schedule();
+    // Refreshes every account, one after another, until `cancel` fires.
+    QCoro::Task<void> refreshAll(CancelToken cancel = {});
+    // Brings one account up to date; every outcome is recorded in the account.
+    QCoro::Task<void> refresh(QUuid id, bool manual = false);
+
+Q_SIGNALS:
+    void accountsChanged();
+    void refreshingChanged();
+    void loginProviderChanged();
+    void messageChanged();
+    void selectionChanged();
+    void settingsChanged();
+    void transferInProgressChanged();
+    void storageErrorChanged();
+    void launchAtLoginChanged();
+
+private:
+    void loadFiles();
+    // Writes `file` in the application folder through a private temporary file
+    // (nothing at all when ephemeral). Throws.
+    void write(const std::function<QByteArray()> &encode, const QString &file) const;
+    void assignLaunchAtLogin(bool enabled);
+    qsizetype indexOf(const QUuid &id) const;
+
+    StoreParts m_parts;
+    Vault m_vault;
+
+    QList<Account> m_accounts;
+    QSet<QUuid> m_refreshing;
+    std::optional<Provider> m_loginProvider;
+    std::optional<QString> m_message;
+    QString m_selection = QStringLiteral("accounts");
+    Preferences m_settings;
+    bool m_transferInProgress = false;
+    std::optional<QString> m_storageError;
+    bool m_launchAtLogin = false;
+
+    const bool m_demo;
+    const bool m_ephemeral;
+    const QString m_directory;
+
+    // The refresh timer; none in an ephemeral store.
+    std::unique_ptr<QTimer> m_timer;
+    // The running Codex and Claude sign-ins; at most one, and only while
+    // loginProvider is set.
+    QPointer<LoginFlow> m_login;
+    QPointer<LoginFlow> m_claudeLogin;
+};
+
+} // namespace nuvora

@@ -1,0 +1,208 @@
+#include "StoreFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace nuvora;
+using namespace nuvora::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using StoreFiles = StoreFixture;
+
+TEST_F(StoreFiles, AFreshFolderStartsEmptyAndTheFirstSaveMakesItPrivate)
+{
+    auto store = makeStore();
+    EXPECT_EQ(store->settings(), Preferences{});
+    EXPECT_EQ(store->settings(), (Preferences{5, true, u"system"_s, false}));
+    EXPECT_TRUE(store->accounts().isEmpty());
+    EXPECT_FALSE(store->storageError());
+    EXPECT_EQ(store->directory(), folder());
+    EXPECT_FALSE(QFileInfo::exists(path(u"share"_s))); // nothing is made before the first save
+
+    store->setAccounts({account(1), account(2)});
+    store->persist();
+    EXPECT_EQ(mode(path(u"share"_s)), 0700);
+    EXPECT_EQ(mode(folder()), 0700);
+    EXPECT_EQ(mode(accountsPath()), 0600);
+    EXPECT_FALSE(QFileInfo::exists(preferencesPath()));
+
+    store->setSettings(Preferences{15, false, u"dark"_s, true});
+    EXPECT_EQ(mode(preferencesPath()), 0600);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{u"accounts.json"_s, u"preferences.json"_s})); // no temporary file left
+
+    auto reopened = makeStore();
+    EXPECT_EQ(reopened->accounts(), (QList<Account>{account(1), account(2)}));
+    EXPECT_EQ(reopened->settings(), (Preferences{15, false, u"dark"_s, true}));
+}
+
+TEST_F(StoreFiles, AnExistingFolderKeepsItsPermissionAndAReplacedFileBecomesPrivate)
+{
+    seed(u"preferences.json"_s, "{}");
+    ASSERT_TRUE(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                    | QFile::ReadGroup | QFile::ExeGroup));
+    ASSERT_TRUE(QFile::setPermissions(preferencesPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    auto store = makeStore();
+    store->setSettings(store->settings());
+    EXPECT_EQ(mode(folder()), 0750);
+    EXPECT_EQ(mode(preferencesPath()), 0600);
+}
+
+struct PreferencesCase {
+    std::string name;
+    QByteArray file;
+    Preferences expected;
+
+    friend void PrintTo(const PreferencesCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class PreferencesFile : public StoreFixture, public ::testing::WithParamInterface<PreferencesCase> {};
+
+// Whatever the file holds, the store starts and leaves the file as it was.
+TEST_P(PreferencesFile, ReadsWithSilentFallback)
+{
+    seed(u"preferences.json"_s, GetParam().file);
+    auto store = makeStore();
+    EXPECT_EQ(store->settings(), GetParam().expected);
+    EXPECT_FALSE(store->message());
+    store->persist(); // the account list is saved apart
+    EXPECT_EQ(readAll(preferencesPath()), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, PreferencesFile,
+    ::testing::Values(
+        PreferencesCase{"Complete", R"({"refreshMinutes":10,"hideEmail":false,"appearance":"dark","compactIcon":true})",
+                        {10, false, u"dark"_s, true}},
+        PreferencesCase{"UnknownIntervalReadsAsFive",
+                        R"({"refreshMinutes":7,"hideEmail":false,"appearance":"light","compactIcon":false})",
+                        {5, false, u"light"_s, false}},
+        PreferencesCase{"NegativeInterval",
+                        R"({"refreshMinutes":-1,"hideEmail":true,"appearance":"system","compactIcon":true})",
+                        {5, true, u"system"_s, true}},
+        PreferencesCase{"UnknownAppearanceIsKept",
+                        R"({"extra":1,"compactIcon":false,"appearance":"neon","hideEmail":false,"refreshMinutes":1})",
+                        {1, false, u"neon"_s, false}},
+        PreferencesCase{"AMissingKeyMeansAllDefaults", R"({"refreshMinutes":15,"hideEmail":false,"appearance":"dark"})",
+                        {}},
+        PreferencesCase{"AWrongKindMeansAllDefaults",
+                        R"({"refreshMinutes":15,"hideEmail":0,"appearance":"dark","compactIcon":false})", {}},
+        PreferencesCase{"AFractionalInterval",
+                        R"({"refreshMinutes":3.5,"hideEmail":false,"appearance":"dark","compactIcon":false})", {}},
+        PreferencesCase{"NullMember", R"({"refreshMinutes":3,"hideEmail":null,"appearance":"dark","compactIcon":false})",
+                        {}},
+        PreferencesCase{"NotJson", "refreshMinutes=3", {}}, PreferencesCase{"Empty", "", {}},
+        PreferencesCase{"AnArray", "[]", {}}),
+    CaseName{});
+
+struct UnreadableCase {
+    std::string name;
+    QByteArray file;
+
+    friend void PrintTo(const UnreadableCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class UnreadableAccountFile : public StoreFixture, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableAccountFile, IsKeptByteForByteWhilePreferencesAreStillSaved)
+{
+    seed(u"accounts.json"_s, GetParam().file);
+    auto store = makeStore();
+    EXPECT_TRUE(store->accounts().isEmpty());
+    EXPECT_EQ(store->storageError(), u"账号记录无法读取，原文件已保留。请勿重复覆盖，联系维护者检查。"_s);
+
+    store->persist();
+    store->setSettings(Preferences{3, false, u"light"_s, false});
+    store->rename(account(1).id, u"x"_s);
+    store->setAccounts({account(1)}); // even a list that reached memory is not written
+    store->rename(account(1).id, u"renamed"_s);
+    store->persist();
+
+    EXPECT_EQ(readAll(accountsPath()), GetParam().file);
+    EXPECT_EQ(store->accounts().first().nickname, u"renamed"_s);
+    EXPECT_EQ(makeStore()->settings(), (Preferences{3, false, u"light"_s, false}));
+    EXPECT_FALSE(store->message());
+    EXPECT_TRUE(store->storageError());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, UnreadableAccountFile,
+    ::testing::Values(UnreadableCase{"NotJson", "accounts: none"}, UnreadableCase{"AnObject", "{}"},
+                      UnreadableCase{"Empty", ""},
+                      // One bad element fails the whole list.
+                      UnreadableCase{"OneBadAccount", Account::writeList({StoreFixture::account(1)}).chopped(1)
+                                                          + R"(,{"id":"x"}])"}),
+    CaseName{});
+
+TEST_F(StoreFiles, AFolderInPlaceOfTheAccountFileIsUnreadableToo)
+{
+    ASSERT_TRUE(QDir().mkpath(accountsPath()));
+    auto store = makeStore();
+    EXPECT_TRUE(store->storageError());
+    store->setAccounts({account(1)});
+    store->persist();
+    EXPECT_TRUE(QFileInfo(accountsPath()).isDir());
+}
+
+TEST_F(StoreFiles, FailedSavesKeepMemoryAndSayWhy)
+{
+    writeAll(path(u"share"_s), "a file where the folder should be");
+    auto store = makeStore();
+    store->setAccounts({account(1)});
+    store->persist();
+    EXPECT_EQ(store->message(), u"账号记录保存失败，请检查本机磁盘权限。"_s);
+    EXPECT_EQ(store->accounts(), QList<Account>{account(1)});
+
+    store->setSettings(Preferences{1, true, u"system"_s, false});
+    EXPECT_EQ(store->message(), u"设置保存失败，请检查本机磁盘权限。"_s);
+    EXPECT_EQ(store->settings().refreshMinutes, 1);
+}
+
+TEST_F(StoreFiles, AnAccountThatCannotBeEncodedLeavesTheFileAsItWas)
+{
+    auto store = storeWithAccounts(1);
+    const QByteArray before = readAll(accountsPath());
+    Account broken = account(2);
+    broken.nextAttemptAt = Timestamp{qInf()};
+    store->setAccounts({account(1), broken});
+    store->persist();
+    EXPECT_EQ(store->message(), u"账号记录保存失败，请检查本机磁盘权限。"_s);
+    EXPECT_EQ(readAll(accountsPath()), before);
+}
+
+// Every assignment is announced, also one that changes nothing, so that views and
+// the timer always hear of it; assigning the preferences always saves them.
+TEST_F(StoreFiles, EveryAssignmentIsAnnouncedAndSettingsAreSavedEachTime)
+{
+    auto store = makeStore();
+    QSignalSpy accounts(store.get(), &Store::accountsChanged);
+    QSignalSpy refreshing(store.get(), &Store::refreshingChanged);
+    QSignalSpy loginProvider(store.get(), &Store::loginProviderChanged);
+    QSignalSpy message(store.get(), &Store::messageChanged);
+    QSignalSpy selection(store.get(), &Store::selectionChanged);
+    QSignalSpy settings(store.get(), &Store::settingsChanged);
+    QSignalSpy transfer(store.get(), &Store::transferInProgressChanged);
+    for (int i = 0; i < 2; ++i) {
+        store->setAccounts({});
+        store->setRefreshing({});
+        store->setLoginProvider(std::nullopt);
+        store->setMessage(std::nullopt);
+        store->setSelection(u"accounts"_s);
+        store->setTransferInProgress(false);
+    }
+    for (QSignalSpy *spy : {&accounts, &refreshing, &loginProvider, &message, &selection, &transfer})
+        EXPECT_EQ(spy->count(), 2);
+    EXPECT_EQ(store->selection(), u"accounts"_s);
+
+    store->setSettings(store->settings());
+    EXPECT_EQ(settings.count(), 1);
+    EXPECT_EQ(readAll(preferencesPath()), Preferences{}.write());
+    QFile::remove(preferencesPath());
+    store->setSettings(store->settings());
+    EXPECT_EQ(settings.count(), 2);
+    EXPECT_TRUE(QFileInfo::exists(preferencesPath()));
+}
+
+} // namespace
