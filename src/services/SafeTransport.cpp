@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <qcoronetworkreply.h>
+#include <qcorosignal.h>
 
 #include <algorithm>
 
@@ -166,9 +166,9 @@ QNetworkAccessManager &SafeTransport::manager()
 {
     if (!m_manager) {
         m_ssl = QSslConfiguration::defaultConfiguration();
-        m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        m_ssl->setPeerVerifyMode(QSslSocket::VerifyPeer);
         if (!m_config.extraCaCertificates.isEmpty())
-            m_ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_config.extraCaCertificates);
+            m_ssl->setCaCertificates(QSslConfiguration::systemCaCertificates() + m_config.extraCaCertificates);
         m_manager = new QNetworkAccessManager(this);
         m_manager->setCookieJar(new NoCookieJar(m_manager));
         m_manager->setCache(nullptr);
@@ -205,7 +205,7 @@ QCoro::Task<QByteArray> SafeTransport::data(TransportRequest request, CancelToke
     prepared.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     prepared.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkAccessManager &network = manager();
-    prepared.setSslConfiguration(m_ssl);
+    prepared.setSslConfiguration(*m_ssl);
     for (const auto &[name, value] : request.headers)
         prepared.setRawHeader(name, value);
 
@@ -214,7 +214,7 @@ QCoro::Task<QByteArray> SafeTransport::data(TransportRequest request, CancelToke
         network.sendCustomRequest(prepared, request.method, request.body));
     auto *watch = new ReplyWatch(reply.get(), m_config, total, cancel);
 
-    co_await qCoro(*reply).waitForFinished();
+    co_await qCoro(reply.get(), &QNetworkReply::finished);
 
     switch (watch->reason()) {
     case ReplyWatch::Abort::cancelled:

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QSslConfiguration>
 
+#include <optional>
+
 #include <qcorotask.h>
 
 class QNetworkAccessManager;
@@ -42,7 +44,8 @@ private:
 
     TransportConfig m_config;
     const Clock &m_clock;
-    QSslConfiguration m_ssl;
+    // Made with the manager: even an empty configuration loads the TLS library.
+    std::optional<QSslConfiguration> m_ssl;
     QNetworkAccessManager *m_manager = nullptr;
 };
 

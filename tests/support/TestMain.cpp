@@ -8,11 +8,10 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
-// Threads of this process that have not ended yet, apart from idle pool threads.
-bool helperThreadsRunning()
+// Whether a network access manager's thread of this process has not ended yet.
+bool networkThreadsRunning()
 {
     const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &task : tasks) {
@@ -35,7 +34,7 @@ int main(int argc, char **argv)
     }
     // A network access manager's thread runs its TLS library's thread clean-up only
     // after the manager has let it go; leak checking at exit must not race it.
-    for (int i = 0; i < 500 && helperThreadsRunning(); ++i)
+    for (int i = 0; i < 500 && networkThreadsRunning(); ++i)
         QThread::msleep(10);
     return status;
 }
