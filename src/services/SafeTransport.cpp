@@ -140,8 +140,14 @@ private:
     Abort m_reason = Abort::none;
 };
 
-struct DeleteLater {
-    void operator()(QObject *object) const { object->deleteLater(); }
+// Owns a reply for one request; the reply may also go with its manager.
+struct ReplyHolder {
+    QPointer<QNetworkReply> reply;
+    ~ReplyHolder()
+    {
+        if (reply)
+            reply->deleteLater();
+    }
 };
 
 } // namespace
@@ -210,11 +216,13 @@ QCoro::Task<QByteArray> SafeTransport::data(TransportRequest request, CancelToke
         prepared.setRawHeader(name, value);
 
     const std::chrono::milliseconds total = std::min(request.timeout, m_config.totalTimeout);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        network.sendCustomRequest(prepared, request.method, request.body));
-    auto *watch = new ReplyWatch(reply.get(), m_config, total, cancel);
+    const ReplyHolder holder{network.sendCustomRequest(prepared, request.method, request.body)};
+    QNetworkReply *reply = holder.reply;
+    auto *watch = new ReplyWatch(reply, m_config, total, cancel);
 
-    co_await qCoro(reply.get(), &QNetworkReply::finished);
+    co_await qCoro(reply, &QNetworkReply::finished);
+    if (!holder.reply) // the manager went away with its replies
+        throw NetworkError(NetworkError::Kind::connection);
 
     switch (watch->reason()) {
     case ReplyWatch::Abort::cancelled:
