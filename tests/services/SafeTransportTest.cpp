@@ -1,17 +1,14 @@
+#include "CaseName.h"
+
 #include "core/NuvoraError.h"
 #include "services/Cancelled.h"
 #include "services/NetworkError.h"
 #include "services/SafeTransport.h"
-#include "CaseName.h"
 #include "support/AsyncResult.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpsServer.h"
 
-#include <QPointer>
-
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace nuvora;
 using namespace nuvora::test;

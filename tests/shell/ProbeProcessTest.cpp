@@ -21,7 +21,7 @@ struct ProcessResult {
 };
 
 // Runs the built executable (through bash when `argv0` is given, so that the
-// program's own name can be chosen) with `home` as its HOME.
+// program's own name can be chosen) with the test's own folder as its HOME.
 class ProbeProcess : public TempDirTest {
 protected:
     ProcessResult run(const QStringList &arguments, const QString &argv0 = {})
