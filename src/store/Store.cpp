@@ -40,7 +40,12 @@ Store::Store(StoreParts parts, bool demo, bool ephemeral, QObject *parent)
         m_accounts = demoAccounts(m_parts.clock.now(), m_parts.newId);
 }
 
-Store::~Store() = default;
+Store::~Store()
+{
+    // A sign-in object torn down here must find its slot already empty.
+    m_login.reset();
+    m_claudeLogin.reset();
+}
 
 void Store::loadFiles()
 {

@@ -2,6 +2,8 @@
 
 #include "core/Account.h"
 #include "core/Provider.h"
+#include "core/TransferMergePlan.h"
+#include "core/TransferPayload.h"
 #include "login/LoginFlow.h"
 #include "services/CancelToken.h"
 #include "services/Vault.h"
@@ -35,6 +37,8 @@ class Store : public QObject {
     Q_OBJECT
 public:
     using Preferences = nuvora::Preferences;
+    // The store's own connect (an account) must not hide the signal connections.
+    using QObject::connect;
 
     // `demo` fills the list with sample accounts; a demo store is also ephemeral.
     // An ephemeral store reads and writes no file and runs no timer.
@@ -106,6 +110,35 @@ public:
     // Brings one account up to date; every outcome is recorded in the account.
     QCoro::Task<void> refresh(QUuid id, bool manual = false);
 
+    // ---- Sign-in (StoreLogin.cpp) ----
+    // Starts a sign-in: of a new account when `target` is absent (an account already
+    // listed is merged), else a re-login that must sign in that very account.
+    // Refused silently during a transfer, in an ephemeral store, while a sign-in runs,
+    // while the account file is unreadable and, for a new account, while any refresh
+    // runs.
+    void startLogin(Provider provider, std::optional<QUuid> target = std::nullopt);
+    // A re-login of the listed account, when canReauthorize allows it.
+    void reauthorize(const QUuid &id);
+    // Whether a re-login of this account value may start now.
+    bool canReauthorize(const Account &account) const;
+    // Adopts the local Codex command-line login as an account; refused like a new
+    // sign-in.
+    void connectCurrentCodex();
+    // Ends the running sign-in at once with its cancellation message; completion has
+    // run when this returns.
+    void cancelLogin();
+
+    // ---- Account transfer (StoreTransfer.cpp) ----
+    // Whether an export or a merge may start now.
+    bool canTransfer() const;
+    // The export payload of the selected accounts, in list order. Throws
+    // TransferError (busy, invalidAccounts). Changes nothing.
+    TransferPayload transferPayload(const QSet<QUuid> &selected) const;
+    // Merges a decrypted payload into the vault, the account file and the list, after
+    // a backup of the account file; undone on any failure. Returns the applied plan.
+    // Throws TransferError or the platform's file error.
+    TransferMergePlan mergeTransfer(const TransferPayload &payload);
+
 Q_SIGNALS:
     void accountsChanged();
     void refreshingChanged();
@@ -124,6 +157,18 @@ private:
     void write(const std::function<QByteArray()> &encode, const QString &file) const;
     void assignLaunchAtLogin(bool enabled);
     qsizetype indexOf(const QUuid &id) const;
+
+    // ---- Sign-in (StoreLogin.cpp) ----
+    // Takes the one result of the running sign-in; only through its completion.
+    void completeLogin(LoginResult result, std::optional<QUuid> target);
+    // Folds a signed-in or adopted account into the list: vault, list, file, refresh.
+    // (QObject::connect stays visible through the using-declaration above.)
+    void connect(const Account &account, const Credential &credential);
+    // Hands the finished sign-in objects to the event loop for deletion: the result may
+    // arrive while the object is still on the stack.
+    void releaseLogins();
+    // Starts the refresh of one account without waiting for it.
+    void refreshLater(const QUuid &id);
 
     StoreParts m_parts;
     Vault m_vault;
@@ -146,8 +191,8 @@ private:
     std::unique_ptr<QTimer> m_timer;
     // The running Codex and Claude sign-ins; at most one, and only while
     // loginProvider is set.
-    QPointer<LoginFlow> m_login;
-    QPointer<LoginFlow> m_claudeLogin;
+    std::unique_ptr<LoginFlow> m_login;
+    std::unique_ptr<LoginFlow> m_claudeLogin;
 };
 
 } // namespace nuvora

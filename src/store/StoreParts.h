@@ -25,6 +25,9 @@ struct StoreParts {
     // Makes the sign-in flow of a provider; the store owns it while it runs.
     std::function<std::unique_ptr<LoginFlow>(Provider)> makeLogin = {};
     UuidGenerator newId = randomUuid;
+    // Told each time a finished sign-in starts its account's refresh, just before
+    // the refresh begins; lets a test watch the order of the steps. Optional.
+    std::function<void(const QUuid &)> refreshRequested = {};
 };
 
 } // namespace nuvora

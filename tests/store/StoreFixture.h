@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,7 +36,9 @@ protected:
                                                   .clock = clock,
                                                   .loginItem = loginItem,
                                                   .provider = provider,
-                                                  .newId = [this] { return nextId(); }},
+                                                  .makeLogin = makeLogin,
+                                                  .newId = [this] { return nextId(); },
+                                                  .refreshRequested = refreshRequested},
                                        demo, ephemeral);
     }
 
@@ -86,6 +89,9 @@ protected:
     FakeClock clock;
     FakeLoginItem loginItem;
     FakeProviderService provider;
+    // Handed to the stores made after they are set.
+    std::function<std::unique_ptr<LoginFlow>(Provider)> makeLogin;
+    std::function<void(const QUuid &)> refreshRequested;
 
 private:
     int m_ids = 0;

@@ -1,0 +1,167 @@
+#include "store/Store.h"
+
+#include "core/CanonicalText.h"
+#include "core/NuvoraError.h"
+#include "core/UsageParser.h"
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Keeps the store from being reached once it is gone; the refresh itself re-checks
+// after each of its own waits.
+QCoro::Task<void> refreshDetached(QPointer<Store> store, QUuid id)
+{
+    if (store)
+        co_await store->refresh(id);
+}
+
+} // namespace
+
+void Store::startLogin(Provider provider, std::optional<QUuid> target)
+{
+    if (m_transferInProgress || m_ephemeral || m_loginProvider || m_storageError)
+        return;
+    // A new account waits until no refresh is in flight; a re-login does not.
+    if (!target && !m_refreshing.isEmpty())
+        return;
+    std::unique_ptr<LoginFlow> flow = m_parts.makeLogin ? m_parts.makeLogin(provider) : nullptr;
+    if (!flow)
+        return;
+
+    setMessage(std::nullopt);
+    setLoginProvider(provider);
+    const QPointer<Store> self(this);
+    LoginFlow::Completion completion = [self, target](LoginResult result) {
+        if (self)
+            self->completeLogin(std::move(result), target);
+    };
+    // Recorded before start(): the result may arrive inside start() itself, and the
+    // completion then finds the object and releases it.
+    LoginFlow *running = flow.get();
+    releaseLogins();
+    (provider == Provider::claude ? m_claudeLogin : m_login) = std::move(flow);
+    running->start(std::move(completion));
+}
+
+void Store::reauthorize(const QUuid &id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0 || !canReauthorize(m_accounts[index]))
+        return;
+    startLogin(m_accounts[index].provider, id);
+}
+
+bool Store::canReauthorize(const Account &account) const
+{
+    return account.authExpired && !m_ephemeral && !m_transferInProgress && !m_storageError && !m_loginProvider
+        && !m_refreshing.contains(account.id);
+}
+
+void Store::releaseLogins()
+{
+    // The object may be the one whose completion is running right now, so it is
+    // deleted from the event loop, not here. Parented to the store, so that it goes
+    // with the store if no event loop runs again.
+    for (std::unique_ptr<LoginFlow> *slot : {&m_login, &m_claudeLogin}) {
+        if (LoginFlow *flow = slot->release()) {
+            flow->setParent(this);
+            flow->deleteLater();
+        }
+    }
+}
+
+void Store::completeLogin(LoginResult result, std::optional<QUuid> target)
+{
+    // Idle again before the list changes, whatever the result.
+    releaseLogins();
+    setLoginProvider(std::nullopt);
+
+    if (const auto *failure = std::get_if<std::exception_ptr>(&result)) {
+        setMessage(safeError(*failure));
+        return;
+    }
+    const ConnectedAccount &signedIn = std::get<ConnectedAccount>(result);
+    if (!target) {
+        connect(signedIn.account, signedIn.credential);
+        return;
+    }
+
+    // A re-login must sign in the very account it was started for, and that account
+    // must still need it.
+    QList<Account> accounts;
+    try {
+        accounts = UsageParser::reauthorized(m_accounts, *target, signedIn.account);
+        m_vault.save(signedIn.credential, *target);
+    } catch (...) {
+        setMessage(safeError(std::current_exception()));
+        return;
+    }
+    setAccounts(std::move(accounts));
+    persist();
+    refreshLater(*target);
+}
+
+void Store::connect(const Account &account, const Credential &credential)
+{
+    QList<Account> merged = UsageParser::deduplicated(m_accounts, account);
+    const auto kept = std::find_if(merged.begin(), merged.end(), [&](const Account &candidate) {
+        return candidate.provider == account.provider && canonicallyEqual(candidate.identity, account.identity);
+    });
+    if (kept == merged.end())
+        return;
+    const QUuid id = kept->id;
+
+    // The credential goes first: no account enters the list without it.
+    try {
+        m_vault.save(credential, id);
+    } catch (...) {
+        setMessage(safeError(std::current_exception()));
+        return;
+    }
+    kept->error = std::nullopt;
+    setAccounts(std::move(merged));
+    // Cleared before the file is written, so that a failed save's notice stays.
+    setMessage(std::nullopt);
+    persist();
+    refreshLater(id);
+}
+
+void Store::connectCurrentCodex()
+{
+    if (m_transferInProgress || m_ephemeral || m_storageError || m_loginProvider || !m_refreshing.isEmpty())
+        return;
+    ConnectedAccount local;
+    try {
+        local = m_parts.provider.localCodex();
+    } catch (...) {
+        setMessage(safeError(std::current_exception()));
+        return;
+    }
+    // The credential is marked linked: every refresh reads the local login again.
+    connect(local.account, local.credential);
+}
+
+void Store::cancelLogin()
+{
+    // finish() runs the completion synchronously, which releases the object: it stays
+    // allocated until the event loop runs, so the pointer is good for the call.
+    if (LoginFlow *codex = m_login.get()) {
+        codex->cancelExchange();
+        codex->finish(std::make_exception_ptr(NuvoraError::message(u"登录已取消。"_s)));
+    }
+    if (LoginFlow *claude = m_claudeLogin.get())
+        claude->finish(std::make_exception_ptr(NuvoraError::message(u"Claude 登录已取消。"_s)));
+}
+
+void Store::refreshLater(const QUuid &id)
+{
+    if (m_parts.refreshRequested)
+        m_parts.refreshRequested(id);
+    // Runs until its first wait now and goes on by itself; nobody awaits it.
+    refreshDetached(QPointer<Store>(this), id);
+}
+
+} // namespace nuvora
