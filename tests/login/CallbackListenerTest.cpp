@@ -1,5 +1,5 @@
 #include "CodexLoginFixture.h"
-#include "core/NamedCase.h"
+#include "support/CaseName.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "\r\n\r\n",
                       Expect::anything}},
                     "abc"}),
-    caseName<RequestCase>);
+    nuvora::test::CaseName{});
 
 TEST_F(CodexLoginTest, FallsBackToTheSecondPortWhenTheFirstIsTaken)
 {

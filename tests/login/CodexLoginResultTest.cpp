@@ -1,5 +1,5 @@
 #include "CodexLoginFixture.h"
-#include "core/NamedCase.h"
+#include "support/CaseName.h"
 
 #include "login/PKCE.h"
 
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"tokenRequestFails",
                     [](auto &p) { p.answer = std::make_exception_ptr(NuvoraError::loginRequired()); }, nullptr,
                     NuvoraError::Kind::loginRequired}),
-    caseName<OutcomeCase>);
+    nuvora::test::CaseName{});
 
 class CancelDuringExchange : public CodexLoginTest, public ::testing::WithParamInterface<bool> {};
 
@@ -280,6 +280,6 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto &, auto &, CodexLoginOptions &o) {
                        o.random = [](std::span<unsigned char>) { return false; };
                    }}),
-    caseName<EndingCase>);
+    nuvora::test::CaseName{});
 
 } // namespace

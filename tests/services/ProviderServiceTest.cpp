@@ -1,4 +1,4 @@
-#include "CaseName.h"
+#include "support/CaseName.h"
 
 #include "core/JsonError.h"
 #include "core/NuvoraError.h"

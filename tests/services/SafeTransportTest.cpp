@@ -1,4 +1,4 @@
-#include "CaseName.h"
+#include "support/CaseName.h"
 
 #include "core/NuvoraError.h"
 #include "services/Cancelled.h"
