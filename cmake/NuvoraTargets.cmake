@@ -16,13 +16,20 @@ if(NUVORA_SANITIZE)
   target_link_options(nuvora_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# A globbed target's moc step must rerun when a file joins or leaves the glob; the
-# list is written (only when it changes) and made a dependency of the autogen step.
+# A globbed target's moc step must rerun when a file joins or leaves the glob (CMake
+# 3.25 keeps its stale timestamp otherwise): the list is remembered, and when it
+# changes at configure time the autogen timestamp is dropped.
 function(nuvora_track_sources target tag)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${tag}_sources.txt)
   string(REPLACE ";" "\n" content "${ARGN}")
-  file(CONFIGURE OUTPUT ${list_file} CONTENT "${content}")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${list_file})
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL content)
+    file(WRITE ${list_file} "${content}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
 endfunction()
 
 # nuvora_library(<name> <STATIC|SHARED|MODULE> DEPS <targets...>)

@@ -1,7 +1,6 @@
-#include <cstdio>
+#include "shell/NuvoraMain.h"
 
-int main()
+int main(int argc, char **argv)
 {
-    std::fputs("Nuvora: the tray interface is not built yet; see README.md.\n", stderr);
-    return 1;
+    return nuvora::NuvoraMain::main(argc, argv);
 }

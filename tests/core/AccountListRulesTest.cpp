@@ -1,6 +1,6 @@
+#include "support/CaseName.h"
 #include "core/NuvoraError.h"
 #include "core/UsageParser.h"
-#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReauthorizedRefusal, ::testing::Values(
     RefusalCase{"otherIdentity", 1, Provider::claude, u"other:org"_s},
     RefusalCase{"identityLetterCase", 1, Provider::claude, u"JOS\u00c9:ORG"_s},
     RefusalCase{"identityOfAnotherListedAccount", 2, Provider::claude, precomposed}),
-    test::caseName<RefusalCase>);
+    nuvora::test::CaseName{});
 
 TEST_F(ListRules, DeduplicatedReplacesTheFirstSameAccountKeepingIdAndNickname)
 {

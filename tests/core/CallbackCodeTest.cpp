@@ -1,6 +1,6 @@
+#include "support/CaseName.h"
 #include "core/NuvoraError.h"
 #include "core/UsageParser.h"
-#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Accepted, CallbackCode, ::testing::Values(
     CallbackCase{"utf8Value", "/auth/callback?code=%E4%BB%A3&state=s-123", "代"},
     CallbackCase{"stateWithSuffixFromSignInPage", "/auth/callback?code=c&state=s-123.p_2x", "c"},
     CallbackCase{"stateWithEncodedDotSuffix", "/auth/callback?code=c&state=s-123%2Ex", "c"},
-    CallbackCase{"emptyItemsIgnored", "/auth/callback?&&code=c&&state=s-123&", "c"}), test::caseName<CallbackCase>);
+    CallbackCase{"emptyItemsIgnored", "/auth/callback?&&code=c&&state=s-123&", "c"}), nuvora::test::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(Refused, CallbackCode, ::testing::Values(
     CallbackCase{"emptyExpectedState", "/auth/callback?code=c&state=", nullptr, ""},
@@ -76,6 +76,6 @@ INSTANTIATE_TEST_SUITE_P(Refused, CallbackCode, ::testing::Values(
     CallbackCase{"nonHexEscape", "/auth/callback?code=a%zz&state=s-123", nullptr},
     CallbackCase{"escapeOfNoUtf8", "/auth/callback?code=%FF&state=s-123", nullptr},
     CallbackCase{"rawNonAscii", "/auth/callback?code=代&state=s-123", nullptr},
-    CallbackCase{"backslash", "/auth/callback?code=a\\b&state=s-123", nullptr}), test::caseName<CallbackCase>);
+    CallbackCase{"backslash", "/auth/callback?code=a\\b&state=s-123", nullptr}), nuvora::test::CaseName{});
 
 } // namespace

@@ -1,5 +1,5 @@
+#include "support/CaseName.h"
 #include "core/UsageParser.h"
-#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Seconds, RetryDate, ::testing::Values(
     RetryCase{"decimalComma", "90,5", 300},
     RetryCase{"embeddedNul", std::string("120\0" "5", 5), 300},
     RetryCase{"fullWidthDigits", "１２０", 300}),
-    test::caseName<RetryCase>);
+    nuvora::test::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(Dates, RetryDate, ::testing::Values(
     RetryCase{"tenMinutesAhead", "Mon, 01 Jan 2024 00:26:40 GMT", 600},
@@ -67,6 +67,6 @@ INSTANTIATE_TEST_SUITE_P(Dates, RetryDate, ::testing::Values(
     RetryCase{"leadingBlank", " Mon, 01 Jan 2024 00:26:40 GMT", 300},
     RetryCase{"otherZone", "Mon, 01 Jan 2024 00:26:40 PST", 300},
     RetryCase{"rfc3339", "2024-01-01T00:26:40Z", 300}),
-    test::caseName<RetryCase>);
+    nuvora::test::CaseName{});
 
 } // namespace

@@ -1,7 +1,7 @@
+#include "support/CaseName.h"
 #include "core/JsonError.h"
 #include "core/NuvoraError.h"
 #include "core/UsageParser.h"
-#include "NamedCase.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Jwt, ::testing::Values(
     JwtCase{"paddingInside", "h.eyJh=joxfQ.s", "{}"},
     JwtCase{"payloadNotJson", "h.bm9wZQ.s", "{}"},
     JwtCase{"payloadArray", "h.WzFd.s", "{}"}),
-    test::caseName<JwtCase>);
+    nuvora::test::CaseName{});
 
 TEST(ResponseObject, ReturnsAnObjectRootAndRefusesEverythingElse)
 {
@@ -102,6 +102,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateValue, ::testing::Values(
     DateValueCase{"boolean", QJsonValue(true), std::nullopt},
     DateValueCase{"array", QJsonValue(QJsonArray{1704067200}), std::nullopt},
     DateValueCase{"object", QJsonValue(QJsonObject{{u"at"_s, 1704067200}}), std::nullopt}),
-    test::caseName<DateValueCase>);
+    nuvora::test::CaseName{});
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/CaseName.h"
 #include "core/TransferError.h"
 #include "core/TransferFile.h"
 #include "support/TempDir.h"
@@ -20,10 +21,6 @@ using namespace Qt::StringLiterals;
 using Kind = TransferError::Kind;
 
 namespace {
-
-struct CaseName {
-    std::string operator()(const auto &testCase) const { return testCase.param.name; }
-};
 
 // Written through data(): the table below builds 8 MiB at start-up of every test process.
 QByteArray pattern(qint64 size)
@@ -154,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadTest, ::testing::Values(
     ReadCase{"Device", [](FileFixture &) { return u"/dev/null"_s; }, Kind::invalidArchive},
     // A regular file whose read fails: the system's error reaches the caller.
     ReadCase{"ReadError", [](FileFixture &) { return u"/proc/self/mem"_s; }, std::errc::io_error}),
-    CaseName());
+    nuvora::test::CaseName{});
 
 // --- writePrivate ------------------------------------------------------------------
 
@@ -202,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, WriteSucceeds, ::testing::Values(
     WriteSuccess{"ReplacesTheExpectedContent", [](FileFixture &f) {
         f.write(f.target(), "old", 0644);
     }, QByteArray("old"), false}),
-    CaseName());
+    nuvora::test::CaseName{});
 
 TEST_F(WriteFixture, WritesIntoARelativeFolderAndLargeContentWhole)
 {
@@ -309,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, WriteRefused, ::testing::Values(
         [](FileFixture &) {}, QString(300, u'n')},
     WriteRefusal{"RenameFails", [](FileFixture &) {}, std::nullopt, false, Kind::saveFailed, true,
         [](FileFixture &) {}, QString(300, u'n')}),
-    CaseName());
+    nuvora::test::CaseName{});
 
 TEST_F(WriteFixture, AFailingUuidSourceIsASaveFailure)
 {

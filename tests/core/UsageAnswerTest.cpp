@@ -1,7 +1,7 @@
+#include "support/CaseName.h"
 #include "core/JsonError.h"
 #include "core/NuvoraError.h"
 #include "core/UsageParser.h"
-#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodexTitle, ::testing::Values(
     TitleCase{"absent", nullptr, "当前额度", "周期额度"},
     TitleCase{"null", "null", "当前额度", "周期额度"},
     TitleCase{"text", R"("604800")", "当前额度", "周期额度"}),
-    test::caseName<TitleCase>);
+    nuvora::test::CaseName{});
 
 struct UsedCase {
     const char *name;
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodexUsedPercent, ::testing::Values(
     UsedCase{"enormous", "1e308", std::nullopt}, UsedCase{"text", R"("50")", std::nullopt},
     UsedCase{"null", "null", std::nullopt}, UsedCase{"boolean", "true", std::nullopt},
     UsedCase{"absent", nullptr, std::nullopt}),
-    test::caseName<UsedCase>);
+    nuvora::test::CaseName{});
 
 struct ResetCase {
     const char *name;
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodexReset, ::testing::Values(
     ResetCase{"negativeDelay", R"(,"reset_after_seconds":-5)", std::nullopt},
     ResetCase{"delayAsText", R"(,"reset_after_seconds":"30")", std::nullopt},
     ResetCase{"neither", "", std::nullopt}),
-    test::caseName<ResetCase>);
+    nuvora::test::CaseName{});
 
 struct IdentityCase {
     const char *name;
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodexIdentity, ::testing::Values(
     IdentityCase{"other", u"acct-1"_s, R"(,"account_id":"acct-2")", true},
     IdentityCase{"letterCase", u"acct-1"_s, R"(,"account_id":"ACCT-1")", true},
     IdentityCase{"emptyExpected", u""_s, R"(,"account_id":"acct-1")", true}),
-    test::caseName<IdentityCase>);
+    nuvora::test::CaseName{});
 
 TEST(CodexUsage, FailsWithoutAUsableWindow)
 {

@@ -1,3 +1,4 @@
+#include "support/CaseName.h"
 #include "platform/XdgAutostart.h"
 #include "support/TempDir.h"
 
@@ -109,10 +110,6 @@ struct ExecutablePath {
 
 void PrintTo(const ExecutablePath &c, std::ostream *os) { *os << c.name; }
 
-struct CaseName {
-    std::string operator()(const auto &testCase) const { return testCase.param.name; }
-};
-
 class ExecutablePaths : public Autostart, public ::testing::WithParamInterface<ExecutablePath> {};
 
 TEST_P(ExecutablePaths, ReachTheLauncherUnchanged)
@@ -129,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Quoting, ExecutablePaths, ::testing::Values(
     ExecutablePath{"ShellAndFieldCodeCharacters", u"/tmp/a\\b/$HOME/`id`/100% done/%f/nuvora"},
     ExecutablePath{"NonAscii", u"/home/张三/应用/nuvora"},
     ExecutablePath{"TabAndNewline", u"/tmp/tab\there/new\nline/nuvora"}),
-    CaseName());
+    nuvora::test::CaseName{});
 
 TEST_F(Autostart, AControlCharacterInThePathIsRefused)
 {
@@ -167,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Contents, ExistingEntries, ::testing::Values(
                   "[Desktop Entry]\nType=Application\nExec=nuvora\n[Desktop Action x]\nHidden=true\n", Status::enabled},
     ExistingEntry{"HiddenCommentedOut", "[Desktop Entry]\nType=Application\n# Hidden=true\n", Status::enabled},
     ExistingEntry{"Empty", "", Status::enabled}),
-    CaseName());
+    nuvora::test::CaseName{});
 
 TEST_F(Autostart, ChangesThatCannotBeMadeThrow)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/CaseName.h"
 #include "store/Store.h"
 #include "support/FakeClock.h"
 #include "support/FakeLoginItem.h"
@@ -95,10 +96,6 @@ protected:
 
 private:
     int m_ids = 0;
-};
-
-struct CaseName {
-    std::string operator()(const auto &instance) const { return instance.param.name; }
 };
 
 } // namespace nuvora::test

@@ -7,10 +7,12 @@
 namespace nuvora::test {
 
 // Names each instance of a case table after the case's `name` member.
-template<typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case> &instance)
-{
-    return instance.param.name;
-}
+struct CaseName {
+    template<typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case> &instance) const
+    {
+        return instance.param.name;
+    }
+};
 
 } // namespace nuvora::test
