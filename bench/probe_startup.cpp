@@ -2,6 +2,8 @@
 // application that prints one line, each started 20 times in the same run. The
 // probe should cost little more than the Qt start-up every program pays.
 
+#include "support/MedianRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -83,40 +85,12 @@ constexpr int repetitions = 20;
 BENCHMARK(bareQtReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(repetitions);
 BENCHMARK(probeWithoutLocalLogin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(repetitions);
 
-// Keeps the median wall time of every benchmark for the ratio.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave); // a flag given by the caller still wins
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int status = nuvora::bench::runAndPrintRatios(argc, argv, nuvora::bench::Clock::wall, "bareQtReference",
+                                                        {"probeWithoutLocalLogin"}, "bare Qt start-up", 1.5);
     ::rmdir(emptyHome().c_str());
-
-    const double floor = reporter.medians["bareQtReference"];
-    if (floor > 0 && reporter.medians.count("probeWithoutLocalLogin"))
-        std::printf("probe / bare Qt start-up (median wall time): %.4f (target <= 1.5)\n",
-                    reporter.medians["probeWithoutLocalLogin"] / floor);
-    return 0;
+    return status;
 }

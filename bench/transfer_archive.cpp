@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "support/MedianRatios.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -107,42 +109,10 @@ BENCHMARK(pbkdf2Reference)->Unit(benchmark::kMillisecond)->Iterations(iterations
 BENCHMARK(encrypt)->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(repetitions);
 BENCHMARK(decrypt)->Unit(benchmark::kMillisecond)->Iterations(iterations)->Repetitions(repetitions);
 
-// Keeps the median CPU time of every benchmark for the ratios.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave); // a flag given by the caller still wins
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    const double floor = reporter.medians["pbkdf2Reference"];
-    if (floor <= 0)
-        return 0;
-    for (const char *name : {"encrypt", "decrypt"}) {
-        if (reporter.medians.count(name))
-            std::printf("%s / bare PBKDF2 (median CPU time): %.4f (target <= 1.05)\n", name, reporter.medians[name] / floor);
-    }
-    return 0;
+    return nuvora::bench::runAndPrintRatios(argc, argv, nuvora::bench::Clock::cpu, "pbkdf2Reference",
+                                            {"encrypt", "decrypt"}, "bare PBKDF2", 1.05);
 }
