@@ -216,3 +216,7 @@ QCoro::Task<> ClaudeLogin::checkSession()
 }
 
 } // namespace nuvora
+
+// Compiled here rather than with every other class of the library, so that a program
+// linking only part of it does not pull in the rest.
+#include "moc_ClaudeLogin.cpp"

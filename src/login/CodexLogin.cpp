@@ -317,3 +317,7 @@ void CodexLogin::finish(LoginResult result)
 }
 
 } // namespace nuvora
+
+// Compiled here rather than with every other class of the library, so that a program
+// linking only part of it does not pull in the rest.
+#include "moc_CodexLogin.cpp"

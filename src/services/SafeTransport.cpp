@@ -258,3 +258,7 @@ QCoro::Task<QByteArray> SafeTransport::data(TransportRequest request, CancelToke
 }
 
 } // namespace nuvora
+
+// Compiled here rather than with every other class of the library, so that a program
+// linking only part of it does not pull in the rest.
+#include "moc_SafeTransport.cpp"
