@@ -78,7 +78,7 @@ bool codexCredentialHolds(const Account &account, const Credential &credential)
     // A token that names an account must name this one; one that names none passes.
     const QJsonValue claim =
         UsageParser::jwt(credential.accessToken)
-            .value(QLatin1StringView(build::openaiAuthClaim.data(), qsizetype(build::openaiAuthClaim.size())));
+            .value(build::text(build::openaiAuthClaim));
     const QJsonValue named = claim.toObject().value("chatgpt_account_id"_L1);
     return !claim.isObject() || !named.isString() || canonicallyEqual(named.toString(), account.identity);
 }

@@ -63,7 +63,7 @@ QUrl ClaudeLoginOptions::defaultWebApplication()
 {
     QUrl url;
     url.setScheme(u"https"_s);
-    url.setHost(QString::fromUtf8(build::claudeHost.data(), qsizetype(build::claudeHost.size())));
+    url.setHost(build::text(build::claudeHost));
     return url;
 }
 

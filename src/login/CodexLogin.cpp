@@ -37,11 +37,6 @@ const auto successBody =
     "padding:64px;background:#f5f7f6;color:#172824'><h1>Nuvora</h1><p>已收到授权，请返回 Nuvora 查看结果。"
     "</p><p>可以关闭此页面。</p></body>"_s;
 
-QString config(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
-
 // The request target of a GET request for the callback path, read from the request
 // line only; std::nullopt for anything else.
 std::optional<QString> callbackTarget(const QString &request)
@@ -119,7 +114,7 @@ QUrl CodexLogin::authorizationUrl(quint16 port, const QString &state, const QStr
     QUrlQuery query;
     query.setQueryItems({
         {u"response_type"_s, u"code"_s},
-        {u"client_id"_s, config(build::oauthClientId)},
+        {u"client_id"_s, build::text(build::oauthClientId)},
         {u"redirect_uri"_s, redirectUri(port)},
         {u"scope"_s, u"openid profile email offline_access"_s},
         {u"state"_s, state},
@@ -132,7 +127,7 @@ QUrl CodexLogin::authorizationUrl(quint16 port, const QString &state, const QStr
     });
     QUrl url;
     url.setScheme(u"https"_s);
-    url.setHost(config(build::openaiAuthHost));
+    url.setHost(build::text(build::openaiAuthHost));
     url.setPath(u"/oauth/authorize"_s);
     url.setQuery(query);
     return url;
@@ -277,7 +272,7 @@ void CodexLogin::startExchange(const QString &code)
     m_exchange = cancel;
     TokenForm form{
         {u"grant_type"_s, u"authorization_code"_s},
-        {u"client_id"_s, config(build::oauthClientId)},
+        {u"client_id"_s, build::text(build::oauthClientId)},
         {u"code"_s, code},
         {u"code_verifier"_s, m_verifier},
         {u"redirect_uri"_s, redirectUri(m_port)},

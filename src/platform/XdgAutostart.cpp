@@ -116,7 +116,7 @@ XdgAutostart::XdgAutostart(QString configFolder, QString executable)
 
 QString XdgAutostart::entryPath() const
 {
-    return m_configFolder + u"/autostart/"_s + QString::fromUtf8(build::appId.data(), build::appId.size())
+    return m_configFolder + u"/autostart/"_s + build::text(build::appId)
         + u".desktop"_s;
 }
 

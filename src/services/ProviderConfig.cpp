@@ -8,16 +8,11 @@ namespace nuvora {
 
 namespace {
 
-QString text(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
 QUrl secureBase(std::string_view host)
 {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
-    url.setHost(text(host));
+    url.setHost(build::text(host));
     return url;
 }
 
@@ -28,7 +23,7 @@ ProviderConfig ProviderConfig::defaults()
     return {.openaiAuthBase = secureBase(build::openaiAuthHost),
             .chatgptBase = secureBase(build::chatgptHost),
             .claudeBase = secureBase(build::claudeHost),
-            .authClaim = text(build::openaiAuthClaim),
+            .authClaim = build::text(build::openaiAuthClaim),
             .homeFolder = QDir::homePath()};
 }
 

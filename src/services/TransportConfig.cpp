@@ -8,7 +8,7 @@ TransportConfig TransportConfig::defaults()
 {
     TransportConfig config;
     for (const std::string_view host : build::allowedHosts)
-        config.allowedHosts.append(QString::fromUtf8(host.data(), static_cast<qsizetype>(host.size())));
+        config.allowedHosts.append(build::text(host));
     return config;
 }
 

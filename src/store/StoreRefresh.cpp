@@ -38,8 +38,7 @@ TokenForm renewalForm(const QString &refreshToken)
 {
     return {{u"grant_type"_s, u"refresh_token"_s},
             {u"refresh_token"_s, refreshToken},
-            {u"client_id"_s, QString::fromUtf8(build::oauthClientId.data(),
-                                               static_cast<qsizetype>(build::oauthClientId.size()))}};
+            {u"client_id"_s, build::text(build::oauthClientId)}};
 }
 
 // The timer period; the views offer 1 to 15 minutes, and any other value is held
