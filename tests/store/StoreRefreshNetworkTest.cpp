@@ -15,8 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString authClaim = QString::fromUtf8(build::openaiAuthClaim.data(),
-                                            static_cast<qsizetype>(build::openaiAuthClaim.size()));
+const QString authClaim = build::text(build::openaiAuthClaim);
 const QString organization = u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s;
 const QString usagePath = u"/backend-api/wham/usage"_s;
 
@@ -124,7 +123,7 @@ TEST_F(StoreRefreshNetwork, ARunRenewsReadsAndRecordsWhatTheProvidersAnswer)
     EXPECT_EQ(form.queryItemValue(u"grant_type"_s), u"refresh_token"_s);
     EXPECT_TRUE(form.queryItemValue(u"refresh_token"_s, QUrl::FullyDecoded) == u"refresh+1"_s);
     EXPECT_EQ(form.queryItemValue(u"client_id"_s),
-              QString::fromUtf8(build::oauthClientId.data(), static_cast<qsizetype>(build::oauthClientId.size())));
+              build::text(build::oauthClientId));
     EXPECT_TRUE(requests[1].header("Authorization") == "Bearer access-2");
     EXPECT_EQ(requests[1].header("ChatGPT-Account-Id"), "acc-1");
     const Credential renewed = kept(renewing.id);

@@ -375,8 +375,7 @@ TEST_P(CredentialPreparation, RenewsReadsAgainOrExpiresAsRequired)
         EXPECT_TRUE(provider.usageCredentials[0].accessToken == *c.used);
     }
     if (c.calls.contains(u"token"_s)) {
-        const QString clientId = QString::fromUtf8(build::oauthClientId.data(),
-                                                   static_cast<qsizetype>(build::oauthClientId.size()));
+        const QString clientId = build::text(build::oauthClientId);
         ASSERT_EQ(provider.tokenForms.size(), 1);
         EXPECT_TRUE(provider.tokenForms[0] == (TokenForm{{u"grant_type"_s, u"refresh_token"_s},
                                                          {u"refresh_token"_s, u"refresh-1"_s},
