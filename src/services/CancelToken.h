@@ -27,8 +27,8 @@ private:
 };
 
 // A cheap, copyable handle through which the owner of an asynchronous operation
-// cancels it. Operations connect to notifier()->cancelled to abort their work and
-// then throw Cancelled.
+// cancels it. Operations connect to notifier()->cancelled to abort their work (a
+// URL load then fails as NetworkError::Kind::cancelled).
 class CancelToken {
 public:
     CancelToken() : m_notifier(std::make_shared<CancelNotifier>()) {}

@@ -4,11 +4,12 @@
 
 namespace nuvora {
 
-// The network itself failed: no connection, a time-out, or a TLS failure. The
-// store shows its own text for it; what() is never shown.
+// A URL load that did not complete: no connection, a time-out, a TLS failure, or
+// the load cancelled by its owner. The store shows its own text for it; what() is
+// never shown.
 class NetworkError : public std::exception {
 public:
-    enum class Kind { timedOut, tls, connection };
+    enum class Kind { timedOut, tls, connection, cancelled };
 
     explicit NetworkError(Kind kind) : m_kind(kind) {}
     Kind kind() const { return m_kind; }

@@ -24,7 +24,8 @@ struct ClaudeAccountInfo {
 
 // Every request the application makes of the providers. Failures are thrown:
 // NuvoraError from the transport and the checks, JsonReadError for bodies that are
-// not JSON, NetworkError for the network itself, Cancelled when `cancel` fires.
+// not JSON, NetworkError for a load that did not complete (kind cancelled when
+// `cancel` fires).
 // Abstract so that the refresh engine and the sign-ins can run against a fake.
 class ProviderService {
 public:

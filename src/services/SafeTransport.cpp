@@ -2,7 +2,6 @@
 
 #include "core/NuvoraError.h"
 #include "core/UsageParser.h"
-#include "services/Cancelled.h"
 #include "services/NetworkError.h"
 
 #include <QNetworkAccessManager>
@@ -201,7 +200,7 @@ QCoro::Task<QByteArray> SafeTransport::data(TransportRequest request, CancelToke
 {
     checkAllowed(request);
     if (cancel.isCancelled())
-        throw Cancelled();
+        throw NetworkError(NetworkError::Kind::cancelled);
 
     QNetworkRequest prepared(request.url);
     prepared.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -226,7 +225,7 @@ QCoro::Task<QByteArray> SafeTransport::data(TransportRequest request, CancelToke
 
     switch (watch->reason()) {
     case ReplyWatch::Abort::cancelled:
-        throw Cancelled();
+        throw NetworkError(NetworkError::Kind::cancelled);
     case ReplyWatch::Abort::timedOut:
         throw NetworkError(NetworkError::Kind::timedOut);
     case ReplyWatch::Abort::oversized:

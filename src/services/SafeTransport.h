@@ -35,7 +35,7 @@ public:
 
     // The body of a 2xx answer. Throws NuvoraError (invalidData for a refused request
     // or an unusable answer, rateLimited, loginRequired, http), NetworkError when the
-    // network fails or a timer runs out, Cancelled when `cancel` fires first.
+    // network fails, a timer runs out or `cancel` fires first (kind cancelled).
     QCoro::Task<QByteArray> data(TransportRequest request, CancelToken cancel = {});
 
 private:

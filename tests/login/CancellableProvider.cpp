@@ -1,7 +1,7 @@
 #include "CancellableProvider.h"
 
 #include "core/NuvoraError.h"
-#include "services/Cancelled.h"
+#include "services/NetworkError.h"
 
 #include <algorithm>
 
@@ -45,7 +45,7 @@ QCoro::Task<Credential> CancellableProvider::token(TokenForm form, std::optional
         QObject::disconnect(wake);
     }
     if (honourCancel && cancel.isCancelled())
-        throw Cancelled();
+        throw NetworkError(NetworkError::Kind::cancelled);
     if (const auto *failure = std::get_if<std::exception_ptr>(&answer))
         std::rethrow_exception(*failure);
     co_return std::get<Credential>(answer);

@@ -23,7 +23,7 @@ public:
     // What every token request gives: a credential or a failure.
     std::variant<Credential, std::exception_ptr> answer;
     // Requests wait for release(); with `honourCancel` a cancel wakes a request at
-    // once (from inside CancelToken::cancel), which then throws Cancelled.
+    // once (from inside CancelToken::cancel), which then fails as a cancelled load.
     bool hold = false;
     bool honourCancel = true;
     QList<TokenCall> calls;

@@ -2,7 +2,7 @@
 
 #include "core/JsonError.h"
 #include "core/NuvoraError.h"
-#include "services/Cancelled.h"
+#include "services/NetworkError.h"
 #include "services/NetworkProviderService.h"
 #include "services/SafeTransport.h"
 #include "support/AsyncResult.h"
@@ -411,7 +411,7 @@ TEST_F(ProviderServiceTest, CancellingStopsTheRunningRequestAndTheOnesAfterIt)
     QObject::connect(&server, &LoopbackHttpsServer::requestReceived, &server, [cancel] { cancel.cancel(); });
     const Credential credential{.sessionCookie = u"abc"_s, .organizationID = organization};
     const auto result = runTask(service.claudeUsage(credential, u"u-1:"_s + organization, cancel));
-    EXPECT_TRUE(result.errorAs<Cancelled>());
+    EXPECT_EQ(result.errorAs<NetworkError>().value().kind(), NetworkError::Kind::cancelled);
     EXPECT_EQ(server.requests().size(), 1);
 }
 

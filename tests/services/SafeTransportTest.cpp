@@ -1,7 +1,6 @@
 #include "support/CaseName.h"
 
 #include "core/NuvoraError.h"
-#include "services/Cancelled.h"
 #include "services/NetworkError.h"
 #include "services/SafeTransport.h"
 #include "support/AsyncResult.h"
@@ -264,7 +263,7 @@ TEST_F(SafeTransportTest, CancellingAbortsTheRequestAndIsNotATimeout)
     CancelToken cancel;
     QObject::connect(&server, &LoopbackHttpsServer::requestReceived, &server, [cancel] { cancel.cancel(); });
     const auto result = send(transport, {.url = server.url(u"/stall"_s)}, cancel);
-    EXPECT_TRUE(result.errorAs<Cancelled>());
+    EXPECT_EQ(result.errorAs<NetworkError>().value().kind(), NetworkError::Kind::cancelled);
     EXPECT_EQ(server.requests().size(), 1);
 }
 
@@ -274,7 +273,7 @@ TEST_F(SafeTransportTest, AnAlreadyCancelledRequestIsNeverSent)
     CancelToken cancel;
     cancel.cancel();
     const auto result = send(transport, {.url = server.url(u"/ok"_s)}, cancel);
-    EXPECT_TRUE(result.errorAs<Cancelled>());
+    EXPECT_EQ(result.errorAs<NetworkError>().value().kind(), NetworkError::Kind::cancelled);
     EXPECT_EQ(server.connectionCount(), 0);
 }
 

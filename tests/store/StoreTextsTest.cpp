@@ -111,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TimedOut", std::make_exception_ptr(NetworkError(NetworkError::Kind::timedOut)), network},
         ErrorCase{"NoConnection", std::make_exception_ptr(NetworkError(NetworkError::Kind::connection)), network},
         ErrorCase{"Tls", std::make_exception_ptr(NetworkError(NetworkError::Kind::tls)), network},
+        ErrorCase{"CancelledLoad", std::make_exception_ptr(NetworkError(NetworkError::Kind::cancelled)), network},
         ErrorCase{"Decoding", std::make_exception_ptr(JsonReadError()), generic},
         ErrorCase{"FileSystem", std::make_exception_ptr(std::system_error(EACCES, std::generic_category(), "/secret/path")),
                   generic},
