@@ -101,8 +101,8 @@ qint64 integer(const QJsonObject &object, QLatin1StringView key)
     const QJsonValue value = member(object, key);
     if (!value.isDouble())
         fail();
-    // Qt keeps a number written without fraction or exponent, and within range, as an
-    // exact 64-bit integer; anything else arrives as a double.
+    // Qt keeps a whole number within range as an exact 64-bit integer (also one written
+    // as 2.0); anything else arrives as a double, taken only when whole and in range.
     const QVariant variant = value.toVariant();
     if (variant.typeId() == QMetaType::LongLong)
         return variant.toLongLong();

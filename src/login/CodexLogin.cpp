@@ -222,8 +222,10 @@ void CodexLogin::dropWaitingConnection(QTcpSocket *connection)
 
 void CodexLogin::receive(QTcpSocket *connection, const QByteArray &bytes)
 {
-    // A leading byte-order mark is kept, so that it is not mistaken for nothing.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // A leading byte-order mark is kept, so that it is not mistaken for nothing; the
+    // decoder is stateless so that a read ending inside a character counts as bad UTF-8.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     const QString request = decoder.decode(bytes);
     if (bytes.isEmpty() || decoder.hasError()) {
         connection->abort();

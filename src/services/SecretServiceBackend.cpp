@@ -48,6 +48,44 @@ struct ErrorSlot {
     explicit operator bool() const { return error != nullptr; }
 };
 
+// Asks the service itself: the proxies' cached properties only follow changes while a
+// GLib main loop runs, and none runs here.
+bool isLocked(SecretCollection *collection)
+{
+    GDBusProxy *proxy = G_DBUS_PROXY(collection);
+    ErrorSlot failed;
+    GVariant *reply = g_dbus_connection_call_sync(
+        g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy), g_dbus_proxy_get_object_path(proxy),
+        "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"),
+        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &failed.error);
+    if (!reply)
+        return true;
+    GVariant *value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    const bool locked = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) ? g_variant_get_boolean(value) : true;
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return locked;
+}
+
+// A lookup passes over items in a locked collection without an error, so while any
+// collection is locked an absent item may only be out of reach: that must not read
+// as "signed out". When the service cannot even be asked, the same holds.
+bool anyCollectionLocked()
+{
+    ErrorSlot failed;
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &failed.error);
+    if (!service)
+        return true;
+    bool locked = false;
+    GList *collections = secret_service_get_collections(service);
+    for (GList *item = collections; item && !locked; item = item->next)
+        locked = isLocked(SECRET_COLLECTION(item->data));
+    g_list_free_full(collections, g_object_unref);
+    g_object_unref(service);
+    return locked;
+}
+
 // Reads one item's data; the value is null when there is no item.
 std::pair<Outcome, SecretValue *> lookup(const QByteArray &account)
 {
@@ -60,7 +98,9 @@ std::pair<Outcome, SecretValue *> lookup(const QByteArray &account)
             secret_value_unref(value);
         return {Outcome::failure, nullptr};
     }
-    return {value ? Outcome::success : Outcome::notFound, value};
+    if (value)
+        return {Outcome::success, value};
+    return {anyCollectionLocked() ? Outcome::failure : Outcome::notFound, nullptr};
 }
 
 // Whether an item exists. (The search call would avoid reading the secret, but it

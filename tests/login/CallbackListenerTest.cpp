@@ -123,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"GET /auth/callback?code=\xC3\x28&state={state} HTTP/1.1\r\n\r\n", Expect::closedSilently},
                      thenGood},
                     "later"},
+        RequestCase{"endsInsideACharacter",
+                    {{"GET /auth/callback?code=abc&state={state} HTTP/1.1\r\n\r\n\xC3", Expect::closedSilently},
+                     thenGood},
+                    "later"},
         RequestCase{"nothingSent", {{"", Expect::closedSilently}, thenGood}, "later"},
         RequestCase{"largerThanOneRead",
                     {{"GET /auth/callback?code=abc&state={state} HTTP/1.1\r\nX-Filler: " + QByteArray(40000, 'f') +

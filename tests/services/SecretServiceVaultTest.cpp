@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,54 @@ TEST(SecretServiceUnreachable, IsATemporaryFailureNotALoginFailure)
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {u"--gtest_filter=SecretServiceUnreachable.IsATemporaryFailureNotALoginFailure"_s});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+}
+
+// A keyring whose collection is locked (and not unlocked for us) hides its items
+// without an error: that is the same temporary failure, never a missing item. The
+// check runs in a child with a keyring daemon of its own, so that locking it cannot
+// disturb the tests that share the run's keyring.
+TEST(SecretServiceLocked, IsATemporaryFailureNotALoginFailure)
+{
+    if (qEnvironmentVariableIsSet("NUVORA_TEST_PRIVATE_KEYRING")) {
+        SecretServiceBackend backend;
+        const Vault vault(backend);
+        const QUuid stored = QUuid::createUuid();
+        vault.save(claudeCredential(u"c"_s), stored);
+        ASSERT_EQ(loadFailure(vault, stored), u"loaded"_s);
+
+        QProcess lock;
+        lock.start(u"dbus-send"_s, {u"--session"_s, u"--print-reply"_s, u"--dest=org.freedesktop.secrets"_s,
+                                    u"/org/freedesktop/secrets"_s, u"org.freedesktop.Secret.Service.Lock"_s,
+                                    u"array:objpath:/org/freedesktop/secrets/collection/login"_s});
+        ASSERT_TRUE(lock.waitForFinished(30000));
+        ASSERT_EQ(lock.exitCode(), 0);
+
+        const QString unreachable = u"无法访问系统密钥环，稍后自动重试。"_s;
+        EXPECT_EQ(loadFailure(vault, stored), unreachable);
+        EXPECT_EQ(loadFailure(vault, QUuid::createUuid()), unreachable);
+        EXPECT_THROW(vault.insert(claudeCredential(u"c"_s), QUuid::createUuid()), TransferError);
+        return;
+    }
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no D-Bus session: run through ./test.sh";
+    // Its own bus, keyring files and control socket: nothing reaches the run's daemon.
+    QTemporaryDir data;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(data.isValid() && runtime.isValid());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NUVORA_TEST_PRIVATE_KEYRING"_s, u"1"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, data.path());
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    for (const QString &name : {u"DBUS_SESSION_BUS_ADDRESS"_s, u"GNOME_KEYRING_CONTROL"_s, u"SSH_AUTH_SOCK"_s})
+        environment.remove(name);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString script = uR"sh(eval "$(printf 'private\n' | gnome-keyring-daemon --unlock --components=secrets)" && exec "$0" --gtest_filter=SecretServiceLocked.IsATemporaryFailureNotALoginFailure)sh"_s;
+    child.start(u"dbus-run-session"_s, {u"--"_s, u"sh"_s, u"-c"_s, script, QCoreApplication::applicationFilePath()});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0);
