@@ -229,7 +229,7 @@ UsageSnapshot codex(const QByteArray &body, const std::optional<QString> &expect
 {
     const QJsonObject root = object(body);
     const QJsonValue accountID = root.value("account_id"_L1);
-    if (expectedID && accountID.isString() && accountID.toString() != *expectedID)
+    if (expectedID && accountID.isString() && !canonicallyEqual(accountID.toString(), *expectedID))
         throw NuvoraError::wrongAccount();
     const QJsonValue rateLimit = root.value("rate_limit"_L1);
     if (!rateLimit.isObject())

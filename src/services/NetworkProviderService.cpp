@@ -1,5 +1,6 @@
 #include "services/NetworkProviderService.h"
 
+#include "core/CanonicalText.h"
 #include "core/Json.h"
 #include "core/NuvoraError.h"
 #include "core/UsageParser.h"
@@ -140,7 +141,7 @@ QCoro::Task<Credential> NetworkProviderService::token(TokenForm form, std::optio
 
     const QJsonObject claims = UsageParser::jwt(idToken ? *idToken : *accessToken);
     const std::optional<QString> claimed = chatgptAccountId(claims);
-    if (claimed && previous && previous->accountID && *claimed != *previous->accountID)
+    if (claimed && previous && previous->accountID && !canonicallyEqual(*claimed, *previous->accountID))
         throw NuvoraError::wrongAccount();
     std::optional<QString> accountID = claimed;
     if (!accountID && previous)
@@ -222,7 +223,7 @@ QCoro::Task<UsageSnapshot> NetworkProviderService::claudeUsage(Credential creden
 
     if (expectedIdentity) {
         const ClaudeAccountInfo account = co_await claudeAccount(cookie, cancel);
-        if (account.identity + u':' + organization != *expectedIdentity)
+        if (!canonicallyEqual(account.identity + u':' + organization, *expectedIdentity))
             throw NuvoraError::wrongAccount();
     }
     const QByteArray body = co_await m_transport.data(

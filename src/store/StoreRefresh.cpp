@@ -1,5 +1,6 @@
 #include "store/Store.h"
 
+#include "core/CanonicalText.h"
 #include "core/NuvoraError.h"
 
 #include "nuvora/BuildConfig.h"
@@ -132,7 +133,7 @@ QCoro::Task<void> Store::refresh(QUuid id, bool manual)
         if (credential.linkedCodex) {
             // Read again for this refresh only; never saved to the vault.
             ConnectedAccount local = m_parts.provider.localCodex();
-            if (local.account.identity != account.identity)
+            if (!canonicallyEqual(local.account.identity, account.identity))
                 throw NuvoraError::wrongAccount();
             credential = std::move(local.credential);
         } else if (credential.transferReadOnly.value_or(false)) {

@@ -1,5 +1,6 @@
 #include "store/Store.h"
 
+#include "core/CanonicalText.h"
 #include "core/Json.h"
 #include "core/TransferError.h"
 #include "core/TransferFile.h"
@@ -44,7 +45,7 @@ TransferPayload Store::transferPayload(const QSet<QUuid> &selected) const
         if (credential && credential->linkedCodex) {
             try {
                 ConnectedAccount local = m_parts.provider.localCodex();
-                if (local.account.identity == account.identity)
+                if (canonicallyEqual(local.account.identity, account.identity))
                     credential = std::move(local.credential);
             } catch (...) {
             }

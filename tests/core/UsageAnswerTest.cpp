@@ -209,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodexIdentity, ::testing::Values(
     IdentityCase{"nothingExpected", std::nullopt, R"(,"account_id":"acct-2")", false},
     IdentityCase{"other", u"acct-1"_s, R"(,"account_id":"acct-2")", true},
     IdentityCase{"letterCase", u"acct-1"_s, R"(,"account_id":"ACCT-1")", true},
+    IdentityCase{"canonicallyEquivalent", u"caf\u00e9"_s, R"(,"account_id":"cafe\u0301")", false},
     IdentityCase{"emptyExpected", u""_s, R"(,"account_id":"acct-1")", true}),
     nuvora::test::CaseName{});
 
