@@ -524,13 +524,15 @@ TEST_P(RemovedInFlight, LeavesNoTrace)
     EXPECT_FALSE(store->message());
 }
 
+// Each request a refresh can be waiting on when its account, or the store, goes.
+const std::vector<VanishCase> vanishCases{
+    VanishCase{"DuringRenewal", codexCredential(10, u"refresh-1"_s), false, {u"token"_s}},
+    VanishCase{"DuringASuccessfulQuery", codexCredential(3600, u"refresh-1"_s), false, {u"codexUsage"_s}},
+    VanishCase{"DuringAFailingQuery", codexCredential(3600, u"refresh-1"_s), true, {u"codexUsage"_s}}};
+
 INSTANTIATE_TEST_SUITE_P(
     Store, RemovedInFlight,
-    ::testing::Values(VanishCase{"DuringRenewal", codexCredential(10, u"refresh-1"_s), false, {u"token"_s}},
-                      VanishCase{"DuringASuccessfulQuery", codexCredential(3600, u"refresh-1"_s), false,
-                                 {u"codexUsage"_s}},
-                      VanishCase{"DuringAFailingQuery", codexCredential(3600, u"refresh-1"_s), true,
-                                 {u"codexUsage"_s}}),
+    ::testing::ValuesIn(vanishCases),
     CaseName{});
 
 class StoreGoneInFlight : public StoreRefresh, public ::testing::WithParamInterface<VanishCase> {};
@@ -561,11 +563,7 @@ TEST_P(StoreGoneInFlight, EndsQuietly)
 
 INSTANTIATE_TEST_SUITE_P(
     Store, StoreGoneInFlight,
-    ::testing::Values(VanishCase{"DuringRenewal", codexCredential(10, u"refresh-1"_s), false, {u"token"_s}},
-                      VanishCase{"DuringASuccessfulQuery", codexCredential(3600, u"refresh-1"_s), false,
-                                 {u"codexUsage"_s}},
-                      VanishCase{"DuringAFailingQuery", codexCredential(3600, u"refresh-1"_s), true,
-                                 {u"codexUsage"_s}}),
+    ::testing::ValuesIn(vanishCases),
     CaseName{});
 
 // --- runs and the timer ---------------------------------------------------------
