@@ -43,15 +43,20 @@ function(nuvora_library name kind)
   target_link_libraries(${name} PUBLIC nuvora_options ${ARG_DEPS})
 endfunction()
 
-# nuvora_test(<area> DEPS <targets...> [PROPERTIES <ctest properties...>])
-# One gtest executable per area, from tests/<area>/*.cpp.
+# nuvora_test(<area> [WIDGETS] DEPS <targets...> [PROPERTIES <ctest properties...>])
+# One gtest executable per area, from tests/<area>/*.cpp. WIDGETS runs it inside a
+# QApplication on the offscreen platform and adds the render helpers.
 function(nuvora_test area)
-  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target tests_${area})
   add_executable(${target} ${sources})
   nuvora_track_sources(${target} glob ${sources})
-  target_link_libraries(${target} PRIVATE nuvora_test_support ${ARG_DEPS})
+  if(ARG_WIDGETS)
+    target_link_libraries(${target} PRIVATE nuvora_widget_test_main nuvora_widget_test_support ${ARG_DEPS})
+  else()
+    target_link_libraries(${target} PRIVATE nuvora_test_main nuvora_test_support ${ARG_DEPS})
+  endif()
   include(GoogleTest)
   # A hung test fails on its own instead of stalling the whole run.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${area}."

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+
+namespace nuvora {
+
+// The process's two in-window notifications: "NuvoraPanelOpened" (the popup was
+// shown; panel views replay their entrance) and "NuvoraEndEditing" (text fields of
+// the given window give up keyboard focus). Main thread only.
+class UiBus : public QObject {
+    Q_OBJECT
+public:
+    static UiBus &instance();
+
+    void postPanelOpened() { Q_EMIT panelOpened(); }
+    void postEndEditing(QWidget *window) { Q_EMIT endEditing(window); }
+
+Q_SIGNALS:
+    void panelOpened();
+    // `window` is the top-level widget whose editing ends.
+    void endEditing(QWidget *window);
+
+private:
+    UiBus() = default;
+};
+
+} // namespace nuvora

@@ -1,0 +1,26 @@
+#include "kit/UiBus.h"
+
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace nuvora {
+namespace {
+
+TEST(UiBus, DeliversBothNotificationsWithTheirWindow)
+{
+    QWidget window;
+    QSignalSpy opened(&UiBus::instance(), &UiBus::panelOpened);
+    QSignalSpy ended(&UiBus::instance(), &UiBus::endEditing);
+
+    UiBus::instance().postPanelOpened();
+    UiBus::instance().postEndEditing(&window);
+
+    EXPECT_EQ(opened.count(), 1);
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended.at(0).at(0).value<QWidget *>(), &window);
+}
+
+} // namespace
+} // namespace nuvora

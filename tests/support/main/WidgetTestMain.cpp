@@ -1,0 +1,15 @@
+// The main of the widget test areas (kit, panel, settings, shell views): gtest inside a
+// QApplication on the offscreen platform, so views can be shown, painted and clicked
+// without a display.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
