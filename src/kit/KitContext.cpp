@@ -1,0 +1,193 @@
+#include "kit/KitContext.h"
+
+#include "kit/NuvoraTheme.h"
+#include "kit/SystemLook.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPalette>
+#include <QWidget>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Main thread only, like every widget.
+QHash<const QWidget *, KitContext *> &contexts()
+{
+    static QHash<const QWidget *, KitContext *> table;
+    return table;
+}
+
+// The nearest value of `field` from `widget` upwards.
+template<typename Field>
+auto lookup(const QWidget *widget, Field field) -> std::remove_cvref_t<decltype(KitValues{}.*field)>
+{
+    const QHash<const QWidget *, KitContext *> &table = contexts();
+    for (const QWidget *at = widget; at; at = at->parentWidget()) {
+        const auto found = table.constFind(at);
+        if (found != table.constEnd() && ((*found)->values().*field).has_value())
+            return (*found)->values().*field;
+    }
+    return std::nullopt;
+}
+
+void notifyDescendants(QWidget *widget)
+{
+    for (QObject *child : widget->children()) {
+        if (auto *view = qobject_cast<QWidget *>(child)) {
+            QEvent event(KitContext::changeEvent());
+            QCoreApplication::sendEvent(view, &event);
+            notifyDescendants(view);
+        }
+    }
+}
+
+} // namespace
+
+KitContext::KitContext(QWidget *widget) : QObject(widget), m_widget(widget) { contexts().insert(widget, this); }
+
+KitContext::~KitContext()
+{
+    const auto found = contexts().constFind(m_widget);
+    if (found != contexts().constEnd() && *found == this)
+        contexts().erase(found);
+}
+
+KitContext *KitContext::of(QWidget *widget)
+{
+    if (KitContext *found = existing(widget))
+        return found;
+    return new KitContext(widget);
+}
+
+KitContext *KitContext::existing(const QWidget *widget) { return contexts().value(widget); }
+
+QWidget *KitContext::widget() const { return static_cast<QWidget *>(parent()); }
+
+ColorScheme KitContext::colorScheme(const QWidget *widget)
+{
+    if (const auto scheme = lookup(widget, &KitValues::colorScheme))
+        return *scheme;
+    const SystemLook *look = SystemLook::existing();
+    return look ? look->colorScheme() : ColorScheme::light;
+}
+
+bool KitContext::reduceMotion(const QWidget *widget)
+{
+    if (const auto reduce = lookup(widget, &KitValues::reduceMotion))
+        return *reduce;
+    const SystemLook *look = SystemLook::existing();
+    return look && look->reduceMotion();
+}
+
+bool KitContext::hoverAll(const QWidget *widget)
+{
+    return lookup(widget, &KitValues::hoverAll).value_or(processHoverAll());
+}
+
+std::optional<QColor> KitContext::controlForeground(const QWidget *widget)
+{
+    return lookup(widget, &KitValues::controlForeground);
+}
+
+std::optional<QColor> KitContext::controlBackground(const QWidget *widget)
+{
+    return lookup(widget, &KitValues::controlBackground);
+}
+
+bool KitContext::controlActive(const QWidget *widget)
+{
+    return lookup(widget, &KitValues::controlActive).value_or(false);
+}
+
+QEvent::Type KitContext::changeEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool KitContext::processHoverAll()
+{
+    static const bool given = QCoreApplication::arguments().contains(u"--qa-hover-all"_s);
+    return given;
+}
+
+std::optional<ColorScheme> KitContext::schemeForAppearance(const QString &appearance)
+{
+    if (appearance == "dark"_L1)
+        return ColorScheme::dark;
+    if (appearance == "light"_L1)
+        return ColorScheme::light;
+    return std::nullopt;
+}
+
+KitContext *KitContext::installRoot(QWidget *window, const Store *store, SystemLook *look)
+{
+    KitContext *context = of(window);
+    context->m_store = store;
+    context->m_look = look;
+    if (store)
+        connect(store, &Store::settingsChanged, context, &KitContext::followRoot);
+    if (look)
+        connect(look, &SystemLook::changed, context, &KitContext::followRoot);
+    context->followRoot();
+    return context;
+}
+
+void KitContext::followRoot()
+{
+    std::optional<ColorScheme> scheme;
+    if (m_store)
+        scheme = schemeForAppearance(m_store->settings().appearance);
+    KitValues values = m_values;
+    values.colorScheme = scheme.value_or(m_look ? m_look->colorScheme() : ColorScheme::light);
+    values.reduceMotion = m_look && m_look->reduceMotion();
+    setValues(values);
+
+    QWidget *window = widget();
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Highlight, NuvoraTheme::accent(*values.colorScheme));
+    palette.setColor(QPalette::HighlightedText, NuvoraTheme::onInk(*values.colorScheme));
+    if (palette != window->palette())
+        window->setPalette(palette);
+}
+
+void KitContext::setValues(const KitValues &values)
+{
+    if (values == m_values)
+        return;
+    m_values = values;
+    QWidget *owner = widget();
+    owner->update();
+    notifyDescendants(owner);
+    Q_EMIT changed();
+}
+
+void KitContext::setColorScheme(std::optional<ColorScheme> scheme)
+{
+    KitValues values = m_values;
+    values.colorScheme = scheme;
+    setValues(values);
+}
+
+void KitContext::setReduceMotion(std::optional<bool> reduceMotion)
+{
+    KitValues values = m_values;
+    values.reduceMotion = reduceMotion;
+    setValues(values);
+}
+
+void KitContext::setHoverAll(std::optional<bool> hoverAll)
+{
+    KitValues values = m_values;
+    values.hoverAll = hoverAll;
+    setValues(values);
+}
+
+} // namespace nuvora
+
+#include "moc_KitContext.cpp"

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "kit/ColorScheme.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class QWidget;
+
+namespace nuvora {
+
+class Store;
+class SystemLook;
+
+// The values a view inherits from where it sits: the colour scheme, reduce motion,
+// the developer hover switch, and the colours and state a kit control publishes to
+// what it holds. Each value left unset here comes from the nearest ancestor that
+// sets it.
+struct KitValues {
+    std::optional<ColorScheme> colorScheme;
+    std::optional<bool> reduceMotion;
+    std::optional<bool> hoverAll;
+    // Published by kit controls; outside any control the colours are absent and the
+    // control is not active.
+    std::optional<QColor> controlForeground; // `nuvoraControlForeground`
+    std::optional<QColor> controlBackground; // `nuvoraControlBackground`
+    std::optional<bool> controlActive; // `nuvoraControlActive`
+
+    bool operator==(const KitValues &other) const = default;
+};
+
+// The kit's environment. A widget carries at most one KitContext (made by of(),
+// deleted with the widget); views read the resolved values with the static lookups,
+// which walk from the widget up its parent chain:
+//
+//     const ColorScheme scheme = KitContext::colorScheme(this);
+//     const QColor glyph = KitContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme));
+//
+// When a context's values change, its widget repaints (and with it every child) and
+// each descendant widget receives an event of type KitContext::changeEvent(), so a
+// view that keeps something derived (a cached picture, a child's palette) can renew
+// it; the context also emits changed(). A view moved to another parent receives
+// QEvent::ParentChange and reads its lookups again.
+class KitContext final : public QObject {
+    Q_OBJECT
+public:
+    // The context that `widget` itself carries, made on first use.
+    static KitContext *of(QWidget *widget);
+    // The context `widget` carries, or null.
+    static KitContext *existing(const QWidget *widget);
+
+    // Resolved values for `widget`, itself first, then its ancestors.
+    // Scheme: set by a root or a control; else the desktop's (SystemLook, once it
+    // exists); else light.
+    static ColorScheme colorScheme(const QWidget *widget);
+    // Set by a root or a test; else the desktop's; else off.
+    static bool reduceMotion(const QWidget *widget);
+    // The "--qa-hover-all" switch: set by a test; else whether the process was
+    // started with it.
+    static bool hoverAll(const QWidget *widget);
+    static std::optional<QColor> controlForeground(const QWidget *widget);
+    static std::optional<QColor> controlBackground(const QWidget *widget);
+    static bool controlActive(const QWidget *widget);
+
+    // The event type sent to descendants when values change.
+    static QEvent::Type changeEvent();
+
+    // Whether the process arguments hold "--qa-hover-all" (read once).
+    static bool processHoverAll();
+
+    // "dark" and "light" force that scheme; every other appearance follows the system.
+    static std::optional<ColorScheme> schemeForAppearance(const QString &appearance);
+
+    // Makes `window` a root of the kit. Its colour scheme follows `store`'s appearance
+    // preference where that forces one, else the desktop's from `look`; reduce motion
+    // is the desktop's; both follow live. The window's palette takes the accent as
+    // its Highlight (text selection) colour. Either source may be null: without a
+    // store the desktop decides, without a look the scheme is light and motion on.
+    static KitContext *installRoot(QWidget *window, const Store *store, SystemLook *look);
+
+    ~KitContext() override;
+
+    QWidget *widget() const;
+    const KitValues &values() const { return m_values; }
+    // Replaces every value at once: one repaint, one notification.
+    void setValues(const KitValues &values);
+    void setColorScheme(std::optional<ColorScheme> scheme);
+    void setReduceMotion(std::optional<bool> reduceMotion);
+    void setHoverAll(std::optional<bool> hoverAll);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    explicit KitContext(QWidget *widget);
+    void followRoot();
+
+    const QWidget *m_widget;
+    KitValues m_values;
+    QPointer<const Store> m_store;
+    QPointer<SystemLook> m_look;
+};
+
+} // namespace nuvora

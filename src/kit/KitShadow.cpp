@@ -1,0 +1,16 @@
+#include "kit/KitShadow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nuvora {
+
+QMarginsF KitShadow::extent() const
+{
+    // Three standard deviations hold all but a trace of the blur.
+    const qreal reach = std::ceil(1.5 * std::max(blur, 0.0));
+    return {std::max(0.0, reach - offset.x()), std::max(0.0, reach - offset.y()), std::max(0.0, reach + offset.x()),
+            std::max(0.0, reach + offset.y())};
+}
+
+} // namespace nuvora

@@ -1,0 +1,33 @@
+#include "kit/NuvoraButton.h"
+
+#include "kit/KitFont.h"
+
+namespace nuvora {
+
+namespace {
+
+constexpr int leastHeight = 38;
+
+} // namespace
+
+NuvoraButton::NuvoraButton(const QString &text, bool primary, QWidget *parent)
+    : NuvoraPlainButton(11, primary ? NuvoraControlTone::primary : NuvoraControlTone::surface, parent)
+{
+    setText(text);
+    setFont(KitFont::font(12, KitFont::medium));
+    setContentsMargins(16, 0, 16, 0);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void NuvoraButton::setPrimary(bool primary)
+{
+    setTone(primary ? NuvoraControlTone::primary : NuvoraControlTone::surface);
+}
+
+QSize NuvoraButton::sizeHint() const { return NuvoraPlainButton::sizeHint().expandedTo(QSize(0, leastHeight)); }
+
+QSize NuvoraButton::minimumSizeHint() const { return sizeHint(); }
+
+} // namespace nuvora
+
+#include "moc_NuvoraButton.cpp"

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "kit/NuvoraPlainButton.h"
+
+namespace nuvora {
+
+// The full-width buttons of the menu panel's footer: as wide as the layout offers,
+// 42 high, radius 12, the footer ink, 8 of padding on each side, its glyph and 12
+// medium text centred.
+class NuvoraFooterButton : public NuvoraPlainButton {
+    Q_OBJECT
+public:
+    explicit NuvoraFooterButton(const QString &text = {}, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
+
+} // namespace nuvora

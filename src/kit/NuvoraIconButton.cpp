@@ -1,0 +1,18 @@
+#include "kit/NuvoraIconButton.h"
+
+namespace nuvora {
+
+NuvoraIconButton::NuvoraIconButton(KitGlyph glyph, const QSizeF &glyphSize, QWidget *parent)
+    : NuvoraPlainButton(10, NuvoraControlTone::inset, parent)
+{
+    setGlyph(std::move(glyph), glyphSize);
+    setFixedSize(30, 30);
+}
+
+QSize NuvoraIconButton::sizeHint() const { return {30, 30}; }
+
+QSize NuvoraIconButton::minimumSizeHint() const { return {30, 30}; }
+
+} // namespace nuvora
+
+#include "moc_NuvoraIconButton.cpp"

@@ -1,0 +1,190 @@
+#include "kit/ShadowCache.h"
+
+#include "kit/Squircle.h"
+
+#include <QCache>
+#include <QHashFunctions>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace nuvora::ShadowCache {
+
+namespace {
+
+struct Key {
+    int width; // plate in device pixels
+    int height;
+    int radius; // in 1/64 device pixels
+    int sigma; // in 1/64 device pixels
+    int margin; // device pixels of blur room on each side
+    QRgb rgb;
+
+    bool operator==(const Key &other) const = default;
+};
+
+size_t qHash(const Key &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.width, key.height, key.radius, key.sigma, key.margin, key.rgb);
+}
+
+QCache<Key, QImage> &cache()
+{
+    // Cost in bytes; a few dozen corner pictures and small plates fit.
+    static QCache<Key, QImage> pictures(8 * 1024 * 1024);
+    return pictures;
+}
+
+// Box widths whose three passes approximate a Gaussian of `sigma`.
+std::array<int, 3> boxes(double sigma)
+{
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const double split = (12 * sigma * sigma - 3 * lower * lower - 12 * lower - 9) / (-4.0 * lower - 4);
+    const int smaller = int(std::lround(split));
+    return {0 < smaller ? lower : upper, 1 < smaller ? lower : upper, 2 < smaller ? lower : upper};
+}
+
+// One box pass along rows (`step` 1) or columns (`step` = the line length), with
+// the edges treated as transparent.
+void boxPass(uchar *data, int lines, int length, qsizetype lineStride, qsizetype step, int radius)
+{
+    std::vector<int> source(size_t(length) + 1);
+    const int width = 2 * radius + 1;
+    for (int line = 0; line < lines; ++line) {
+        uchar *start = data + line * lineStride;
+        // Prefix sums make each output one subtraction.
+        source[0] = 0;
+        for (int i = 0; i < length; ++i)
+            source[size_t(i) + 1] = source[size_t(i)] + start[i * step];
+        for (int i = 0; i < length; ++i) {
+            const int low = std::max(0, i - radius);
+            const int high = std::min(length, i + radius + 1);
+            start[i * step] = uchar((source[size_t(high)] - source[size_t(low)] + width / 2) / width);
+        }
+    }
+}
+
+void blur(QImage &alpha, double sigma)
+{
+    if (sigma < 0.5)
+        return;
+    uchar *data = alpha.bits();
+    const qsizetype stride = alpha.bytesPerLine();
+    for (const int box : boxes(sigma)) {
+        const int radius = (box - 1) / 2;
+        boxPass(data, alpha.height(), alpha.width(), stride, 1, radius);
+        boxPass(data, alpha.width(), alpha.height(), 1, stride, radius);
+    }
+}
+
+// The shadow picture of a plate of `plate` device pixels with `margin` pixels of
+// room on every side, in the opaque colour `rgb`.
+QImage picture(const Key &key, qreal ratio)
+{
+    QImage alpha(key.width + 2 * key.margin, key.height + 2 * key.margin, QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter painter(&alpha);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawPath(Squircle::path(QRectF(key.margin, key.margin, key.width, key.height), key.radius / 64.0));
+    }
+    blur(alpha, key.sigma / 64.0);
+    QImage coloured(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    coloured.fill(QColor(key.rgb));
+    {
+        QPainter painter(&coloured);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(0, 0, alpha);
+    }
+    coloured.setDevicePixelRatio(ratio);
+    return coloured;
+}
+
+// Images are implicitly shared, so handing out a copy costs nothing.
+QImage cached(const Key &key, qreal ratio)
+{
+    if (const QImage *found = cache().object(key))
+        return *found;
+    const QImage made = picture(key, ratio);
+    cache().insert(key, new QImage(made), qsizetype(made.sizeInBytes()));
+    return made;
+}
+
+qreal pixelRatio(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    return device ? device->devicePixelRatioF() : 1.0;
+}
+
+} // namespace
+
+void paint(QPainter &painter, const QRectF &shape, qreal radius, const KitShadow &shadow)
+{
+    if (shape.isEmpty() || shadow.color.alpha() == 0)
+        return;
+    const qreal ratio = pixelRatio(painter);
+    const double sigma = std::max(shadow.blur, 0.0) / 2 * ratio;
+    const int margin = int(std::ceil(3 * sigma)) + 1;
+    const qreal radiusPx = std::max(radius, 0.0) * ratio;
+    // Slices: a corner and its blur reach this far in from each side of the picture.
+    const int corner = int(std::ceil(std::min(radiusPx * 1.52866483, std::min(shape.width(), shape.height()) * ratio / 2)));
+    const int border = corner + 2 * margin;
+    const int widthPx = int(std::lround(shape.width() * ratio));
+    const int heightPx = int(std::lround(shape.height() * ratio));
+    const bool sliced = widthPx > 2 * (corner + margin) + 2 && heightPx > 2 * (corner + margin) + 2;
+    // A sliced picture is of the smallest plate with a one-pixel straight middle.
+    const int plate = 2 * (corner + margin) + 1;
+
+    QColor opaque = shadow.color;
+    opaque.setAlpha(255);
+    const Key key{sliced ? plate : widthPx,
+                  sliced ? plate : heightPx,
+                  int(std::lround(radiusPx * 64)),
+                  int(std::lround(sigma * 64)),
+                  margin,
+                  opaque.rgb()};
+    const QImage image = cached(key, ratio);
+
+    const QRectF target = shape.translated(shadow.offset).adjusted(-margin / ratio, -margin / ratio, margin / ratio,
+                                                                    margin / ratio);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(painter.opacity() * shadow.color.alphaF());
+    if (!sliced) {
+        painter.drawImage(target, image);
+        painter.restore();
+        return;
+    }
+    // Nine slices: corners as they are, edges and middle stretched.
+    const qreal b = border / ratio; // slice size in points
+    const int size = image.width(); // square
+    const std::array<double, 4> sx{0.0, double(border), double(size - border), double(size)};
+    const std::array<double, 4> tx{target.left(), target.left() + b, target.right() - b, target.right()};
+    const std::array<double, 4> ty{target.top(), target.top() + b, target.bottom() - b, target.bottom()};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRectF to(QPointF(tx[size_t(column)], ty[size_t(row)]),
+                            QPointF(tx[size_t(column) + 1], ty[size_t(row) + 1]));
+            const QRectF from(QPointF(sx[size_t(column)], sx[size_t(row)]),
+                              QPointF(sx[size_t(column) + 1], sx[size_t(row) + 1]));
+            if (!to.isEmpty())
+                painter.drawImage(to, image, from);
+        }
+    }
+    painter.restore();
+}
+
+int cachedPictures() { return int(cache().count()); }
+
+} // namespace nuvora::ShadowCache

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "kit/ColorScheme.h"
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include <optional>
+
+class QDBusPendingCallWatcher;
+class QDBusVariant;
+
+namespace nuvora {
+
+// The desktop's colour scheme and reduce-motion setting, read from the desktop
+// portal's Settings interface and followed live through its SettingChanged signal:
+// "org.freedesktop.appearance" "color-scheme" (1 = dark, anything else light) and,
+// where the desktop offers it, GNOME's "org.gnome.desktop.interface"
+// "enable-animations" (false = reduce motion).
+//
+// Without a portal, or until it answers, the application palette's window colour
+// decides the scheme (dark when its lightness is below the middle) and motion stays
+// on. Nothing blocks: the portal is asked asynchronously and changes arrive as
+// changed().
+class SystemLook final : public QObject {
+    Q_OBJECT
+public:
+    // The process's look on the session bus, made on first use and owned by the
+    // application object.
+    static SystemLook &instance();
+    // The process's look when it has been made, else null.
+    static SystemLook *existing();
+
+    // A look that asks the portal on `bus`; tests hand in a private bus.
+    explicit SystemLook(const QDBusConnection &bus, QObject *parent = nullptr);
+
+    ColorScheme colorScheme() const;
+    bool reduceMotion() const;
+
+Q_SIGNALS:
+    // The scheme or the reduce-motion setting changed.
+    void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private Q_SLOTS:
+    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    void ask(const QString &group, const QString &key);
+    void answered(const QString &group, const QString &key, QDBusPendingCallWatcher *call);
+    // Takes a portal value; returns whether it was one of the two settings.
+    bool take(const QString &group, const QString &key, const QVariant &value);
+    void publish();
+
+    QDBusConnection m_bus;
+    std::optional<ColorScheme> m_portalScheme;
+    std::optional<bool> m_portalReduceMotion;
+    // A setting that has changed live is newer than any answer still on its way.
+    bool m_schemeChanged = false;
+    bool m_motionChanged = false;
+    ColorScheme m_scheme = ColorScheme::light;
+    bool m_reduceMotion = false;
+};
+
+} // namespace nuvora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "kit/FrameTicker.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QHoverEvent>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace nuvora::test {
+
+// Runs the kit's animation clock by hand for one test: nothing moves unless the
+// test steps it.
+class ManualClock {
+public:
+    ManualClock() { FrameTicker::instance().setManual(true); }
+    ~ManualClock()
+    {
+        settle();
+        FrameTicker::instance().setManual(false);
+    }
+    ManualClock(const ManualClock &) = delete;
+    ManualClock &operator=(const ManualClock &) = delete;
+
+    void step(int milliseconds = 16) { FrameTicker::instance().step(milliseconds); }
+    // Steps until every motion has ended (at most a few seconds of frames).
+    void settle()
+    {
+        for (int frame = 0; frame < 400; ++frame) {
+            step();
+            if (!FrameTicker::instance().isTicking())
+                return;
+        }
+    }
+};
+
+// Pointer over or away from a widget, as QApplication reports it to widgets that
+// track hover.
+inline void hoverAt(QWidget *widget, const QPointF &at, QEvent::Type type = QEvent::HoverMove)
+{
+    QHoverEvent event(type, at, widget->mapToGlobal(at), at);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+inline void hoverEnter(QWidget *widget, const QPointF &at) { hoverAt(widget, at, QEvent::HoverEnter); }
+
+inline void hoverLeave(QWidget *widget)
+{
+    QHoverEvent event(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(-1, -1));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// The colour of an image at a point given in interface points.
+inline QColor pixelAt(const QImage &image, const QPointF &point)
+{
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(int(std::floor(point.x() * ratio)), int(std::floor(point.y() * ratio)));
+}
+
+// Colours compared to within `tolerance` in each 8-bit channel.
+inline ::testing::AssertionResult near(const QColor &actual, const QColor &expected, int tolerance = 2)
+{
+    const bool close = std::abs(actual.red() - expected.red()) <= tolerance
+                       && std::abs(actual.green() - expected.green()) <= tolerance
+                       && std::abs(actual.blue() - expected.blue()) <= tolerance
+                       && std::abs(actual.alpha() - expected.alpha()) <= tolerance;
+    if (close)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "colour " << actual.name(QColor::HexArgb).toStdString() << " is not near "
+                                         << expected.name(QColor::HexArgb).toStdString();
+}
+
+} // namespace nuvora::test
