@@ -1,6 +1,6 @@
 #include "kit/KitFont.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 QFont font(qreal pixelSize, int weight)
 {
-    QFont result = QApplication::font();
+    QFont result = QGuiApplication::font();
     QStringList families = result.families();
     if (families.isEmpty())
         families.append(result.family());
@@ -19,11 +19,7 @@ QFont font(qreal pixelSize, int weight)
     if (!families.contains(u"Noto Sans CJK SC"_s))
         families.append(u"Noto Sans CJK SC"_s);
     result.setFamilies(families);
-    const qreal size = std::max(pixelSize, 1.0);
-    if (size == std::floor(size))
-        result.setPixelSize(int(size));
-    else
-        result.setPointSizeF(size * 72.0 / 96.0);
+    result.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     result.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
     return result;
 }

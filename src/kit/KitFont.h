@@ -4,16 +4,15 @@
 
 namespace nuvora::KitFont {
 
-// Weights as the interface names them.
+// Weights as the interface names them; any weight from 1 to 1000 may be given.
 inline constexpr QFont::Weight regular = QFont::Normal;
 inline constexpr QFont::Weight medium = QFont::Medium;
 inline constexpr QFont::Weight semibold = QFont::DemiBold;
 
 // The application font's family at `pixelSize` device-independent pixels (one
 // interface point each) and `weight`, falling back to Noto Sans CJK SC for Chinese
-// text. Sizes with a fraction (9.5) go through points at Qt 6's logical 96 dpi,
-// which QFont keeps fractional; whole sizes are pixel sizes. Any weight from 1 to
-// 1000 may be given.
+// text. Qt matches fonts at whole pixel sizes, so a fraction is rounded here; text
+// at a fractional size (9.5) goes through FractionalFont.
 QFont font(qreal pixelSize, int weight = QFont::Normal);
 
 } // namespace nuvora::KitFont

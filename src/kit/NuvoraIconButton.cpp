@@ -7,6 +7,7 @@ NuvoraIconButton::NuvoraIconButton(KitGlyph glyph, const QSizeF &glyphSize, QWid
 {
     setGlyph(std::move(glyph), glyphSize);
     setFixedSize(30, 30);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize NuvoraIconButton::sizeHint() const { return {30, 30}; }

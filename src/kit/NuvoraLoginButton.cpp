@@ -12,6 +12,7 @@ NuvoraLoginButton::NuvoraLoginButton(const QString &text, QWidget *parent)
     setContentsMargins(16, 0, 16, 0);
     setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFixedSize(112, 36);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize NuvoraLoginButton::sizeHint() const { return {112, 36}; }

@@ -49,7 +49,7 @@ void NuvoraPlainButton::setTone(NuvoraControlTone tone)
 void NuvoraPlainButton::setGlyph(KitGlyph glyph, const QSizeF &size)
 {
     m_glyph = std::move(glyph);
-    m_glyphSize = m_glyph ? size : QSizeF();
+    m_glyphSize = m_glyph ? size : QSizeF(0, 0);
     updateGeometry();
     update();
 }
@@ -89,7 +89,7 @@ void NuvoraPlainButton::publish()
 
 QSizeF NuvoraPlainButton::contentSize() const
 {
-    QSizeF size = m_glyphSize;
+    QSizeF size = m_glyph ? m_glyphSize : QSizeF(0, 0);
     if (!text().isEmpty()) {
         const QFontMetricsF metrics(font());
         const qreal textWidth = metrics.horizontalAdvance(text());

@@ -75,7 +75,7 @@ private:
     qreal m_radius;
     NuvoraControlTone m_tone;
     KitGlyph m_glyph;
-    QSizeF m_glyphSize;
+    QSizeF m_glyphSize{0, 0};
     qreal m_spacing = 6;
     Qt::Alignment m_alignment = Qt::AlignCenter;
     NuvoraInteraction *m_interaction;

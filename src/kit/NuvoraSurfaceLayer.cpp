@@ -42,8 +42,9 @@ private:
 };
 
 NuvoraSurfaceLayer::NuvoraSurfaceLayer(qreal radius, QWidget *parent)
-    : QWidget(parent), m_radius(radius), m_shadow(new DropShadow(this, radius)), m_edge(new Edge(this))
+    : QWidget(parent), m_radius(radius), m_shadow(new DropShadow(this, radius))
 {
+    m_edge = new Edge(this);
     restyle();
 }
 
@@ -85,7 +86,7 @@ bool NuvoraSurfaceLayer::event(QEvent *event)
     const QEvent::Type type = event->type();
     if (type == KitContext::changeEvent() || type == QEvent::ParentChange)
         restyle();
-    else if (type == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child() != m_edge
+    else if (type == QEvent::ChildAdded && m_edge && static_cast<QChildEvent *>(event)->child() != m_edge
              && static_cast<QChildEvent *>(event)->child()->isWidgetType())
         m_edge->raise();
     return QWidget::event(event);

@@ -35,7 +35,7 @@ private:
 
     qreal m_radius;
     DropShadow *m_shadow;
-    Edge *m_edge;
+    Edge *m_edge = nullptr;
 };
 
 } // namespace nuvora

@@ -65,6 +65,9 @@ SystemLook::SystemLook(const QDBusConnection &bus, QObject *parent) : QObject(pa
         QCoreApplication::instance()->installEventFilter(this);
     if (!m_bus.isConnected())
         return;
+    // QtDBus matches the slot's argument types by name when the connection is made;
+    // a type not yet known by name then never matches, and the signal is dropped.
+    qRegisterMetaType<QDBusVariant>();
     // Connecting by service name makes QtDBus deliver only what the portal's current
     // owner sends.
     m_bus.connect(portalService, portalPath, settingsInterface, u"SettingChanged"_s, this,

@@ -75,4 +75,6 @@ inline ::testing::AssertionResult near(const QColor &actual, const QColor &expec
                                          << expected.name(QColor::HexArgb).toStdString();
 }
 
+inline QColor greyColor(qreal level) { return QColor::fromRgbF(float(level), float(level), float(level)); }
+
 } // namespace nuvora::test
