@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPalette>
+#include <QPointer>
 #include <QWidget>
 
 namespace nuvora {
@@ -35,6 +36,37 @@ auto lookup(const QWidget *widget, Field field) -> std::remove_cvref_t<decltype(
     return std::nullopt;
 }
 
+void notifyDescendants(QWidget *widget);
+
+// Tells a widget that moved to another parent, and all it holds, that their
+// lookups may have changed: a view built bottom-up learns its window's values when
+// its branch is finally attached.
+class ParentWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ParentChange && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            QEvent changed(KitContext::changeEvent());
+            QCoreApplication::sendEvent(widget, &changed);
+            notifyDescendants(widget);
+        }
+        return false;
+    }
+};
+
+void watchParents()
+{
+    static QPointer<ParentWatch> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new ParentWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+}
+
 void notifyDescendants(QWidget *widget)
 {
     for (QObject *child : widget->children()) {
@@ -48,7 +80,11 @@ void notifyDescendants(QWidget *widget)
 
 } // namespace
 
-KitContext::KitContext(QWidget *widget) : QObject(widget), m_widget(widget) { contexts().insert(widget, this); }
+KitContext::KitContext(QWidget *widget) : QObject(widget), m_widget(widget)
+{
+    contexts().insert(widget, this);
+    watchParents();
+}
 
 KitContext::~KitContext()
 {

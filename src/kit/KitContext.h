@@ -40,11 +40,12 @@ struct KitValues {
 //     const ColorScheme scheme = KitContext::colorScheme(this);
 //     const QColor glyph = KitContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme));
 //
-// When a context's values change, its widget repaints (and with it every child) and
-// each descendant widget receives an event of type KitContext::changeEvent(), so a
-// view that keeps something derived (a cached picture, a child's palette) can renew
-// it; the context also emits changed(). A view moved to another parent receives
-// QEvent::ParentChange and reads its lookups again.
+// Whenever a view's lookups may have changed (a context above it changed its
+// values, or the view or one of its ancestors moved to another parent) it receives
+// an event of type KitContext::changeEvent(); the context's own widget repaints
+// (and with it every child) and the context emits changed(). Views that only read
+// the lookups while painting need nothing more; a view that keeps something derived
+// (a cached picture, a child's palette) renews it on that event.
 class KitContext final : public QObject {
     Q_OBJECT
 public:

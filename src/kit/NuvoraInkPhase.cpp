@@ -78,7 +78,10 @@ void NuvoraInkPhase::paintBackground(QPainter &painter, const QRectF &bounds, co
     painter.drawPath(outline);
     if (look.sheenOpacity > 0.001) {
         const QRectF band = sheenBand(bounds);
-        QLinearGradient gradient(band.topLeft(), band.bottomRight());
+        // Corner to corner of the band itself: the middle stop runs along the band's
+        // other diagonal, whatever its proportions.
+        QLinearGradient gradient(0, 0, 1, 1);
+        gradient.setCoordinateMode(QGradient::ObjectMode);
         const QColor clear = withOpacity(look.foreground, 0);
         gradient.setColorAt(0, clear);
         gradient.setColorAt(0.5, withOpacity(look.foreground, 0.055));

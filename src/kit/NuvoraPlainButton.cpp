@@ -174,7 +174,7 @@ void NuvoraPlainButton::paintEvent(QPaintEvent *)
 bool NuvoraPlainButton::event(QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == KitContext::changeEvent() || type == QEvent::EnabledChange || type == QEvent::ParentChange)
+    if (type == KitContext::changeEvent() || type == QEvent::EnabledChange)
         publish();
     return QAbstractButton::event(event);
 }

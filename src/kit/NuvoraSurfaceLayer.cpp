@@ -84,7 +84,7 @@ void NuvoraSurfaceLayer::resizeEvent(QResizeEvent *event)
 bool NuvoraSurfaceLayer::event(QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == KitContext::changeEvent() || type == QEvent::ParentChange)
+    if (type == KitContext::changeEvent())
         restyle();
     else if (type == QEvent::ChildAdded && m_edge && static_cast<QChildEvent *>(event)->child() != m_edge
              && static_cast<QChildEvent *>(event)->child()->isWidgetType())

@@ -81,6 +81,22 @@ TEST(NuvoraPlainButton, PublishesItsInkToTheWidgetsItHolds)
     EXPECT_EQ(inside->foreground(), QColor::fromRgbF(1, 1, 1, 0.35f));
 }
 
+TEST(NuvoraPlainButton, BuiltBeforeItsBranchIsAttachedItInksForItsWindow)
+{
+    QWidget window;
+    KitContext::of(&window)->setColorScheme(ColorScheme::dark);
+    // Built bottom-up, as layouts usually are: the row joins the window last.
+    auto *row = new QWidget;
+    auto *button = new NuvoraPlainButton(12, NuvoraControlTone::surface, row);
+    auto *inside = new Reader(button);
+    EXPECT_EQ(inside->background(), QColor(Qt::white));
+
+    row->setParent(&window);
+    EXPECT_EQ(inside->background(), QColor::fromRgbF(0.135f, 0.135f, 0.135f));
+    EXPECT_EQ(inside->foreground(), QColor::fromRgbF(1, 1, 1, 0.96f));
+    EXPECT_EQ(inside->scheme(), ColorScheme::dark);
+}
+
 TEST(NuvoraPlainButton, IsAnAccessibleButtonNamedByLabelOrText)
 {
     QWidget window;

@@ -1,0 +1,247 @@
+// Pictures of every button style and surface, light and dark, at pixel ratio 2, in
+// the build folder's renders/ directory: for people to look at.
+#include "KitTestSupport.h"
+#include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/NuvoraButton.h"
+#include "kit/NuvoraFooterButton.h"
+#include "kit/NuvoraIconButton.h"
+#include "kit/NuvoraInteraction.h"
+#include "kit/NuvoraLoginButton.h"
+#include "kit/NuvoraScrollEdgeFade.h"
+#include "kit/NuvoraSurfaceLayer.h"
+#include "kit/NuvoraTheme.h"
+#include "support/widgets/RenderOutput.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace nuvora {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The window background.
+class Canvas final : public QWidget {
+public:
+    explicit Canvas(ColorScheme scheme) { KitContext::of(this)->setColorScheme(scheme); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+    }
+};
+
+// A line of text in the control's published foreground, else in ink at `opacity`.
+class Caption final : public QWidget {
+public:
+    Caption(const QString &text, qreal size, int weight, qreal opacity = 1.0, QWidget *parent = nullptr)
+        : QWidget(parent), m_text(text), m_font(KitFont::font(size, weight)), m_opacity(opacity)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QFontMetrics metrics(m_font);
+        setMinimumSize(metrics.horizontalAdvance(m_text) + 1, metrics.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme scheme = KitContext::colorScheme(this);
+        QPainter painter(this);
+        painter.setFont(m_font);
+        painter.setPen(KitContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme, m_opacity)));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QFont m_font;
+    qreal m_opacity;
+};
+
+// Stands in for the glyph families: a plus on the 24 grid.
+void plus(QPainter &painter, const QRectF &rect, const QColor &color)
+{
+    const qreal unit = rect.width() / 24;
+    painter.setPen(QPen(color, 1.8 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(rect.left() + 5 * unit, rect.center().y()), QPointF(rect.right() - 5 * unit, rect.center().y()));
+    painter.drawLine(QPointF(rect.center().x(), rect.top() + 5 * unit), QPointF(rect.center().x(), rect.bottom() - 5 * unit));
+}
+
+enum class State { rest, hover, pressed, disabled };
+
+// A row holding one control per state, each in a cell that sets the state.
+QWidget *states(const QString &title, const std::function<NuvoraPlainButton *()> &make)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(14);
+    auto *label = new Caption(title, 11, KitFont::medium, 0.6);
+    label->setFixedWidth(120);
+    line->addWidget(label);
+    for (const State state : {State::rest, State::hover, State::pressed, State::disabled}) {
+        auto *cell = new QWidget;
+        auto *cellLine = new QHBoxLayout(cell);
+        cellLine->setContentsMargins(0, 0, 0, 0);
+        KitContext::of(cell)->setHoverAll(state == State::hover || state == State::pressed);
+        NuvoraPlainButton *button = make();
+        cellLine->addWidget(button);
+        button->setEnabled(state != State::disabled);
+        if (state == State::pressed)
+            button->interaction()->setPressed(true);
+        line->addWidget(cell);
+    }
+    line->addStretch();
+    return row;
+}
+
+QWidget *buttonsGallery(ColorScheme scheme)
+{
+    auto *canvas = new Canvas(scheme);
+    auto *column = new QVBoxLayout(canvas);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    auto *heading = new QWidget;
+    auto *headings = new QHBoxLayout(heading);
+    headings->setContentsMargins(0, 0, 0, 0);
+    headings->setSpacing(14);
+    headings->addSpacing(134);
+    for (const QString &name : {u"rest"_s, u"hover"_s, u"hover + press"_s, u"disabled"_s})
+        headings->addWidget(new Caption(name, 10, KitFont::regular, 0.5));
+    headings->addStretch();
+    column->addWidget(heading);
+    column->addWidget(states(u"NuvoraButton"_s, [] { return new NuvoraButton(u"加密导出"_s); }));
+    column->addWidget(states(u"primary"_s, [] { return new NuvoraButton(u"添加第一个账号"_s, true); }));
+    column->addWidget(states(u"with glyph"_s, [] {
+        auto *button = new NuvoraButton(u"合并导入"_s);
+        button->setGlyph(plus, {14, 14});
+        return button;
+    }));
+    column->addWidget(states(u"NuvoraIconButton"_s, [] { return new NuvoraIconButton(plus); }));
+    column->addWidget(states(u"NuvoraLoginButton"_s, [] { return new NuvoraLoginButton(u"登录 Codex"_s); }));
+    column->addWidget(states(u"plain, inset 7"_s, [] {
+        auto *button = new NuvoraPlainButton(7, NuvoraControlTone::inset);
+        button->setText(u"登录已过期  重新登录"_s);
+        button->setFont(KitFont::font(11));
+        button->setContentsMargins(8, 0, 8, 0);
+        return button;
+    }));
+    column->addWidget(states(u"plain row"_s, [] {
+        auto *button = new NuvoraPlainButton(12, NuvoraControlTone::surface);
+        auto *line = new QHBoxLayout(button);
+        line->setContentsMargins(12, 0, 12, 0);
+        line->setSpacing(12);
+        line->addWidget(new Caption(u"通用"_s, 13, KitFont::medium));
+        line->addStretch();
+        button->setFixedSize(150, 42);
+        return button;
+    }));
+    column->addWidget(states(u"plain, primary"_s, [] {
+        auto *button = new NuvoraPlainButton(12, NuvoraControlTone::primary);
+        auto *line = new QHBoxLayout(button);
+        line->setContentsMargins(12, 0, 12, 0);
+        line->addWidget(new Caption(u"账号"_s, 13, KitFont::semibold));
+        line->addStretch();
+        button->setFixedSize(150, 42);
+        return button;
+    }));
+
+    // The panel footer: 390 wide, padding 16, spacing 8.
+    auto *footer = new QWidget;
+    footer->setFixedWidth(390);
+    auto *footerLine = new QHBoxLayout(footer);
+    footerLine->setContentsMargins(16, 10, 16, 14);
+    footerLine->setSpacing(8);
+    for (const QString &text : {u"添加账号"_s, u"刷新"_s, u"退出"_s}) {
+        auto *button = new NuvoraFooterButton(text);
+        button->setGlyph(plus, {16, 16});
+        footerLine->addWidget(button);
+    }
+    auto *footerRow = new QWidget;
+    auto *footerRowLine = new QHBoxLayout(footerRow);
+    footerRowLine->setContentsMargins(0, 0, 0, 0);
+    auto *footerLabel = new Caption(u"NuvoraFooterButton"_s, 11, KitFont::medium, 0.6);
+    footerLabel->setFixedWidth(120);
+    footerRowLine->addWidget(footerLabel);
+    footerRowLine->addSpacing(14);
+    footerRowLine->addWidget(footer);
+    footerRowLine->addStretch();
+    column->addWidget(footerRow);
+    return canvas;
+}
+
+QWidget *surfacesGallery(ColorScheme scheme)
+{
+    auto *canvas = new Canvas(scheme);
+    auto *line = new QHBoxLayout(canvas);
+    line->setContentsMargins(30, 30, 30, 30);
+    line->setSpacing(30);
+
+    auto *surface = new NuvoraSurfaceLayer(20);
+    auto *content = new QVBoxLayout(surface);
+    content->setContentsMargins(20, 20, 20, 20);
+    content->setSpacing(8);
+    content->addWidget(new Caption(u"通用设置"_s, 17, KitFont::semibold));
+    content->addWidget(new Caption(u"设置刷新间隔、外观与隐私选项。"_s, 12, KitFont::regular, 0.6));
+    auto *button = new NuvoraButton(u"检查更新…"_s);
+    content->addWidget(button);
+    content->addStretch();
+    surface->setFixedSize(300, 180);
+    line->addWidget(surface, 0, Qt::AlignTop);
+
+    auto *small = new NuvoraSurfaceLayer(12);
+    auto *smallContent = new QVBoxLayout(small);
+    smallContent->setContentsMargins(14, 14, 14, 14);
+    smallContent->addWidget(new Caption(u"请在登录窗口完成 Codex 授权"_s, 12, KitFont::regular));
+    small->setFixedSize(260, 52);
+    line->addWidget(small, 0, Qt::AlignTop);
+
+    // A scrolled list under a 12 / 24 fade.
+    auto *viewport = new QWidget;
+    viewport->setFixedSize(200, 180);
+    auto *list = new QWidget(viewport);
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(16, 0, 16, 0);
+    rows->setSpacing(12);
+    for (int n = 1; n <= 6; ++n) {
+        auto *row = new NuvoraSurfaceLayer(14);
+        auto *rowLine = new QHBoxLayout(row);
+        rowLine->setContentsMargins(14, 0, 14, 0);
+        rowLine->addWidget(new Caption(u"账号 %1"_s.arg(n), 12, KitFont::medium));
+        row->setFixedHeight(44);
+        rows->addWidget(row);
+    }
+    list->setGeometry(0, -20, 200, 6 * 44 + 5 * 12);
+    new NuvoraScrollEdgeFade(viewport, 12, 24);
+    line->addWidget(viewport, 0, Qt::AlignTop);
+    line->addStretch();
+    return canvas;
+}
+
+TEST(KitRender, ButtonsAndSurfacesInBothSchemes)
+{
+    test::ManualClock clock;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString suffix = scheme == ColorScheme::dark ? u"dark"_s : u"light"_s;
+        for (const auto &[name, make] : {std::pair{u"kit-buttons"_s, &buttonsGallery},
+                                         std::pair{u"kit-surfaces"_s, &surfacesGallery}}) {
+            std::unique_ptr<QWidget> gallery(make(scheme));
+            gallery->resize(gallery->sizeHint());
+            gallery->show();
+            clock.settle();
+            const QImage image = test::grabWidget(gallery.get());
+            EXPECT_FALSE(image.isNull());
+            test::saveRender(name + u"-"_s + suffix, image);
+        }
+    }
+}
+
+} // namespace
+} // namespace nuvora
