@@ -167,9 +167,9 @@ KitContext *KitContext::installRoot(QWidget *window, const Store *store, SystemL
     context->m_store = store;
     context->m_look = look;
     if (store)
-        connect(store, &Store::settingsChanged, context, &KitContext::followRoot);
+        connect(store, &Store::settingsChanged, context, &KitContext::followRoot, Qt::UniqueConnection);
     if (look)
-        connect(look, &SystemLook::changed, context, &KitContext::followRoot);
+        connect(look, &SystemLook::changed, context, &KitContext::followRoot, Qt::UniqueConnection);
     context->followRoot();
     return context;
 }

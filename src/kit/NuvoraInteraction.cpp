@@ -11,11 +11,11 @@
 namespace nuvora {
 
 NuvoraInteraction::NuvoraInteraction(QWidget *control, qreal radius)
-    : QObject(control), m_control(control), m_radius(radius), m_progress(control)
+    : QObject(control), m_control(control), m_radius(radius), m_progress(new KitAnimation(control))
 {
     control->setAttribute(Qt::WA_Hover);
     control->installEventFilter(this);
-    connect(&m_progress, &KitAnimation::valueChanged, this, &NuvoraInteraction::progressChanged);
+    connect(m_progress, &KitAnimation::valueChanged, this, &NuvoraInteraction::progressChanged);
     if (control->testAttribute(Qt::WA_WState_Polished))
         start();
 }
@@ -37,7 +37,7 @@ void NuvoraInteraction::start()
     // has its place; every control starts hovered under it and shows that at once.
     m_started = true;
     m_hovered = KitContext::hoverAll(m_control);
-    m_progress.jumpTo(targetProgress());
+    m_progress->jumpTo(targetProgress());
 }
 
 void NuvoraInteraction::setPressed(bool pressed)
@@ -45,7 +45,7 @@ void NuvoraInteraction::setPressed(bool pressed)
     if (pressed == m_pressed)
         return;
     m_pressed = pressed;
-    m_progress.animateTo(targetProgress(), 0.1, KitEasing::easeOut());
+    m_progress->animateTo(targetProgress(), 0.1, KitEasing::easeOut());
 }
 
 void NuvoraInteraction::setHovered(bool hovered)
@@ -53,7 +53,7 @@ void NuvoraInteraction::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    m_progress.animateTo(targetProgress(), hovered ? 0.32 : 0.26, KitEasing::hover());
+    m_progress->animateTo(targetProgress(), hovered ? 0.32 : 0.26, KitEasing::hover());
     Q_EMIT hoveredChanged(hovered);
 }
 
@@ -83,7 +83,7 @@ bool NuvoraInteraction::eventFilter(QObject *watched, QEvent *event)
         setHovered(m_control->isEnabled() && KitContext::hoverAll(m_control));
         break;
     case QEvent::EnabledChange:
-        m_progress.jumpTo(targetProgress());
+        m_progress->jumpTo(targetProgress());
         break;
     default:
         break;

@@ -43,9 +43,9 @@ public:
     void setPressed(bool pressed);
 
     // The progress shown now, and where it is heading.
-    qreal progress() const { return m_progress.value(); }
+    qreal progress() const { return m_progress->value(); }
     qreal targetProgress() const;
-    const KitAnimation &animation() const { return m_progress; }
+    const KitAnimation &animation() const { return *m_progress; }
 
 Q_SIGNALS:
     void progressChanged(qreal progress);
@@ -64,7 +64,7 @@ private:
     bool m_started = false;
     bool m_hovered = false;
     bool m_pressed = false;
-    KitAnimation m_progress;
+    KitAnimation *m_progress;
 };
 
 } // namespace nuvora

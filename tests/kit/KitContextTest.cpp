@@ -1,5 +1,7 @@
 #include "kit/KitContext.h"
 
+#include "KitTestSupport.h"
+
 #include "kit/NuvoraTheme.h"
 #include "kit/SystemLook.h"
 #include "store/Store.h"
@@ -27,20 +29,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Counts the change notices a view receives.
-class Listener final : public QWidget {
-public:
-    using QWidget::QWidget;
-    int notices = 0;
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == KitContext::changeEvent())
-            ++notices;
-        return QWidget::event(event);
-    }
-};
+using Listener = test::ContextReader;
 
 TEST(KitContext, ValuesComeFromTheNearestAncestorThatSetsThem)
 {

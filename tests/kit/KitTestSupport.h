@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/FrameTicker.h"
+#include "kit/KitContext.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace nuvora::test {
 
@@ -36,6 +38,27 @@ public:
             if (!FrameTicker::instance().isTicking())
                 return;
         }
+    }
+};
+
+// A view that reads what its surroundings publish, as badges and glyphs do, and
+// counts the change notices it receives.
+class ContextReader final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int notices = 0;
+
+    std::optional<QColor> foreground() const { return KitContext::controlForeground(this); }
+    std::optional<QColor> background() const { return KitContext::controlBackground(this); }
+    bool active() const { return KitContext::controlActive(this); }
+    ColorScheme scheme() const { return KitContext::colorScheme(this); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == KitContext::changeEvent())
+            ++notices;
+        return QWidget::event(event);
     }
 };
 

@@ -11,32 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 
 namespace nuvora {
 namespace {
 
 using test::ManualClock;
 
-// A child that draws with what its control publishes, as badges and glyphs do.
-class Reader final : public QWidget {
-public:
-    using QWidget::QWidget;
-    int changes = 0;
-
-    std::optional<QColor> foreground() const { return KitContext::controlForeground(this); }
-    std::optional<QColor> background() const { return KitContext::controlBackground(this); }
-    bool active() const { return KitContext::controlActive(this); }
-    ColorScheme scheme() const { return KitContext::colorScheme(this); }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == KitContext::changeEvent())
-            ++changes;
-        return QWidget::event(event);
-    }
-};
+using Reader = test::ContextReader;
 
 TEST(NuvoraPlainButton, PublishesItsInkToTheWidgetsItHolds)
 {
@@ -62,10 +43,10 @@ TEST(NuvoraPlainButton, PublishesItsInkToTheWidgetsItHolds)
     EXPECT_EQ(inside->scheme(), ColorScheme::dark);
     EXPECT_FALSE(inside->active());
 
-    const int before = inside->changes;
+    const int before = inside->notices;
     test::hoverEnter(button, QPointF(100, 20));
     clock.settle();
-    EXPECT_GT(inside->changes, before); // told on every step of the motion
+    EXPECT_GT(inside->notices, before); // told on every step of the motion
     EXPECT_TRUE(inside->active());
     EXPECT_EQ(inside->background(), QColor::fromRgbF(0.16f, 0.16f, 0.16f));
 
