@@ -1,6 +1,7 @@
 #include "shell/NuvoraStatusMark.h"
 
 #include "core/NuvoraBrand.h"
+#include "nuvora/BuildConfig.h"
 #include "shell/StatusMarkIconEngine.h"
 
 #include <QPainter>
@@ -27,7 +28,7 @@ QImage image(const QColor &color, qreal devicePixelRatio)
     QPainter painter(&mark);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(color.red(), color.green(), color.blue())); // the tile itself is opaque
+    painter.setBrush(color);
     painter.drawRoundedRect(tile, NuvoraBrand::cornerRatio * width, NuvoraBrand::cornerRatio * width);
 
     // Clearing, not painting over: whatever lies under the line, round ends included,
@@ -43,22 +44,25 @@ QImage image(const QColor &color, qreal devicePixelRatio)
     return mark;
 }
 
+QString symbolicIconName()
+{
+    return build::text(build::appId) + u"-symbolic"_s;
+}
+
 bool symbolicIconInstalled()
 {
-    if (QIcon::hasThemeIcon(QString::fromLatin1(symbolicIconName)))
+    if (QIcon::hasThemeIcon(symbolicIconName()))
         return true;
     // Qt itself may be unable to read SVG icons while the tray host can: the file in
     // the hicolor theme of an XDG data folder is what the host will find.
     return !QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                   u"icons/hicolor/symbolic/apps/"_s + QString::fromLatin1(symbolicIconName)
-                                       + u".svg"_s)
+                                   u"icons/hicolor/symbolic/apps/"_s + symbolicIconName() + u".svg"_s)
                 .isEmpty();
 }
 
 QIcon trayIcon(const QColor &color)
 {
-    return QIcon(new StatusMarkIconEngine(color, symbolicIconInstalled() ? QString::fromLatin1(symbolicIconName)
-                                                                         : QString()));
+    return QIcon(new StatusMarkIconEngine(color, symbolicIconInstalled() ? symbolicIconName() : QString()));
 }
 
 } // namespace nuvora::NuvoraStatusMark

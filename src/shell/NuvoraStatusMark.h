@@ -14,8 +14,9 @@ inline constexpr double minimumLineWidth = 1.35;
 // square whose signal line is fully transparent, round ends included.
 QImage image(const QColor &color, qreal devicePixelRatio);
 
-// The installed "-symbolic" icon, which tray hosts recolour for their panel.
-inline constexpr char symbolicIconName[] = "app.nuvora.Nuvora-symbolic";
+// The installed "-symbolic" icon ("app.nuvora.Nuvora-symbolic"), which tray hosts
+// recolour for their panel.
+QString symbolicIconName();
 
 // Whether the desktop can find the symbolic icon by name: the icon theme knows it, or
 // the file lies where hosts look for it (XDG data folders, hicolor theme).
