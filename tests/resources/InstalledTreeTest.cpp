@@ -19,7 +19,7 @@ namespace {
 
 const QString appId = build::text(build::appId);
 const QString binDir = QStringLiteral(NUVORA_INSTALL_BINDIR);
-const QString libDir = QStringLiteral(NUVORA_INSTALL_LIBDIR);
+const QString moduleDir = QStringLiteral(NUVORA_INSTALL_MODULE_DIR);
 const QString dataDir = QStringLiteral(NUVORA_INSTALL_DATADIR);
 
 struct Outcome {
@@ -80,7 +80,7 @@ TEST_F(InstalledTree, PutsEachFileWhereTheDesktopLooksAndNothingElse)
     files.sort();
     QStringList expected = {
         binDir + u"/nuvora"_s,
-        libDir + u"/nuvora/"_s + QStringLiteral(NUVORA_WEB_MODULE_FILE_NAME),
+        moduleDir + u"/"_s + QStringLiteral(NUVORA_WEB_MODULE_FILE_NAME),
         dataDir + u"/applications/"_s + appId + u".desktop"_s,
         dataDir + u"/icons/hicolor/scalable/apps/"_s + appId + u".svg"_s,
         dataDir + u"/icons/hicolor/symbolic/apps/"_s + appId + u"-symbolic.svg"_s,
@@ -172,7 +172,7 @@ TEST_F(InstalledTree, TheExecutableRunsTheProbeAndFindsItsWebModule)
     QFile::remove(locator);
     EXPECT_EQ(located.status, 0);
     EXPECT_EQ(QString::fromUtf8(located.out).trimmed(),
-              path(libDir + u"/nuvora/"_s + QStringLiteral(NUVORA_WEB_MODULE_FILE_NAME)));
+              path(moduleDir + u"/"_s + QStringLiteral(NUVORA_WEB_MODULE_FILE_NAME)));
 }
 
 } // namespace
