@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace Qt::StringLiterals;
 
 namespace nuvora {
 

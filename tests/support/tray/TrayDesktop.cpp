@@ -42,8 +42,7 @@ QByteArray busConfiguration(const QString &folder)
   <listen>unix:dir=)" + folder.toUtf8() + R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
+    <allow send_destination="*"/>
     <allow own="*"/>
   </policy>
 </busconfig>
