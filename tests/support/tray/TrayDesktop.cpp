@@ -32,7 +32,7 @@ const QString busDaemon = u"dbus-daemon"_s;
 const QString watcherProgram = u"status-notifier-watcher"_s;
 
 // A bus of its own: it listens only in the desktop's private folder, lets only this
-// user in, and starts no services on demand.
+// user in, and starts no services on demand. The policy is the session bus's own.
 QByteArray busConfiguration(const QString &folder)
 {
     return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -42,7 +42,8 @@ QByteArray busConfiguration(const QString &folder)
   <listen>unix:dir=)" + folder.toUtf8() + R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
-    <allow send_destination="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
     <allow own="*"/>
   </policy>
 </busconfig>
