@@ -11,5 +11,7 @@ set(NUVORA_CLAUDE_PLATFORM_HOST "platform.claude.com" CACHE STRING "Claude devel
 set(NUVORA_OPENAI_AUTH_CLAIM "https://api.openai.com/auth" CACHE STRING "Key of the OpenAI auth claim in Codex tokens")
 set(NUVORA_UPDATE_FEED_URL "" CACHE STRING "Appcast feed the updater reads; empty disables update checks")
 
+# Included as <nuvora/BuildConfig.h>; every library puts PROJECT_BINARY_DIR/generated
+# on its include path.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildConfig.h.in
-               ${CMAKE_BINARY_DIR}/generated/nuvora/BuildConfig.h @ONLY)
+               ${PROJECT_BINARY_DIR}/generated/nuvora/BuildConfig.h @ONLY)

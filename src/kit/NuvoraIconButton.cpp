@@ -2,7 +2,7 @@
 
 namespace nuvora {
 
-NuvoraIconButton::NuvoraIconButton(KitGlyph glyph, const QSizeF &glyphSize, QWidget *parent)
+NuvoraIconButton::NuvoraIconButton(Glyph glyph, const QSizeF &glyphSize, QWidget *parent)
     : NuvoraPlainButton(10, NuvoraControlTone::inset, parent)
 {
     setGlyph(std::move(glyph), glyphSize);

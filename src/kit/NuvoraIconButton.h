@@ -10,7 +10,7 @@ namespace nuvora {
 class NuvoraIconButton : public NuvoraPlainButton {
     Q_OBJECT
 public:
-    explicit NuvoraIconButton(KitGlyph glyph = {}, const QSizeF &glyphSize = {18, 18}, QWidget *parent = nullptr);
+    explicit NuvoraIconButton(Glyph glyph = {}, const QSizeF &glyphSize = {18, 18}, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -46,7 +46,7 @@ void NuvoraPlainButton::setTone(NuvoraControlTone tone)
     publish();
 }
 
-void NuvoraPlainButton::setGlyph(KitGlyph glyph, const QSizeF &size)
+void NuvoraPlainButton::setGlyph(Glyph glyph, const QSizeF &size)
 {
     m_glyph = std::move(glyph);
     m_glyphSize = m_glyph ? size : QSizeF(0, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/KitGlyph.h"
+#include "kit/GlyphView.h"
 #include "kit/NuvoraControlTone.h"
 #include "kit/NuvoraInkPhase.h"
 
@@ -41,8 +41,13 @@ public:
     NuvoraControlTone tone() const { return m_tone; }
     void setTone(NuvoraControlTone tone);
 
+    // A glyph painter: draws into a box in the colour given, the ink's foreground
+    // here. The glyph families' paint functions fit it, e.g.
+    //     [](QPainter &p, const QRectF &box, const QColor &c) { PanelActionIcon::paint(p, PanelActionKind::add, box, c); }
+    using Glyph = GlyphView::Painter;
+
     // The glyph drawn before the text, in a box of `size`; an empty glyph removes it.
-    void setGlyph(KitGlyph glyph, const QSizeF &size);
+    void setGlyph(Glyph glyph, const QSizeF &size);
     void setSpacing(qreal spacing);
     qreal spacing() const { return m_spacing; }
     void setContentAlignment(Qt::Alignment alignment);
@@ -74,7 +79,7 @@ private:
 
     qreal m_radius;
     NuvoraControlTone m_tone;
-    KitGlyph m_glyph;
+    Glyph m_glyph;
     QSizeF m_glyphSize{0, 0};
     qreal m_spacing = 6;
     Qt::Alignment m_alignment = Qt::AlignCenter;

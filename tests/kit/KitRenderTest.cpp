@@ -1,6 +1,7 @@
 // Pictures of every button style and surface, light and dark, at pixel ratio 2, in
 // the build folder's renders/ directory: for people to look at.
 #include "KitTestSupport.h"
+#include "kit/AccountActionIcon.h"
 #include "kit/KitContext.h"
 #include "kit/KitFont.h"
 #include "kit/NuvoraButton.h"
@@ -11,6 +12,8 @@
 #include "kit/NuvoraScrollEdgeFade.h"
 #include "kit/NuvoraSurfaceLayer.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/PanelActionIcon.h"
+#include "kit/SymbolIcon.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QHBoxLayout>
@@ -65,13 +68,18 @@ private:
     qreal m_opacity;
 };
 
-// Stands in for the glyph families: a plus on the 24 grid.
-void plus(QPainter &painter, const QRectF &rect, const QColor &color)
+NuvoraPlainButton::Glyph panelGlyph(PanelActionKind kind)
 {
-    const qreal unit = rect.width() / 24;
-    painter.setPen(QPen(color, 1.8 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawLine(QPointF(rect.left() + 5 * unit, rect.center().y()), QPointF(rect.right() - 5 * unit, rect.center().y()));
-    painter.drawLine(QPointF(rect.center().x(), rect.top() + 5 * unit), QPointF(rect.center().x(), rect.bottom() - 5 * unit));
+    return [kind](QPainter &painter, const QRectF &box, const QColor &color) {
+        PanelActionIcon::paint(painter, kind, box, color);
+    };
+}
+
+NuvoraPlainButton::Glyph symbol(Symbol which)
+{
+    return [which](QPainter &painter, const QRectF &box, const QColor &color) {
+        SymbolIcon::paint(painter, which, box, color, QFont::Medium);
+    };
 }
 
 enum class State { rest, hover, pressed, disabled };
@@ -121,10 +129,14 @@ QWidget *buttonsGallery(ColorScheme scheme)
     column->addWidget(states(u"primary"_s, [] { return new NuvoraButton(u"添加第一个账号"_s, true); }));
     column->addWidget(states(u"with glyph"_s, [] {
         auto *button = new NuvoraButton(u"合并导入"_s);
-        button->setGlyph(plus, {14, 14});
+        button->setGlyph(symbol(Symbol::squareAndArrowDown), QSizeF(1, 1) * SymbolIcon::side(12));
         return button;
     }));
-    column->addWidget(states(u"NuvoraIconButton"_s, [] { return new NuvoraIconButton(plus); }));
+    column->addWidget(states(u"NuvoraIconButton"_s, [] {
+        return new NuvoraIconButton([](QPainter &painter, const QRectF &box, const QColor &color) {
+            AccountActionIcon::paint(painter, AccountActionKind::refresh, box, color);
+        });
+    }));
     column->addWidget(states(u"NuvoraLoginButton"_s, [] { return new NuvoraLoginButton(u"登录 Codex"_s); }));
     column->addWidget(states(u"plain, inset 7"_s, [] {
         auto *button = new NuvoraPlainButton(7, NuvoraControlTone::inset);
@@ -159,9 +171,11 @@ QWidget *buttonsGallery(ColorScheme scheme)
     auto *footerLine = new QHBoxLayout(footer);
     footerLine->setContentsMargins(16, 10, 16, 14);
     footerLine->setSpacing(8);
-    for (const QString &text : {u"添加账号"_s, u"刷新"_s, u"退出"_s}) {
+    for (const auto &[text, kind] : {std::pair{u"添加账号"_s, PanelActionKind::add},
+                                     std::pair{u"刷新"_s, PanelActionKind::refresh},
+                                     std::pair{u"退出"_s, PanelActionKind::power}}) {
         auto *button = new NuvoraFooterButton(text);
-        button->setGlyph(plus, {16, 16});
+        button->setGlyph(panelGlyph(kind), {16, 16});
         footerLine->addWidget(button);
     }
     auto *footerRow = new QWidget;
