@@ -1,7 +1,7 @@
 #include "kit/SystemLook.h"
 
 #include "FakePortal.h"
-#include "PrivateBus.h"
+#include "support/PrivateBus.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>

@@ -1,5 +1,7 @@
 #include "support/tray/TrayDesktop.h"
 
+#include "support/PrivateBus.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -30,25 +32,6 @@ const QString defaultItemPath = u"/StatusNotifierItem"_s;
 const QString xServer = u"Xvfb"_s;
 const QString busDaemon = u"dbus-daemon"_s;
 const QString watcherProgram = u"status-notifier-watcher"_s;
-
-// A bus of its own: it listens only in the desktop's private folder, lets only this
-// user in, and starts no services on demand. The policy is the session bus's own.
-QByteArray busConfiguration(const QString &folder)
-{
-    return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" + folder.toUtf8() + R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
-}
 
 std::chrono::milliseconds remaining(const QDeadlineTimer &deadline)
 {
@@ -109,7 +92,7 @@ bool TrayDesktop::start(std::chrono::milliseconds timeout)
     m_display = u":"_s + number;
 
     QFile config(m_folder.filePath(u"bus.conf"_s));
-    if (!config.open(QIODevice::WriteOnly) || config.write(busConfiguration(m_folder.path())) < 0) {
+    if (!config.open(QIODevice::WriteOnly) || config.write(PrivateBus::configuration(m_folder.path())) < 0) {
         ADD_FAILURE() << "cannot write the bus configuration";
         return false;
     }

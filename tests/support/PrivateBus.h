@@ -11,6 +11,10 @@ namespace nuvora::test {
 // is what the test registers on it. Gone with the object.
 class PrivateBus {
 public:
+    // The configuration of such a bus: it listens only in `folder`, lets only this
+    // user in and starts no services on demand; the policy is the session bus's own.
+    static QByteArray configuration(const QString &folder);
+
     PrivateBus();
     ~PrivateBus();
     PrivateBus(const PrivateBus &) = delete;
