@@ -25,6 +25,8 @@ class NuvoraInteraction;
 //     KitContext::controlBackground(child)  the fill colour
 //     KitContext::controlActive(child)      enabled and hovered or pressed
 //     KitContext::colorScheme(child)        dark over fills below level 0.46
+//   Children that take no clicks (labels, glyph views) let them through to the
+//   button; the button does not clip them, so keep them inside its padding.
 //
 // Accessibility comes from QAbstractButton: a button role, the accessible name or
 // else the text as its name, and the press action. Tooltips should go through
