@@ -2,6 +2,9 @@
 
 #include <QTextBoundaryFinder>
 
+#include <limits>
+#include <utility>
+
 namespace nuvora::TextMeasure {
 
 qsizetype utf8Length(QStringView text)
@@ -24,15 +27,37 @@ qsizetype utf8Length(QStringView text)
     return bytes;
 }
 
-qsizetype graphemeCount(QStringView text)
+namespace {
+
+// Where the first `count` user-perceived characters end, and how many there were
+// (fewer than `count` when the text is shorter).
+std::pair<qsizetype, qsizetype> graphemeEnd(QStringView text, qsizetype count)
 {
     if (text.isEmpty())
-        return 0;
+        return {0, 0};
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
+    qsizetype end = 0;
+    qsizetype taken = 0;
+    while (taken < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+        ++taken;
+    }
+    return {end, taken};
+}
+
+} // namespace
+
+qsizetype graphemeCount(QStringView text)
+{
+    return graphemeEnd(text, std::numeric_limits<qsizetype>::max()).second;
+}
+
+QString graphemePrefix(const QString &text, qsizetype count)
+{
+    return text.left(graphemeEnd(text, count).first);
 }
 
 bool isBlank(QStringView text)

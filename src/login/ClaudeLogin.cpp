@@ -22,11 +22,6 @@ constexpr QSize windowSize{540, 720};
 constexpr std::chrono::seconds pageTimeout{60};
 constexpr int failuresThatEnd = 3;
 
-LoginResult failure(const QString &text)
-{
-    return std::make_exception_ptr(NuvoraError::message(text));
-}
-
 // The first "sessionKey" cookie set for the host itself (host-only or domain
 // cookie); subdomains and other hosts never count.
 std::optional<QString> sessionCookie(const QList<QNetworkCookie> &cookies, const QString &host)

@@ -85,11 +85,6 @@ QCoro::Task<> exchangeCode(QPointer<CodexLogin> login, ProviderService &provider
     }
 }
 
-std::exception_ptr failure(const QString &text)
-{
-    return std::make_exception_ptr(NuvoraError::message(text));
-}
-
 } // namespace
 
 CodexLogin::CodexLogin(ProviderService &provider, BrowserOpener &browser, CodexLoginOptions options,
@@ -242,6 +237,15 @@ void CodexLogin::receive(QTcpSocket *connection, const QByteArray &bytes)
         code = UsageParser::callbackCode(*target, m_state);
     } catch (const std::exception &) {
         respond(connection, "400 Bad Request", badRequestBody);
+        // The user turned the request down on the provider's page. The browser never
+        // says that it was closed, so nothing else would end the sign-in before the
+        // time-out; later callbacks count as repeats. Ended from the event loop: the
+        // owner may delete the sign-in, and with it this connection, mid-signal.
+        if (UsageParser::callbackRefused(*target, m_state)) {
+            m_receivedCode = true;
+            QMetaObject::invokeMethod(
+                this, [this] { finish(failure(u"登录已取消，可以随时重新添加。"_s)); }, Qt::QueuedConnection);
+        }
         return;
     }
     m_receivedCode = true;

@@ -34,7 +34,8 @@ struct CodexLoginOptions {
 // One Codex sign-in: OAuth authorization code with PKCE, the sign-in page shown in
 // the user's browser, the redirect answered by an HTTP/1.1 listener on the loopback
 // address, the code exchanged through the provider service. Delivers exactly one
-// result. Used for one sign-in only; everything runs on the main thread.
+// result; the user refusing on the provider's page ends it at once. Used for one
+// sign-in only; everything runs on the main thread.
 class CodexLogin final : public LoginFlow {
     Q_OBJECT
 public:
@@ -73,6 +74,7 @@ private:
     Completion m_result; // present exactly while the sign-in runs
     QString m_state;
     QString m_verifier;
+    // The one callback has come: a code, or the user's refusal.
     bool m_receivedCode = false;
     quint16 m_port;
     std::optional<CancelToken> m_exchange;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ConnectedAccount.h"
+#include "core/NuvoraError.h"
 
 #include <QObject>
 
@@ -30,6 +31,13 @@ public:
     // Cancels a code exchange under way, if the flow has one; the owner then calls
     // finish() with its own cancellation message.
     virtual void cancelExchange() {}
+
+protected:
+    // A sign-in that ends with a text of its own for the user.
+    static LoginResult failure(const QString &text)
+    {
+        return std::make_exception_ptr(NuvoraError::message(text));
+    }
 };
 
 } // namespace nuvora

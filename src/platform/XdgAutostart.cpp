@@ -3,9 +3,9 @@
 #include "core/TransferError.h"
 #include "core/TransferFile.h"
 #include "nuvora/BuildConfig.h"
+#include "services/PrivateFolder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -57,13 +56,18 @@ QString execValue(const QString &program)
     return value;
 }
 
+// Icon names the installed icon; X-LXQt-Need-Tray has LXQt start the entry only
+// once its panel's tray is there to hold the icon.
 QByteArray entryContent(const QString &executable)
 {
     return (u"[Desktop Entry]\n"
             u"Type=Application\n"
             u"Name=Nuvora\n"
-            u"Exec="_s
-            + execValue(executable) + u"\n"_s)
+            u"Icon="_s
+            + build::text(build::appId) + u"\nExec="_s + execValue(executable)
+            + u"\n"
+              u"Terminal=false\n"
+              u"X-LXQt-Need-Tray=true\n"_s)
         .toUtf8();
 }
 
@@ -85,20 +89,6 @@ bool isHidden(const QByteArray &content)
             hidden = line.mid(equals + 1).trimmed() == "true";
     }
     return hidden;
-}
-
-// Makes the folder and any missing parents; new ones are owner-only, as the base
-// directory rules ask for the configuration folder.
-void makeFolders(const QString &folder)
-{
-    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    if (QFileInfo(clean).isDir())
-        return;
-    const QString parent = QFileInfo(clean).path();
-    if (parent != clean)
-        makeFolders(parent);
-    if (::mkdir(QFile::encodeName(clean).constData(), 0700) != 0 && !QFileInfo(clean).isDir())
-        throw std::system_error(errno, std::generic_category(), "cannot create the autostart folder");
 }
 
 } // namespace
@@ -133,7 +123,9 @@ void XdgAutostart::registerItem()
     if (m_executable.isEmpty())
         throw std::runtime_error("the executable's path is unknown");
     const QByteArray content = entryContent(m_executable);
-    makeFolders(QFileInfo(entryPath()).path());
+    // New folders are owner-only, as the base directory rules ask for the
+    // configuration folder.
+    PrivateFolder::create(QFileInfo(entryPath()).path());
     try {
         // Replaces any entry, a hidden one too, without a reader ever seeing half a file.
         TransferFile::writePrivate(content, entryPath(), std::nullopt, false);

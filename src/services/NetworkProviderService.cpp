@@ -3,24 +3,22 @@
 #include "core/CanonicalText.h"
 #include "core/Json.h"
 #include "core/NuvoraError.h"
+#include "core/PosixFile.h"
 #include "core/UsageParser.h"
 #include "services/SafeTransport.h"
+
+#include <nuvora/BuildConfig.h>
 
 #include <QFile>
 #include <QJsonArray>
 
-#include <cerrno>
 #include <cmath>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace nuvora {
 
 namespace {
 
-const QByteArray userAgent = QByteArrayLiteral("Nuvora/0.1.1");
+const QByteArray userAgent = "Nuvora/" + build::text(build::version).toUtf8();
 constexpr double defaultLifetime = 3600;
 
 QString noLocalLoginText()
@@ -32,42 +30,6 @@ std::optional<QString> stringMember(const QJsonObject &object, QLatin1StringView
 {
     const QJsonValue value = object.value(key);
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
-// The local login file, if it is a regular file of fewer than `limit` bytes. It is
-// opened without blocking so that a FIFO put in its place cannot hang the caller.
-std::optional<QByteArray> readLocalLogin(const QString &path, qint64 limit)
-{
-    const QByteArray name = QFile::encodeName(path);
-    int fd = -1;
-    do
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    std::optional<QByteArray> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        QByteArray buffer(limit, Qt::Uninitialized);
-        qint64 filled = 0;
-        bool failed = false;
-        while (filled < limit) {
-            const ssize_t n = ::read(fd, buffer.data() + filled, static_cast<size_t>(limit - filled));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                failed = n < 0;
-                break;
-            }
-            filled += n;
-        }
-        if (!failed && filled < limit) {
-            buffer.truncate(filled);
-            bytes = std::move(buffer);
-        }
-    }
-    ::close(fd);
-    return bytes;
 }
 
 } // namespace
@@ -166,11 +128,13 @@ QCoro::Task<Credential> NetworkProviderService::token(TokenForm form, std::optio
 
 ConnectedAccount NetworkProviderService::localCodex()
 {
-    const std::optional<QByteArray> bytes =
-        readLocalLogin(m_config.homeFolder + QStringLiteral("/.codex/auth.json"), localLoginLimit);
-    if (!bytes)
+    // Fewer than localLoginLimit bytes; a FIFO put in the file's place cannot hang us.
+    const PosixFile::RegularRead file =
+        PosixFile::readRegular(QFile::encodeName(m_config.homeFolder + QStringLiteral("/.codex/auth.json")),
+                               localLoginLimit - 1, PosixFile::Links::follow);
+    if (file.outcome != PosixFile::RegularRead::Outcome::read)
         throw NuvoraError::message(noLocalLoginText());
-    const QJsonObject root = UsageParser::object(*bytes);
+    const QJsonObject root = UsageParser::object(file.bytes);
 
     const QJsonValue tokensValue = root.value(QLatin1StringView("tokens"));
     const QJsonObject tokens = tokensValue.toObject();

@@ -1,6 +1,7 @@
 #include "shell/Probe.h"
 
 #include "core/NuvoraError.h"
+#include "core/PosixFile.h"
 #include "services/Clock.h"
 #include "services/NetworkProviderService.h"
 #include "services/SafeTransport.h"
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
 #include <csignal>
 
 #include <unistd.h>
@@ -21,20 +21,6 @@ namespace {
 
 // Nothing but the report may reach the terminal.
 void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -90,7 +76,7 @@ QCoro::Task<Outcome> run(ProviderService &service)
 int deliver(const Outcome &outcome, int fd)
 {
     const QByteArray text = QString::fromUtf8(outcome.report).toUtf8() + '\n';
-    return writeAll(fd, text) ? outcome.exitStatus : notVerified;
+    return PosixFile::writeAll(fd, text) ? outcome.exitStatus : notVerified;
 }
 
 [[noreturn]] void exec(int argc, char **argv)

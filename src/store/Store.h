@@ -31,8 +31,10 @@ namespace nuvora {
 // the preferences and the flags of work in progress, the two JSON files of the
 // application folder, the one map from failures to user text, and the small account
 // edits. Every assignment to a published member emits its change signal, also when
-// the value does not change. No operation throws to its caller: failures become
-// `message`.
+// the value does not change. Only the two transfer operations, transferPayload and
+// mergeTransfer, throw to their caller (the transfer sheet shows the failure through
+// safeError); every other operation turns its failures into `message` or the
+// account's `error`.
 class Store : public QObject {
     Q_OBJECT
 public:
@@ -138,7 +140,7 @@ public:
     TransferPayload transferPayload(const QSet<QUuid> &selected) const;
     // Merges a decrypted payload into the vault, the account file and the list, after
     // a backup of the account file; undone on any failure. Returns the applied plan.
-    // Throws TransferError or the platform's file error.
+    // Throws TransferError, or std::system_error when a folder cannot be made.
     TransferMergePlan mergeTransfer(const TransferPayload &payload);
 
 Q_SIGNALS:

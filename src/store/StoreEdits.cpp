@@ -1,6 +1,6 @@
 #include "store/Store.h"
 
-#include "store/Graphemes.h"
+#include "core/TextMeasure.h"
 
 namespace nuvora {
 
@@ -12,7 +12,7 @@ void Store::rename(const QUuid &id, const QString &name)
     if (index < 0)
         return;
     QList<Account> accounts = m_accounts;
-    accounts[index].nickname = Graphemes::prefix(name, 60);
+    accounts[index].nickname = TextMeasure::graphemePrefix(name, 60);
     setAccounts(std::move(accounts));
     persist();
 }

@@ -1,10 +1,10 @@
 #include "store/Store.h"
 
 #include "core/NuvoraError.h"
+#include "core/TextMeasure.h"
 #include "core/TransferError.h"
 #include "services/Cancelled.h"
 #include "services/NetworkError.h"
-#include "store/Graphemes.h"
 
 namespace nuvora {
 
@@ -51,7 +51,7 @@ QString Store::email(const QString &value) const
     const qsizetype at = value.indexOf(u'@');
     if (!m_settings.hideEmail || at < 0)
         return value;
-    return Graphemes::prefix(value, 2) + u"•••"_s + value.mid(at);
+    return TextMeasure::graphemePrefix(value, 2) + u"•••"_s + value.mid(at);
 }
 
 QList<Account> Store::demoAccounts(Timestamp now, const UuidGenerator &newId)

@@ -78,4 +78,38 @@ INSTANTIATE_TEST_SUITE_P(Refused, CallbackCode, ::testing::Values(
     CallbackCase{"rawNonAscii", "/auth/callback?code=代&state=s-123", nullptr},
     CallbackCase{"backslash", "/auth/callback?code=a\\b&state=s-123", nullptr}), nuvora::test::CaseName{});
 
+// The user's refusal is told apart only on this sign-in's own, well-formed callback.
+struct RefusalCase {
+    const char *name;
+    const char *target;
+    bool refused;
+    const char *expectedState = "s-123";
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
+class CallbackRefused : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CallbackRefused, OnlyAnErrorWithThisSignInsState)
+{
+    const RefusalCase &c = GetParam();
+    EXPECT_EQ(UsageParser::callbackRefused(QString::fromUtf8(c.target), QString::fromUtf8(c.expectedState)),
+              c.refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CallbackRefused, ::testing::Values(
+    RefusalCase{"accessDenied", "/auth/callback?error=access_denied&error_description=denied&state=s-123", true},
+    RefusalCase{"errorWithoutValue", "/auth/callback?state=s-123&error", true},
+    RefusalCase{"percentEncodedErrorName", "/auth/callback?%65rror=x&state=s-123", true},
+    RefusalCase{"stateWithSuffixFromSignInPage", "/auth/callback?error=x&state=s-123.p_2x", true},
+    RefusalCase{"errorBesideACode", "/auth/callback?code=c&state=s-123&error=x", true},
+    RefusalCase{"codeWithoutError", "/auth/callback?code=c&state=s-123", false},
+    RefusalCase{"wrongState", "/auth/callback?error=x&state=forged", false},
+    RefusalCase{"noState", "/auth/callback?error=x", false},
+    RefusalCase{"secondState", "/auth/callback?error=x&state=s-123&state=s-123", false},
+    RefusalCase{"emptyExpectedState", "/auth/callback?error=x&state=", false, ""},
+    RefusalCase{"otherPath", "/auth/callbacks?error=x&state=s-123", false},
+    RefusalCase{"fragment", "/auth/callback?error=x&state=s-123#f", false},
+    RefusalCase{"brokenEscape", "/auth/callback?error=%2&state=s-123", false}), nuvora::test::CaseName{});
+
 } // namespace

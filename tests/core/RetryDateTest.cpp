@@ -27,27 +27,37 @@ TEST_P(RetryDate, WaitsAsTheHeaderSaysWithinBounds)
     EXPECT_DOUBLE_EQ(UsageParser::retryDate(header, now) - now, c.waited);
 }
 
+// HTTP's delay-seconds: digits only.
 INSTANTIATE_TEST_SUITE_P(Seconds, RetryDate, ::testing::Values(
     RetryCase{"absent", std::nullopt, 300},
     RetryCase{"plain", "120", 120},
-    RetryCase{"fraction", "90.5", 90.5},
+    RetryCase{"leadingZeros", "0120", 120},
     RetryCase{"zeroRaisedToMinimum", "0", 60},
-    RetryCase{"negativeZero", "-0", 60},
     RetryCase{"belowMinimum", "30", 60},
     RetryCase{"maximum", "86400", 86400},
     RetryCase{"aboveMaximum", "86401", 86400},
-    RetryCase{"enormous", "1e300", 86400},
-    RetryCase{"exponent", "1.2e2", 120},
-    RetryCase{"leadingPlus", "+120", 120},
-    RetryCase{"hexadecimal", "0x78", 120},
-    RetryCase{"tinyFraction", "0." + std::string(5000, '0') + "1", 60},
+    RetryCase{"largestOf64Bits", "18446744073709551615", 86400},
+    RetryCase{"beyond64Bits", "18446744073709551616", 86400},
+    RetryCase{"longOverflow", std::string(5000, '9'), 86400}),
+    nuvora::test::CaseName{});
+
+// Anything but digits is no number of seconds, however a C library would read it.
+INSTANTIATE_TEST_SUITE_P(Unreadable, RetryDate, ::testing::Values(
+    RetryCase{"fraction", "90.5", 300},
+    RetryCase{"negativeZero", "-0", 300},
     RetryCase{"negative", "-1", 300},
+    RetryCase{"enormous", "1e300", 300},
+    RetryCase{"exponent", "1e2", 300},
+    RetryCase{"exponentWithFraction", "1.2e2", 300},
+    RetryCase{"leadingPlus", "+5", 300},
+    RetryCase{"hexadecimal", "0x78", 300},
+    RetryCase{"tinyFraction", "0." + std::string(5000, '0') + "1", 300},
     RetryCase{"infinity", "inf", 300},
     RetryCase{"notANumber", "nan", 300},
     RetryCase{"overflow", "1e400", 300},
-    RetryCase{"longOverflow", std::string(5000, '9'), 300},
+    RetryCase{"beyond64BitsThenLetter", "18446744073709551616s", 300},
     RetryCase{"empty", "", 300},
-    RetryCase{"leadingBlank", " 120", 300},
+    RetryCase{"leadingBlank", " 5", 300},
     RetryCase{"leadingTab", "\t120", 300},
     RetryCase{"trailingBlank", "120 ", 300},
     RetryCase{"trailingUnit", "120s", 300},

@@ -115,9 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"GET /auth/callback?code=abc&state=forged HTTP/1.1\r\n\r\n", Expect::badRequest}, thenGood},
                     "later"},
         RequestCase{"noQuery", {{"GET /auth/callback HTTP/1.1\r\n\r\n", Expect::badRequest}, thenGood}, "later"},
-        RequestCase{"errorItem",
-                    {{"GET /auth/callback?error=access_denied&state={state} HTTP/1.1\r\n\r\n", Expect::badRequest},
+        // Only the sign-in's own state makes an error item the user's refusal.
+        RequestCase{"errorItemWithOtherState",
+                    {{"GET /auth/callback?error=access_denied&state=forged HTTP/1.1\r\n\r\n", Expect::badRequest},
                      thenGood},
+                    "later"},
+        RequestCase{"errorItemWithoutState",
+                    {{"GET /auth/callback?error=access_denied HTTP/1.1\r\n\r\n", Expect::badRequest}, thenGood},
                     "later"},
         RequestCase{"badUtf8",
                     {{"GET /auth/callback?code=\xC3\x28&state={state} HTTP/1.1\r\n\r\n", Expect::closedSilently},
@@ -134,6 +138,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Expect::anything}},
                     "abc"}),
     nuvora::test::CaseName{});
+
+TEST_F(CodexLoginTest, ARefusalOnTheProvidersPageEndsTheSignInAtOnce)
+{
+    startLogin(); // the full time-out: only the refusal can end the sign-in in time
+    ASSERT_TRUE(waitForBrowser());
+
+    const Answer refusal =
+        sendRequest(1455, callback(u"error=access_denied&error_description=User%20cancelled&state="_s + state()));
+    EXPECT_EQ(refusal.bytes, badRequestAnswer);
+    ASSERT_TRUE(waitForResults());
+    settle();
+
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(messageOf(results[0]), u"登录已取消，可以随时重新添加。"_s);
+    EXPECT_TRUE(provider.calls.isEmpty());
+    // The listener is gone: a code arriving after the refusal finds nobody.
+    EXPECT_FALSE(sendRequest(1455, callback(u"code=abc&state="_s + state())).connected);
+    EXPECT_EQ(results.size(), 1);
+}
 
 TEST_F(CodexLoginTest, FallsBackToTheSecondPortWhenTheFirstIsTaken)
 {

@@ -233,7 +233,7 @@ TEST_F(CodexLoginTest, APageThatCannotBeShownEndsTheSignIn)
 struct EndingCase {
     const char *name;
     std::function<void(CancellableProvider &, RecordingBrowser &, CodexLoginOptions &)> arrange;
-    bool sendsCallback = false;
+    const char16_t *callback = nullptr; // the query before "&state=", when one is sent
     bool portsTaken = false;
 };
 
@@ -254,9 +254,9 @@ TEST_P(OwnerDropsTheSignIn, InsideItsCompletion)
     c.arrange(provider, browser, options);
     dropOnResult = true;
     startLogin(options);
-    if (c.sendsCallback) {
+    if (c.callback) {
         ASSERT_TRUE(waitForBrowser());
-        sendRequest(1455, callback(u"code=abc&state="_s + state()));
+        sendRequest(1455, callback(QString::fromUtf16(c.callback) + u"&state="_s + state()));
     }
     ASSERT_TRUE(waitForResults());
     settle();
@@ -267,15 +267,16 @@ TEST_P(OwnerDropsTheSignIn, InsideItsCompletion)
 INSTANTIATE_TEST_SUITE_P(
     Endings, OwnerDropsTheSignIn,
     ::testing::Values(
-        EndingCase{"success", [](auto &, auto &, auto &) {}, true},
+        EndingCase{"success", [](auto &, auto &, auto &) {}, u"code=abc"},
         EndingCase{"exchangeFails",
                    [](CancellableProvider &p, auto &, auto &) {
                        p.answer = std::make_exception_ptr(NuvoraError::invalidData());
                    },
-                   true},
+                   u"code=abc"},
+        EndingCase{"refusedOnTheProvidersPage", [](auto &, auto &, auto &) {}, u"error=access_denied"},
         EndingCase{"timeout", [](auto &, auto &, CodexLoginOptions &o) { o.timeout = 50ms; }},
         EndingCase{"pageNotShown", [](auto &, RecordingBrowser &b, auto &) { b.shows = false; }},
-        EndingCase{"portsTaken", [](auto &, auto &, auto &) {}, false, true},
+        EndingCase{"portsTaken", [](auto &, auto &, auto &) {}, nullptr, true},
         EndingCase{"randomFails",
                    [](auto &, auto &, CodexLoginOptions &o) {
                        o.random = [](std::span<unsigned char>) { return false; };

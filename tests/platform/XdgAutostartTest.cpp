@@ -91,9 +91,13 @@ TEST_F(Autostart, RegisterWritesAValidEntryAndUnregisterRemovesIt)
     EXPECT_EQ(validatorComplaints(entry()), QString());
     const QStringList lines = QString::fromUtf8(readAll(entry())).split(u'\n');
     EXPECT_EQ(lines.first(), u"[Desktop Entry]"_s);
-    EXPECT_TRUE(lines.contains(u"Type=Application"_s));
-    EXPECT_TRUE(lines.contains(u"Name=Nuvora"_s));
+    for (const QString &key : {u"Type=Application"_s, u"Name=Nuvora"_s, u"Icon=app.nuvora.Nuvora"_s,
+                               u"Terminal=false"_s, u"X-LXQt-Need-Tray=true"_s})
+        EXPECT_TRUE(lines.contains(key)) << key.toStdString();
     EXPECT_EQ(launchedArguments(readAll(entry())), QStringList{u"/usr/bin/nuvora"_s});
+    // Folders it had to make are its owner's only.
+    EXPECT_EQ(mode(path(u"config"_s)), 0700);
+    EXPECT_EQ(mode(path(u"config/autostart"_s)), 0700);
 
     autostart.registerItem(); // again: still one entry, nothing left beside it
     EXPECT_EQ(autostartFolder(), QStringList{u"app.nuvora.Nuvora.desktop"_s});
