@@ -76,7 +76,7 @@ QCoro::Task<> FeedUpdater::check(std::shared_ptr<SafeTransport> transport, Cance
     TransportRequest request{.url = m_feed};
     request.headers = {
         {"Accept", "application/rss+xml, application/xml, text/xml"},
-        {"User-Agent", "Nuvora/" + QByteArray(build::version.data(), qsizetype(build::version.size()))},
+        {"User-Agent", "Nuvora/" + build::text(build::version).toUtf8()},
     };
     std::optional<DottedVersion> newest;
     bool failed = false;

@@ -57,8 +57,6 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
             restore();
             fail(error, "cannot read a signal's handler");
         }
-        if (number != SIGTERM && m_previous[i].sa_handler == SIG_IGN)
-            continue;
         struct sigaction action {};
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);

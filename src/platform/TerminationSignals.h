@@ -14,8 +14,9 @@ namespace nuvora {
 // that a session ending, Ctrl+C or `kill` leave through the application's normal
 // quit path (connect `received` to QCoreApplication::quit; aboutToQuit then saves).
 // The handler only writes the signal's number into a pipe, which is all a signal
-// handler may safely do. A signal that was ignored when the process started (SIGHUP
-// under nohup, SIGINT of a background job) stays ignored. One object per process.
+// handler may safely do. All three are caught even when the process started with
+// them ignored (as a background job starts with SIGINT ignored): each one ends the
+// application the same way. One object per process.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:

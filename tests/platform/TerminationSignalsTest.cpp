@@ -54,23 +54,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, Caught, ::testing::Values(
     SignalCase{"Term", SIGTERM}, SignalCase{"Int", SIGINT}, SignalCase{"Hup", SIGHUP}),
     CaseName{});
 
-TEST(TerminationSignals, AHangupIgnoredAtStartStaysIgnored)
+TEST(TerminationSignals, AreCaughtEvenWhenTheProcessStartedWithThemIgnored)
 {
+    // A background job of a shell starts with SIGINT ignored, nohup with SIGHUP.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction before {};
-    ASSERT_EQ(::sigaction(SIGHUP, &ignore, &before), 0);
+    ASSERT_EQ(::sigaction(SIGINT, &ignore, &before), 0);
     {
         TerminationSignals termination;
         QSignalSpy received(&termination, &TerminationSignals::received);
-        ASSERT_EQ(::raise(SIGHUP), 0);
-        ASSERT_EQ(::raise(SIGTERM), 0);
-        // A caught hangup would have come first.
+        ASSERT_EQ(::raise(SIGINT), 0);
         ASSERT_TRUE(received.wait());
-        EXPECT_EQ(received.takeFirst().value(0).toInt(), SIGTERM);
+        EXPECT_EQ(received.takeFirst().value(0).toInt(), SIGINT);
     }
     struct sigaction after {};
-    ASSERT_EQ(::sigaction(SIGHUP, &before, &after), 0);
+    ASSERT_EQ(::sigaction(SIGINT, &before, &after), 0);
     EXPECT_EQ(after.sa_handler, SIG_IGN);
 }
 
