@@ -16,5 +16,7 @@ if(NOT NUVORA_UPDATE_FEED_URL STREQUAL "" AND NOT NUVORA_UPDATE_FEED_URL MATCHES
   message(FATAL_ERROR "NUVORA_UPDATE_FEED_URL must be an https URL (got \"${NUVORA_UPDATE_FEED_URL}\")")
 endif()
 
+# Included as <nuvora/BuildConfig.h>; every library puts PROJECT_BINARY_DIR/generated
+# on its include path.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildConfig.h.in
-               ${CMAKE_BINARY_DIR}/generated/nuvora/BuildConfig.h @ONLY)
+               ${PROJECT_BINARY_DIR}/generated/nuvora/BuildConfig.h @ONLY)

@@ -1,12 +1,15 @@
-# Shared compile settings and the two helpers every target folder uses.
+# The project's own compile settings and the helpers every target folder uses.
+
+# Warnings, Qt strictness and sanitizers for our own targets only. Libraries link it
+# PRIVATE, so a project that adds Nuvora as a subdirectory compiles its own code with
+# its own flags; only the sanitizer link flags travel with our static libraries, as
+# their objects need the sanitizer runtime wherever they are linked.
 add_library(nuvora_options INTERFACE)
 target_compile_options(nuvora_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wnon-virtual-dtor
   -Woverloaded-virtual -Wcast-qual -Wformat=2 -Wimplicit-fallthrough)
 target_compile_definitions(nuvora_options INTERFACE
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_KEYWORDS QT_NO_FOREACH)
-target_include_directories(nuvora_options INTERFACE
-  ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 if(NUVORA_WERROR)
   target_compile_options(nuvora_options INTERFACE -Werror)
 endif()
@@ -16,47 +19,43 @@ if(NUVORA_SANITIZE)
   target_link_options(nuvora_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# A globbed target's moc step must rerun when a file joins or leaves the glob (CMake
-# 3.25 keeps its stale timestamp otherwise): the list is remembered, and when it
-# changes at configure time the autogen timestamp is dropped.
-function(nuvora_track_sources target tag)
-  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_${tag}_sources.txt)
-  string(REPLACE ";" "\n" content "${ARGN}")
-  set(previous "")
-  if(EXISTS ${list_file})
-    file(READ ${list_file} previous)
-  endif()
-  if(NOT previous STREQUAL content)
-    file(WRITE ${list_file} "${content}")
-    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
-  endif()
-endfunction()
-
-# nuvora_library(<name> <STATIC|SHARED|MODULE> DEPS <targets...>)
-# Every .cpp in the calling folder belongs to the library: one class per file pair,
-# so adding a class needs no build edit.
+# nuvora_library(<name> <STATIC|SHARED|MODULE> SOURCES <files...> [DEPS <targets...>])
+# One library per folder, its files listed in that folder's CMakeLists.txt (headers
+# too, so moc sees every Q_OBJECT). DEPS are public: our headers include theirs.
+# nuvora_<short> is also reachable as Nuvora::<short>.
 function(nuvora_library name kind)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} ${kind} ${sources})
-  nuvora_track_sources(${name} glob ${sources})
-  target_link_libraries(${name} PUBLIC nuvora_options ${ARG_DEPS})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "nuvora_library(${name}) lists no SOURCES")
+  endif()
+  add_library(${name} ${kind} ${ARG_SOURCES})
+  string(REGEX REPLACE "^nuvora_" "" short "${name}")
+  add_library(Nuvora::${short} ALIAS ${name})
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
+    $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/generated>)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE nuvora_options)
 endfunction()
 
-# nuvora_test(<area> [WIDGETS] DEPS <targets...> [PROPERTIES <ctest properties...>])
-# One gtest executable per area, from tests/<area>/*.cpp. WIDGETS runs it inside a
-# QApplication on the offscreen platform and adds the render helpers.
+# nuvora_test(<area> [WIDGETS] SOURCES <files...> [DEPS <targets...>]
+#             [PROPERTIES <ctest properties...>])
+# One gtest executable per area, tests_<area>, its tests named "<area>.<Suite>.<Test>".
+# WIDGETS runs it inside a QApplication on the offscreen platform and adds the render
+# helpers; otherwise it runs inside a QCoreApplication.
 function(nuvora_test area)
-  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;PROPERTIES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  set(target tests_${area})
-  add_executable(${target} ${sources})
-  nuvora_track_sources(${target} glob ${sources})
-  if(ARG_WIDGETS)
-    target_link_libraries(${target} PRIVATE nuvora_widget_test_main nuvora_widget_test_support ${ARG_DEPS})
-  else()
-    target_link_libraries(${target} PRIVATE nuvora_test_main nuvora_test_support ${ARG_DEPS})
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "nuvora_test(${area}) lists no SOURCES")
   endif()
+  set(target tests_${area})
+  add_executable(${target} ${ARG_SOURCES})
+  if(ARG_WIDGETS)
+    target_link_libraries(${target} PRIVATE nuvora_widget_test_main nuvora_widget_test_support)
+  else()
+    target_link_libraries(${target} PRIVATE nuvora_test_main nuvora_test_support)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} nuvora_options)
   include(GoogleTest)
   # A hung test fails on its own instead of stalling the whole run.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${area}."

@@ -13,9 +13,11 @@ namespace {
 #ifdef NUVORA_WEB_MODULE_PATH
 constexpr const char *builtModulePath = NUVORA_WEB_MODULE_PATH;
 constexpr const char *moduleFileName = NUVORA_WEB_MODULE_FILE_NAME;
+constexpr const char *installedFolder = NUVORA_WEB_MODULE_INSTALL_DIR; // relative to the executable's folder
 #else
 constexpr const char *builtModulePath = "";
 constexpr const char *moduleFileName = "";
+constexpr const char *installedFolder = "";
 #endif
 
 } // namespace
@@ -24,9 +26,12 @@ QString ClaudeWebModule::defaultPath()
 {
     const QString fileName = QString::fromUtf8(moduleFileName);
     if (!fileName.isEmpty() && QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
-        if (QFileInfo(beside).isFile())
-            return beside;
+        const QDir executableFolder(QCoreApplication::applicationDirPath());
+        const QString installed = QDir(executableFolder.filePath(QString::fromUtf8(installedFolder))).filePath(fileName);
+        for (const QString &candidate : {executableFolder.filePath(fileName), installed}) {
+            if (QFileInfo(candidate).isFile())
+                return QDir::cleanPath(candidate);
+        }
     }
     return QString::fromUtf8(builtModulePath);
 }

@@ -17,8 +17,9 @@ public:
     static constexpr const char *factorySymbol = "nuvoraCreateClaudeWebSession";
     using Factory = ClaudeWebSession *(*)();
 
-    // The module beside the running executable when it is there, else where the build
-    // put it. Never a search of library paths.
+    // The module beside the running executable when it is there, else in the library
+    // folder of the installation the executable belongs to, else where the build put
+    // it. Never a search of library paths.
     static QString defaultPath();
 
     // A new session from the module at `path` (an absolute file path), or null when

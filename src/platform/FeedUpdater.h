@@ -36,7 +36,7 @@ public:
     // A check still under way ends quietly.
     ~FeedUpdater() override;
 
-    // One quiet check at launch; later calls do nothing.
+    // One check at launch; later calls do nothing.
     void start() override;
     // A check unless one is under way already.
     void checkForUpdates() override;

@@ -50,18 +50,12 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
     m_notifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::drain);
 
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < caught.size(); ++i) {
-        const int number = caught[i];
-        if (::sigaction(number, nullptr, &m_previous[i]) != 0) {
-            const int error = errno;
-            restore();
-            fail(error, "cannot read a signal's handler");
-        }
-        struct sigaction action {};
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        if (::sigaction(number, &action, nullptr) != 0) {
+        if (::sigaction(caught[i], &action, &m_previous[i]) != 0) {
             const int error = errno;
             restore();
             fail(error, "cannot install a signal handler");

@@ -13,8 +13,8 @@ class Updater : public QObject {
 public:
     using QObject::QObject;
 
-    // Begins the controller's own work; called once at launch (never for a store
-    // that writes nothing).
+    // Begins the controller's own work; called once at launch, and not at all in
+    // the developer modes, whose store is ephemeral.
     virtual void start() = 0;
     // Looks for a newer version now.
     virtual void checkForUpdates() = 0;
