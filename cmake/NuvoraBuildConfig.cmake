@@ -10,6 +10,11 @@ set(NUVORA_ANTHROPIC_API_HOST "api.anthropic.com" CACHE STRING "Anthropic API ho
 set(NUVORA_CLAUDE_PLATFORM_HOST "platform.claude.com" CACHE STRING "Claude developer-platform host")
 set(NUVORA_OPENAI_AUTH_CLAIM "https://api.openai.com/auth" CACHE STRING "Key of the OpenAI auth claim in Codex tokens")
 set(NUVORA_UPDATE_FEED_URL "" CACHE STRING "Appcast feed the updater reads; empty disables update checks")
+# The feed is only ever fetched over verified TLS; a build that names another scheme
+# would ship an update check that can never succeed.
+if(NOT NUVORA_UPDATE_FEED_URL STREQUAL "" AND NOT NUVORA_UPDATE_FEED_URL MATCHES "^https://[^/?#]+")
+  message(FATAL_ERROR "NUVORA_UPDATE_FEED_URL must be an https URL (got \"${NUVORA_UPDATE_FEED_URL}\")")
+endif()
 
 # Included as <nuvora/BuildConfig.h>; every library puts PROJECT_BINARY_DIR/generated
 # on its include path.
