@@ -1,8 +1,8 @@
 #include "shell/NuvoraMain.h"
 
+#include "shell/ApplicationModule.h"
 #include "shell/Probe.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace nuvora {
@@ -14,8 +14,7 @@ int NuvoraMain::main(int argc, char **argv)
         if (argv[i] && std::strcmp(argv[i], Probe::switchName) == 0)
             Probe::exec(argc, argv);
     }
-    std::fputs("Nuvora: the tray interface is not built yet; see README.md.\n", stderr);
-    return 1;
+    return ApplicationModule::run(argc, argv);
 }
 
 } // namespace nuvora

@@ -1,0 +1,272 @@
+#include "shell/AppDelegate.h"
+
+#include "kit/UiBus.h"
+#include "platform/SleepWatcher.h"
+#include "platform/Updater.h"
+#include "shell/LaunchArguments.h"
+#include "shell/NuvoraResizableMenuPanel.h"
+#include "shell/Popover.h"
+#include "shell/SettingsWindowHost.h"
+#include "shell/ShellViews.h"
+#include "shell/StatusItem.h"
+#include "store/Store.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <qcorotask.h>
+
+using namespace std::chrono_literals;
+
+namespace nuvora {
+
+namespace {
+
+// One refresh of every account that goes on by itself; it reaches the store only
+// while the store exists.
+QCoro::Task<void> refreshAllDetached(QPointer<Store> store)
+{
+    if (store)
+        co_await store->refreshAll();
+}
+
+// The developer self-check starts this long after launch, once the status item and
+// the popover have settled.
+constexpr auto selfCheckDelay = 500ms;
+
+} // namespace
+
+AppDelegate::AppDelegate(AppDelegateParts parts, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+    , m_platform(m_parts.platform)
+    , m_panelSizing(std::make_unique<NuvoraMenuPanelSizing>())
+    , m_popover(m_platform.createPopover())
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_cancellables))
+        disconnect(connection);
+}
+
+QString AppDelegate::accessibilityLabel(qsizetype accounts)
+{
+    return QStringLiteral("Nuvora，%1 个账号").arg(accounts);
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    const LaunchArguments launch = LaunchArguments::read(m_platform.arguments());
+
+    m_store = m_parts.makeStore(launch.demo, launch.ephemeral);
+    m_focusDismissal = m_parts.views.makeFocusDismissal();
+    m_platform.useAccessoryPolicy();
+
+    if (!launch.ephemeral && m_parts.makeUpdater)
+        m_updaterController = m_parts.makeUpdater();
+    if (m_updaterController) {
+        connect(m_updaterController.get(), &Updater::updateFound, this, &AppDelegate::updateFound);
+        connect(m_updaterController.get(), &Updater::noUpdateFound, this, &AppDelegate::noUpdateFound);
+        const QPointer<AppDelegate> self(this);
+        m_parts.views.registerUpdateActions({
+            .closePopover = [self] { if (self) self->m_popover->dismiss(); },
+            .activate = [self] { if (self) self->m_platform.activateIgnoringOtherApps(); },
+            .checkForUpdates = [self] { if (self && self->m_updaterController) self->m_updaterController->checkForUpdates(); },
+        });
+        m_updaterController->start();
+    }
+
+    const QPointer<AppDelegate> self(this);
+    m_platform.installMainMenu({
+        .showSettings = [self] { if (self) self->showSettings(); },
+        .quit = [self] { if (self) self->quit(); },
+    });
+
+    m_statusItem = m_platform.createStatusItem();
+    configureStatusItem();
+
+    // The popover is transient by nature: it closes when the user turns elsewhere.
+    std::unique_ptr<QSettings> settings = launch.ephemeral ? nullptr : m_parts.userSettings();
+    m_panelSizing->load(settings.get());
+    installPanel();
+
+    observeAccounts();
+    observeWake();
+
+    // Hand-off to the developer self-check: only with an ephemeral store. A report
+    // path outside the artifacts folder ends the application at once.
+    if (launch.ephemeral && launch.menuCheck) {
+        const std::optional<QString> report = LaunchArguments::artifactPath(*launch.menuCheck);
+        if (!report) {
+            m_platform.terminate();
+            return;
+        }
+        QTimer::singleShot(selfCheckDelay, this, [this, path = *report] {
+            if (m_parts.selfCheck)
+                m_parts.selfCheck(*this, path);
+        });
+        return;
+    }
+    // Hand-off to the developer render mode, which decides itself whether it may run.
+    if (launch.render) {
+        if (m_parts.render)
+            m_parts.render(*this, *launch.render);
+        return;
+    }
+
+    // Without a tray host there is no way in but the settings window; hosts start
+    // late in a session, so one is given a moment to come.
+    if (!m_platform.trayHostAvailable()) {
+        m_platform.waitForTrayHost(m_parts.trayHostPatience, [self](bool found) {
+            if (self && !found)
+                self->showSettings();
+        });
+    }
+
+    if (m_store->accounts().isEmpty() || launch.settings)
+        showSettings();
+
+    if (!launch.ephemeral)
+        refreshAllDetached(QPointer<Store>(m_store.get()));
+}
+
+void AppDelegate::configureStatusItem()
+{
+    const QPointer<AppDelegate> self(this);
+    m_statusItem->showMark();
+    m_statusItem->setAction([self] {
+        if (self)
+            self->togglePopover();
+    });
+    m_statusItem->setToolTip(QString::fromUtf8(toolTip));
+    m_statusItem->setMenu({
+        {QString::fromUtf8(settingsItemTitle), [self] { if (self) self->showSettings(); }},
+        {},
+        {QString::fromUtf8(quitItemTitle), [self] { if (self) self->quit(); }},
+    });
+}
+
+void AppDelegate::installPanel()
+{
+    const QPointer<AppDelegate> self(this);
+    NuvoraResizableMenuPanel::Actions actions{
+        .openSettings = [self] { if (self) self->showSettings(); },
+        .currentHeight =
+            [self] {
+                if (!self)
+                    return NuvoraMenuPanelSizing::fallbackHeight;
+                return self->m_popover->contentHeight().value_or(NuvoraMenuPanelSizing::fallbackHeight);
+            },
+        .resize = [self](double height) { if (self) self->resizePanel(height); },
+        .didResize = [self] { if (self) self->saveDraggedHeight(); },
+    };
+    m_popover->setContent(
+        new NuvoraResizableMenuPanel(*m_store, *m_panelSizing, std::move(actions), m_parts.views, m_parts.look));
+}
+
+void AppDelegate::observeAccounts()
+{
+    m_cancellables.append(connect(m_store.get(), &Store::accountsChanged, this, &AppDelegate::showAccessibilityLabel));
+    showAccessibilityLabel();
+}
+
+void AppDelegate::showAccessibilityLabel()
+{
+    if (m_statusItem && m_store)
+        m_statusItem->setAccessibilityLabel(accessibilityLabel(m_store->accounts().size()));
+}
+
+void AppDelegate::observeWake()
+{
+    if (m_parts.makeSleepWatcher)
+        m_sleepWatcher = m_parts.makeSleepWatcher();
+    if (!m_sleepWatcher)
+        return;
+    const QPointer<AppDelegate> self(this);
+    connect(m_sleepWatcher.get(), &SleepWatcher::woke, this, [self] {
+        if (self)
+            refreshAllDetached(QPointer<Store>(self->m_store.get()));
+    });
+}
+
+void AppDelegate::togglePopover()
+{
+    if (m_popover->isShown()) {
+        m_popover->dismiss();
+        return;
+    }
+    if (!m_statusItem)
+        return;
+    m_platform.activateIgnoringOtherApps();
+    // The height the user chose is held to the screen the popover opens on now.
+    if (const std::optional<double> height = m_panelSizing->height())
+        resizePanel(*height);
+    m_popover->present(m_statusItem.get());
+    m_popover->makeKey();
+    UiBus::instance().postPanelOpened();
+}
+
+void AppDelegate::showSettings()
+{
+    // Before launch there is nothing to show; a reopen request that early is dropped.
+    if (!m_store)
+        return;
+    m_popover->dismiss();
+    if (!m_settingsWindow)
+        m_settingsWindow = m_platform.createSettingsWindow(m_parts.views.makeSettingsContent(*m_store), *m_store);
+    m_settingsWindow->makeKeyAndOrderFront();
+    m_platform.activateIgnoringOtherApps();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool)
+{
+    showSettings();
+    return true;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    m_focusDismissal.reset();
+    if (!m_store)
+        return;
+    m_store->cancelLogin();
+    m_store->persist();
+}
+
+void AppDelegate::quit()
+{
+    m_platform.terminate();
+}
+
+void AppDelegate::updateFound(const QString &displayVersion)
+{
+    m_parts.views.setAvailableVersion(displayVersion);
+}
+
+void AppDelegate::noUpdateFound()
+{
+    m_parts.views.setAvailableVersion(std::nullopt);
+}
+
+void AppDelegate::resizePanel(double height)
+{
+    const double held =
+        NuvoraMenuPanelSizing::resizedHeight(height, m_platform.screenVisibleHeight(m_statusItem.get()));
+    m_panelSizing->setHeight(held);
+    m_popover->setContentSize(QSize(int(NuvoraMenuPanelSizing::panelWidth), int(held)));
+}
+
+void AppDelegate::saveDraggedHeight()
+{
+    if (!m_store || m_store->ephemeral() || !m_panelSizing->height())
+        return;
+    const std::unique_ptr<QSettings> settings = m_parts.userSettings();
+    m_panelSizing->saveAfterDrag(settings.get(), m_store->ephemeral());
+}
+
+} // namespace nuvora

@@ -1,0 +1,102 @@
+#include "shell/ApplicationMain.h"
+
+#include "kit/SystemLook.h"
+#include "nuvora/BuildConfig.h"
+#include "platform/FeedUpdater.h"
+#include "platform/LogindSleepWatcher.h"
+#include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
+#include "shell/AppContext.h"
+#include "shell/AppDelegate.h"
+#include "shell/DisplayPlatform.h"
+#include "shell/LaunchArguments.h"
+#include "shell/NuvoraShellViews.h"
+#include "shell/QtShellPlatform.h"
+
+#include <QApplication>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <qcorotask.h>
+
+#include <exception>
+#include <memory>
+
+namespace nuvora::ApplicationMain {
+
+namespace {
+
+#ifdef QT_NO_DEBUG
+void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
+#endif
+
+std::shared_ptr<Store> productionStore(bool demo, bool ephemeral)
+{
+    // The store keeps the wiring it is built on alive.
+    auto context = std::make_shared<AppContext>(demo, ephemeral);
+    return std::shared_ptr<Store>(context, &context->store());
+}
+
+} // namespace
+
+int run(int argc, char **argv)
+{
+#ifdef QT_NO_DEBUG
+    qInstallMessageHandler(dropMessage);
+#endif
+    // Chosen before the application object exists, which reads it once.
+    const QString platform = DisplayPlatform::preferred(QProcessEnvironment::systemEnvironment());
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toUtf8());
+    // The Claude sign-in's browser engine, loaded later, needs shared contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Nuvora"));
+    QApplication::setApplicationVersion(build::text(build::version));
+    QGuiApplication::setDesktopFileName(build::text(build::appId));
+
+    // One application per user; the developer modes run beside it.
+    const LaunchArguments launch = LaunchArguments::read(QCoreApplication::arguments());
+    std::unique_ptr<SingleInstance> instance;
+    if (!launch.ephemeral) {
+        instance = std::make_unique<SingleInstance>();
+        switch (QCoro::waitFor(instance->claim())) {
+        case SingleInstance::Claim::reopened:
+            return 0;
+        case SingleInstance::Claim::noAnswer:
+            return 1;
+        case SingleInstance::Claim::primary:
+        case SingleInstance::Claim::unguarded:
+            break;
+        }
+    }
+
+    // A session ending, Ctrl+C or `kill` leave through the normal quit, which saves.
+    std::unique_ptr<TerminationSignals> termination;
+    try {
+        termination = std::make_unique<TerminationSignals>();
+        QObject::connect(termination.get(), &TerminationSignals::received, &application, &QCoreApplication::quit);
+    } catch (const std::exception &) {
+        // Without them the default actions end the process, as for any program.
+    }
+
+    SystemLook *look = &SystemLook::instance();
+    QtShellPlatform shell(look);
+    NuvoraShellViews views;
+    AppDelegate delegate({
+        .platform = shell,
+        .views = views,
+        .makeStore = productionStore,
+        .makeUpdater = [] { return FeedUpdater::forBuild(); },
+        .makeSleepWatcher = []() -> std::unique_ptr<SleepWatcher> { return std::make_unique<LogindSleepWatcher>(); },
+        .look = look,
+    });
+    if (instance)
+        QObject::connect(instance.get(), &SingleInstance::reopenRequested, &delegate,
+                         [&delegate] { delegate.applicationShouldHandleReopen(false); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    return QApplication::exec();
+}
+
+} // namespace nuvora::ApplicationMain

@@ -1,0 +1,52 @@
+#include "shell/NuvoraShellViews.h"
+
+#include "shell/NuvoraMenuPanelSizing.h"
+#include "shell/PlaceholderView.h"
+#include "shell/SettingsWindow.h"
+
+namespace nuvora {
+
+namespace {
+
+// The panel's height while it has no content of its own to measure.
+constexpr int placeholderPanelHeight = 520;
+
+} // namespace
+
+NuvoraShellViews::NuvoraShellViews() = default;
+NuvoraShellViews::~NuvoraShellViews() = default;
+
+QWidget *NuvoraShellViews::makePanel(Store &, std::function<void()>, std::optional<double> panelHeight)
+{
+    auto *panel = new PlaceholderView(QSize(int(NuvoraMenuPanelSizing::panelWidth), placeholderPanelHeight));
+    panel->setFixedPreferredHeight(panelHeight);
+    return panel;
+}
+
+void NuvoraShellViews::setPanelHeight(QWidget *panel, std::optional<double> panelHeight)
+{
+    if (auto *placeholder = qobject_cast<PlaceholderView *>(panel))
+        placeholder->setFixedPreferredHeight(panelHeight);
+}
+
+QWidget *NuvoraShellViews::makeSettingsContent(Store &)
+{
+    return new PlaceholderView(SettingsWindow::initialSize);
+}
+
+std::unique_ptr<QObject> NuvoraShellViews::makeFocusDismissal()
+{
+    return nullptr;
+}
+
+void NuvoraShellViews::setAvailableVersion(const std::optional<QString> &version)
+{
+    m_availableVersion = version;
+}
+
+void NuvoraShellViews::registerUpdateActions(UpdateHooks hooks)
+{
+    m_updateHooks = std::move(hooks);
+}
+
+} // namespace nuvora

@@ -1,0 +1,134 @@
+#include "shell/PopupWindow.h"
+
+#include "shell/NuvoraMenuPanelSizing.h"
+#include "shell/PopupPlacement.h"
+#include "shell/StatusItem.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace nuvora {
+
+namespace {
+
+qint64 monotonicNow()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+QList<PopupPlacement::Screen> screens()
+{
+    QList<PopupPlacement::Screen> all;
+    for (const QScreen *screen : QGuiApplication::screens())
+        all.append({screen->geometry(), screen->availableGeometry()});
+    return all;
+}
+
+} // namespace
+
+PopupWindow::PopupWindow(std::function<qint64()> now)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_now(now ? std::move(now) : std::function<qint64()>(monotonicNow))
+{
+    setWindowTitle(QStringLiteral("Nuvora"));
+}
+
+PopupWindow::~PopupWindow() = default;
+
+void PopupWindow::setContent(QWidget *content)
+{
+    delete m_content;
+    m_content = content;
+    if (!m_content)
+        return;
+    m_content->setParent(this);
+    m_content->setGeometry(rect());
+    m_content->show();
+}
+
+std::optional<double> PopupWindow::contentHeight() const
+{
+    if (!m_content)
+        return std::nullopt;
+    return m_content->height();
+}
+
+void PopupWindow::setContentSize(QSize size)
+{
+    m_contentSize = size;
+    // Grows or shrinks from the top edge, which stays at the tray.
+    resize(size);
+}
+
+QSize PopupWindow::preferredSize() const
+{
+    if (m_contentSize)
+        return *m_contentSize;
+    if (m_content)
+        return m_content->sizeHint();
+    return {int(NuvoraMenuPanelSizing::panelWidth), int(NuvoraMenuPanelSizing::fallbackHeight)};
+}
+
+bool PopupWindow::isShown() const
+{
+    if (isVisible())
+        return true;
+    return m_hiddenByDeactivationAt && m_now() - *m_hiddenByDeactivationAt < toggleDebounce.count();
+}
+
+void PopupWindow::present(const StatusItem *anchor)
+{
+    m_hiddenByDeactivationAt.reset();
+    const QSize size = preferredSize();
+    resize(size);
+    move(PopupPlacement::topLeft(anchor ? anchor->geometry() : std::nullopt, QCursor::pos(), screens(), size));
+    show();
+    raise();
+}
+
+void PopupWindow::makeKey()
+{
+    activateWindow();
+}
+
+void PopupWindow::dismiss()
+{
+    // The click that hid the popup has now been answered.
+    m_hiddenByDeactivationAt.reset();
+    hide();
+}
+
+void PopupWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
+        hide();
+        m_hiddenByDeactivationAt = m_now();
+    }
+}
+
+void PopupWindow::resizeEvent(QResizeEvent *)
+{
+    if (m_content)
+        m_content->setGeometry(rect());
+}
+
+bool PopupWindow::event(QEvent *event)
+{
+    // The content's own height changed while no height is chosen: follow it.
+    if (event->type() == QEvent::LayoutRequest && m_content && !m_contentSize)
+        resize(m_content->sizeHint());
+    return QWidget::event(event);
+}
+
+} // namespace nuvora

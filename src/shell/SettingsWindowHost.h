@@ -1,0 +1,15 @@
+#pragma once
+
+namespace nuvora {
+
+// The one settings window: made on first use, hidden (never destroyed) when the user
+// closes it, so that it comes back at its last page and size.
+class SettingsWindowHost {
+public:
+    virtual ~SettingsWindowHost() = default;
+
+    // Shows it in front of every other window and gives it the keyboard.
+    virtual void makeKeyAndOrderFront() = 0;
+};
+
+} // namespace nuvora

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace nuvora {
+
+class Store;
+
+// What the update controls of the panel and the settings window reach of the shell:
+// close the popover, bring the application forward, ask the controller to check.
+struct UpdateHooks {
+    std::function<void()> closePopover;
+    std::function<void()> activate;
+    std::function<void()> checkForUpdates;
+};
+
+// The views the shell hosts and the process-wide pieces of the interface it keeps:
+// the menu panel, the settings window's content, the end-editing monitor and the
+// shared update status. The application gets the real ones; tests get light ones.
+class ShellViews {
+public:
+    virtual ~ShellViews() = default;
+
+    // The popover's panel, 390 wide: exactly `panelHeight` high when given, else as
+    // high as its content. `openSettings` is what its settings buttons do.
+    virtual QWidget *makePanel(Store &store, std::function<void()> openSettings,
+                               std::optional<double> panelHeight) = 0;
+    // The height the user chose changed while the panel exists.
+    virtual void setPanelHeight(QWidget *panel, std::optional<double> panelHeight) = 0;
+    // The root view of the settings window.
+    virtual QWidget *makeSettingsContent(Store &store) = 0;
+
+    // The end-editing monitor, kept from launch to termination.
+    virtual std::unique_ptr<QObject> makeFocusDismissal() = 0;
+    // Writes the shared update status: the version last offered, or none.
+    virtual void setAvailableVersion(const std::optional<QString> &version) = 0;
+    // Makes the update controls act through `hooks`; called only when there is an
+    // update controller, so that without one they do nothing.
+    virtual void registerUpdateActions(UpdateHooks hooks) = 0;
+};
+
+} // namespace nuvora

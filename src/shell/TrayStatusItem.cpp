@@ -1,0 +1,97 @@
+#include "shell/TrayStatusItem.h"
+
+#include "kit/NuvoraTheme.h"
+#include "kit/SystemLook.h"
+#include "shell/NuvoraStatusMark.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace nuvora {
+
+TrayStatusItem::TrayStatusItem(SystemLook *look, QObject *parent) : QObject(parent), m_look(look)
+{
+    if (m_look)
+        connect(m_look, &SystemLook::changed, this, &TrayStatusItem::applyMark);
+}
+
+TrayStatusItem::~TrayStatusItem() = default;
+
+void TrayStatusItem::showMark()
+{
+    m_markShown = true;
+    applyMark();
+}
+
+void TrayStatusItem::applyMark()
+{
+    if (!m_markShown || !m_icon)
+        return;
+    const ColorScheme scheme = m_look ? m_look->colorScheme() : ColorScheme::light;
+    m_icon->setIcon(NuvoraStatusMark::trayIcon(NuvoraTheme::ink(scheme)));
+}
+
+void TrayStatusItem::setToolTip(const QString &text)
+{
+    m_toolTip = text;
+    if (m_icon)
+        m_icon->setToolTip(m_toolTip);
+}
+
+void TrayStatusItem::setAccessibilityLabel(const QString &label)
+{
+    // The tray protocol has no name of its own for an item beyond the application's;
+    // the label names the popover the item opens.
+    m_label = label;
+    Q_EMIT accessibilityLabelChanged(m_label);
+}
+
+void TrayStatusItem::setAction(std::function<void()> action)
+{
+    m_action = std::move(action);
+}
+
+void TrayStatusItem::setMenu(const QList<MenuItem> &items)
+{
+    auto menu = std::make_unique<QMenu>();
+    for (const MenuItem &item : items) {
+        if (item.title.isEmpty()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(item.title);
+        connect(action, &QAction::triggered, this, [run = item.action] {
+            if (run)
+                run();
+        });
+    }
+    if (m_icon)
+        m_icon->setContextMenu(menu.get());
+    m_menu = std::move(menu);
+}
+
+std::optional<QRect> TrayStatusItem::geometry() const
+{
+    if (!m_icon || m_icon->geometry().isEmpty())
+        return std::nullopt;
+    return m_icon->geometry();
+}
+
+void TrayStatusItem::install()
+{
+    if (m_icon)
+        return;
+    m_icon = std::make_unique<QSystemTrayIcon>();
+    m_icon->setToolTip(m_toolTip);
+    if (m_menu)
+        m_icon->setContextMenu(m_menu.get());
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // A left click; the host (or Qt, on an XEmbed tray) opens the menu itself.
+        if (reason == QSystemTrayIcon::Trigger && m_action)
+            m_action();
+    });
+    applyMark();
+    m_icon->show();
+}
+
+} // namespace nuvora
