@@ -1,6 +1,7 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -110,15 +111,19 @@ TEST_F(ProbeProcess, TheSwitchAnywhereWinsOverEveryOtherArgument)
     EXPECT_EQ(asProgramName.status, 2);
 }
 
+// Without the exact switch the application starts instead. A developer self-check
+// whose report path lies outside the artifacts folder ends it as soon as its launch
+// gets there, which shows that it was the application's launch that ran.
 TEST_F(ProbeProcess, WithoutTheSwitchNoProbeRuns)
 {
+    const QStringList endsAtOnce = {u"--qa-empty"_s, u"--qa-menu-check"_s, path(u"report.json"_s)};
     for (const QStringList &arguments : {QStringList{}, QStringList{u"--probe-local-codex=1"_s},
                                          QStringList{u"--PROBE-LOCAL-CODEX"_s}}) {
-        const ProcessResult result = run(arguments);
+        const ProcessResult result = run(arguments + endsAtOnce);
         EXPECT_TRUE(result.out.isEmpty());
-        EXPECT_NE(result.status, 0);
-        EXPECT_NE(result.status, 2);
+        EXPECT_EQ(result.status, 0);
     }
+    EXPECT_FALSE(QFile::exists(path(u"report.json"_s)));
 }
 
 } // namespace

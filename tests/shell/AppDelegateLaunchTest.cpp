@@ -1,0 +1,206 @@
+// The launch sequence on the fake desktop: what is made, in which order, and what
+// each mode leaves out.
+#include "DelegateFixture.h"
+
+#include "support/CaseName.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace nuvora;
+using namespace nuvora::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList made = {u"popover"_s}; // by the delegate's constructor
+const QStringList statusItem = {u"mainMenu"_s, u"statusItem"_s, u"item.mark"_s, u"item.action"_s,
+                                u"item.toolTip"_s, u"item.menu"_s};
+const QStringList panel = {u"views.panel"_s, u"popover.content"_s, u"wakeWatch"_s};
+const QStringList updates = {u"updater"_s, u"updateActions"_s};
+const QStringList settingsOpened = {u"views.settings"_s, u"settings.create"_s, u"settings.front"_s, u"activate"_s};
+
+struct LaunchCase {
+    std::string name;
+    QStringList arguments{};
+    int accounts = 0; // in the account file
+    bool trayHost = true;
+    QStringList log{};
+    int usageRequests = 0; // the launch refresh
+    int labelCount = 0;
+};
+
+class Launch : public DelegateFixture, public ::testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(Launch, MakesEachPartInOrderAndSkipsWhatTheModeLeavesOut)
+{
+    const LaunchCase &row = GetParam();
+    if (row.accounts)
+        seedAccounts(row.accounts);
+    platform.trayHost = row.trayHost;
+    launch(row.arguments);
+    settle();
+
+    EXPECT_EQ(log, row.log);
+    EXPECT_EQ(usageRequests(), row.usageRequests);
+    ASSERT_TRUE(platform.item);
+    EXPECT_EQ(platform.item->label, AppDelegate::accessibilityLabel(row.labelCount));
+    EXPECT_EQ(platform.item->toolTip, u"Nuvora · Codex 与 Claude 用量"_s);
+    EXPECT_EQ(platform.item->menuTitles(), (QStringList{u"设置…"_s, QString(), u"退出 Nuvora"_s}));
+
+    const bool ephemeral = row.arguments.contains(u"--qa-demo"_s) || row.arguments.contains(u"--qa-empty"_s);
+    EXPECT_EQ(delegate->store()->ephemeral(), ephemeral);
+    EXPECT_EQ(delegate->updaterController() != nullptr, !ephemeral);
+    if (updater) {
+        EXPECT_EQ(updater->starts, 1);
+    }
+    EXPECT_TRUE(delegate->focusDismissal());
+    EXPECT_FALSE(platform.popover->shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Launch,
+    ::testing::Values(
+        LaunchCase{.name = "Normal",
+                   .accounts = 2,
+                   .log = made + QStringList{u"store"_s, u"focusDismissal"_s, u"accessory"_s} + updates + statusItem + panel,
+                   .usageRequests = 2,
+                   .labelCount = 2},
+        LaunchCase{.name = "NoAccountsOpensTheSettings",
+                   .log = made + QStringList{u"store"_s, u"focusDismissal"_s, u"accessory"_s} + updates + statusItem + panel
+                          + settingsOpened},
+        LaunchCase{.name = "SettingsSwitchWithAccounts",
+                   .arguments = {u"--settings"_s},
+                   .accounts = 1,
+                   .log = made + QStringList{u"store"_s, u"focusDismissal"_s, u"accessory"_s} + updates + statusItem + panel
+                          + settingsOpened,
+                   .usageRequests = 1,
+                   .labelCount = 1},
+        LaunchCase{.name = "SettingsSwitchWithoutAccounts",
+                   .arguments = {u"--settings"_s},
+                   .log = made + QStringList{u"store"_s, u"focusDismissal"_s, u"accessory"_s} + updates + statusItem + panel
+                          + settingsOpened},
+        // Ephemeral: no update controller, no launch refresh; the account file is
+        // never read, so the seeded accounts do not count.
+        LaunchCase{.name = "QaEmpty",
+                   .arguments = {u"--qa-empty"_s},
+                   .accounts = 2,
+                   .log = made + QStringList{u"store(empty)"_s, u"focusDismissal"_s, u"accessory"_s} + statusItem + panel
+                          + settingsOpened},
+        LaunchCase{.name = "QaDemo",
+                   .arguments = {u"--qa-demo"_s},
+                   .log = made + QStringList{u"store(demo)"_s, u"focusDismissal"_s, u"accessory"_s} + statusItem + panel,
+                   .labelCount = 3},
+        LaunchCase{.name = "QaDemoWithSettings",
+                   .arguments = {u"--qa-demo"_s, u"--settings"_s},
+                   .log = made + QStringList{u"store(demo)"_s, u"focusDismissal"_s, u"accessory"_s} + statusItem + panel
+                          + settingsOpened,
+                   .labelCount = 3},
+        // The settings window waits for the tray host's time to run out.
+        LaunchCase{.name = "NoTrayHost",
+                   .accounts = 1,
+                   .trayHost = false,
+                   .log = made + QStringList{u"store"_s, u"focusDismissal"_s, u"accessory"_s} + updates + statusItem + panel
+                          + QStringList{u"trayWait"_s},
+                   .usageRequests = 1,
+                   .labelCount = 1}),
+    CaseName());
+
+// Nothing but the popover exists before the launch, and a reopen that early is
+// dropped rather than crashing on a missing store.
+TEST_F(DelegateFixture, NothingHappensBeforeLaunch)
+{
+    makeDelegate();
+    EXPECT_EQ(log, QStringList{u"popover"_s});
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+    EXPECT_FALSE(delegate->panelSizing().height());
+    EXPECT_EQ(log, QStringList{u"popover"_s});
+    delegate->applicationWillTerminate();
+}
+
+TEST_F(DelegateFixture, WithoutATrayHostTheSettingsOpenOnlyWhenNoneComesInTime)
+{
+    seedAccounts(1);
+    platform.trayHost = false;
+    launch();
+    EXPECT_EQ(platform.trayWaitLimit, std::chrono::seconds(10));
+    EXPECT_EQ(platform.settingsWindowsMade, 0);
+
+    platform.trayWait(true); // a panel came up
+    EXPECT_EQ(platform.settingsWindowsMade, 0);
+    platform.trayWait(false); // none came
+    EXPECT_EQ(platform.settingsWindowsMade, 1);
+    EXPECT_TRUE(platform.settings->visible);
+}
+
+TEST_F(DelegateFixture, ABuildWithoutAFeedHasNoUpdateController)
+{
+    feedConfigured = false;
+    seedAccounts(1);
+    launch();
+    EXPECT_FALSE(delegate->updaterController());
+    EXPECT_FALSE(views.updateHooks);
+    EXPECT_FALSE(log.contains(u"updater"_s));
+}
+
+// --- developer hand-offs --------------------------------------------------------
+
+struct HandOffCase {
+    std::string name;
+    QStringList arguments{};
+    QStringList selfCheck{}; // reports asked for, after the self-check's delay
+    QStringList render{};
+    bool terminated = false;
+    bool launchGoesOn = false; // the settings window of an empty store opens
+};
+
+class HandOff : public DelegateFixture, public ::testing::WithParamInterface<HandOffCase> {};
+
+TEST_P(HandOff, EndsTheLaunchWhereTheDeveloperModesTakeOver)
+{
+    const HandOffCase &row = GetParam();
+    launch(row.arguments);
+    EXPECT_TRUE(selfCheckReports.isEmpty()); // never at once
+    if (!row.selfCheck.isEmpty()) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !selfCheckReports.isEmpty(); }));
+    }
+    EXPECT_EQ(selfCheckReports, row.selfCheck);
+    EXPECT_EQ(renderDirectories, row.render);
+    EXPECT_EQ(platform.terminations, row.terminated ? 1 : 0);
+    EXPECT_EQ(platform.settingsWindowsMade, row.launchGoesOn ? 1 : 0);
+    // The wake observer comes before the hand-offs, in every mode.
+    EXPECT_TRUE(sleepWatcher);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, HandOff,
+    ::testing::Values(
+        HandOffCase{.name = "SelfCheckInArtifacts",
+                    .arguments = {u"--qa-empty"_s, u"--qa-menu-check"_s, u"/work/_local_artifacts/report.json"_s},
+                    .selfCheck = {u"/work/_local_artifacts/report.json"_s}},
+        HandOffCase{.name = "SelfCheckPathMadeAbsolute",
+                    .arguments = {u"--qa-demo"_s, u"--qa-menu-check"_s, u"_local_artifacts/report.json"_s},
+                    .selfCheck = {QDir::currentPath() + u"/_local_artifacts/report.json"_s}},
+        HandOffCase{.name = "SelfCheckElsewhereEnds",
+                    .arguments = {u"--qa-empty"_s, u"--qa-menu-check"_s, u"/tmp/report.json"_s},
+                    .terminated = true},
+        HandOffCase{.name = "SelfCheckAsLastArgumentIgnored",
+                    .arguments = {u"--qa-empty"_s, u"--qa-menu-check"_s},
+                    .launchGoesOn = true},
+        HandOffCase{.name = "SelfCheckWithoutEphemeralStoreIgnored",
+                    .arguments = {u"--qa-menu-check"_s, u"/work/_local_artifacts/report.json"_s},
+                    .launchGoesOn = true},
+        HandOffCase{.name = "RenderTakesTheDirectoryAsGiven",
+                    .arguments = {u"--qa-empty"_s, u"--qa-render"_s, u"out/_local_artifacts"_s},
+                    .render = {u"out/_local_artifacts"_s}},
+        HandOffCase{.name = "RenderAsLastArgumentIgnored",
+                    .arguments = {u"--qa-empty"_s, u"--qa-render"_s},
+                    .launchGoesOn = true},
+        // The self-check path is checked first: a render switch after it waits.
+        HandOffCase{.name = "SelfCheckBeforeRender",
+                    .arguments = {u"--qa-empty"_s, u"--qa-render"_s, u"/x/_local_artifacts"_s, u"--qa-menu-check"_s,
+                                  u"/x/_local_artifacts/r.json"_s},
+                    .selfCheck = {u"/x/_local_artifacts/r.json"_s}}),
+    CaseName());
+
+} // namespace

@@ -1,0 +1,203 @@
+// What the delegate does after launch: the tray item's click and menu, the settings
+// window, the label, the update controller's answers, wake and the quit order.
+#include "DelegateFixture.h"
+
+#include "kit/UiBus.h"
+#include "support/FakeLoginFlow.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace nuvora;
+using namespace nuvora::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Delegate : public DelegateFixture {};
+
+TEST_F(Delegate, ALeftClickTogglesThePopoverAndEachOpeningIsAnnounced)
+{
+    seedAccounts(1);
+    launch();
+    QSignalSpy opened(&UiBus::instance(), &UiBus::panelOpened);
+    log.clear();
+
+    platform.item->click();
+    EXPECT_TRUE(platform.popover->shown);
+    EXPECT_EQ(platform.popover->anchor, platform.item);
+    EXPECT_EQ(log, (QStringList{u"activate"_s, u"popover.present"_s, u"popover.key"_s}));
+    EXPECT_EQ(opened.count(), 1);
+
+    platform.item->click();
+    EXPECT_FALSE(platform.popover->shown);
+    EXPECT_EQ(opened.count(), 1); // closing announces nothing
+
+    platform.item->click();
+    EXPECT_TRUE(platform.popover->shown);
+    EXPECT_EQ(opened.count(), 2);
+}
+
+TEST_F(Delegate, TheContextMenuOpensTheSettingsOrQuitsAndNeverThePopover)
+{
+    seedAccounts(1);
+    launch();
+    QSignalSpy opened(&UiBus::instance(), &UiBus::panelOpened);
+
+    platform.item->click();
+    platform.item->choose(0); // "设置…"
+    EXPECT_FALSE(platform.popover->shown); // the settings window closes the popover
+    ASSERT_TRUE(platform.settings);
+    EXPECT_TRUE(platform.settings->visible);
+    EXPECT_EQ(platform.popover->presents, 1);
+    EXPECT_EQ(opened.count(), 1);
+
+    platform.item->choose(2); // "退出 Nuvora"
+    EXPECT_EQ(platform.terminations, 1);
+    EXPECT_EQ(platform.popover->presents, 1);
+}
+
+TEST_F(Delegate, TheSettingsWindowIsMadeOnceAndShownAgainFromEveryWayIn)
+{
+    seedAccounts(1);
+    launch();
+    EXPECT_EQ(platform.settingsWindowsMade, 0);
+
+    views.openSettings(); // the panel's settings button
+    ASSERT_EQ(platform.settingsWindowsMade, 1);
+    QWidget *content = platform.settings->content();
+    platform.settings->visible = false; // the user closes it
+
+    platform.mainMenu.showSettings(); // Ctrl+,
+    EXPECT_TRUE(platform.settings->visible);
+    platform.settings->visible = false;
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false)); // a second launch
+    EXPECT_TRUE(platform.settings->visible);
+
+    EXPECT_EQ(platform.settingsWindowsMade, 1);
+    EXPECT_EQ(platform.settings->content(), content);
+    EXPECT_EQ(log.count(u"views.settings"_s), 1);
+    EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+
+    platform.mainMenu.quit(); // Ctrl+Q
+    EXPECT_EQ(platform.terminations, 1);
+}
+
+TEST_F(Delegate, TheLabelCountsTheAccountsAsTheyChange)
+{
+    launch();
+    EXPECT_EQ(platform.item->label, u"Nuvora，0 个账号"_s);
+
+    delegate->store()->setAccounts({account(1), account(2), account(3)});
+    EXPECT_EQ(platform.item->label, u"Nuvora，3 个账号"_s);
+    delegate->store()->setAccounts({account(2)});
+    EXPECT_EQ(platform.item->label, u"Nuvora，1 个账号"_s);
+}
+
+TEST_F(Delegate, TheUpdateControllersAnswersSetTheSharedStatus)
+{
+    seedAccounts(1);
+    launch();
+    ASSERT_TRUE(updater);
+    EXPECT_EQ(views.versionWrites, 0);
+
+    Q_EMIT updater->updateFound(u"0.2.0"_s);
+    EXPECT_EQ(views.availableVersion, u"0.2.0"_s);
+    Q_EMIT updater->noUpdateFound();
+    EXPECT_EQ(views.availableVersion, std::nullopt);
+    Q_EMIT updater->updateFound(QString());
+    EXPECT_EQ(views.availableVersion, QString()); // an empty version is still an offer
+    EXPECT_EQ(views.versionWrites, 3);
+}
+
+TEST_F(Delegate, TheUpdateControlsCloseThePopoverActivateAndCheck)
+{
+    seedAccounts(1);
+    launch();
+    ASSERT_TRUE(views.updateHooks);
+    platform.item->click();
+    log.clear();
+
+    // As the panel's update action runs them.
+    views.updateHooks->closePopover();
+    views.updateHooks->activate();
+    views.updateHooks->checkForUpdates();
+    EXPECT_EQ(log, (QStringList{u"popover.dismiss"_s, u"activate"_s}));
+    EXPECT_EQ(updater->checks, 1);
+}
+
+// The ephemeral stores have no controller, so the update controls are never given a
+// way to reach one: they do nothing and leave the popover open.
+TEST_F(Delegate, WithoutAControllerTheUpdateControlsHaveNothingToReach)
+{
+    launch({u"--qa-demo"_s});
+    EXPECT_FALSE(views.updateHooks);
+    EXPECT_FALSE(updater);
+}
+
+TEST_F(Delegate, WakeFromSleepRefreshesEveryAccount)
+{
+    seedAccounts(2);
+    launch();
+    settle();
+    ASSERT_EQ(usageRequests(), 2); // the launch refresh
+
+    ASSERT_TRUE(sleepWatcher);
+    sleepWatcher->wake();
+    settle();
+    EXPECT_EQ(usageRequests(), 4);
+}
+
+TEST_F(Delegate, WakeInAnEphemeralStoreAsksNothing)
+{
+    launch({u"--qa-demo"_s});
+    ASSERT_TRUE(sleepWatcher);
+    sleepWatcher->wake();
+    settle();
+    EXPECT_EQ(usageRequests(), 0);
+    EXPECT_TRUE(provider.calls.isEmpty());
+}
+
+// The monitor goes first, then the running sign-in is cancelled, then the account
+// file is written, once.
+TEST_F(Delegate, TerminationReleasesTheMonitorCancelsTheSignInAndThenPersists)
+{
+    FakeLoginFlow *flow = nullptr;
+    makeLogin = [&](Provider which) {
+        auto made = std::make_unique<FakeLoginFlow>(which);
+        flow = made.get();
+        return made;
+    };
+    launch();
+    Store &store = *delegate->store();
+    store.startLogin(Provider::codex);
+    ASSERT_TRUE(flow && flow->running());
+    ASSERT_FALSE(QFile::exists(accountsPath()));
+
+    views.onFocusDismissalReleased = [&] { log.append(store.loginProvider() ? u"sign-in running"_s : u"no sign-in"_s); };
+    QObject::connect(&store, &Store::loginProviderChanged, [&] {
+        log.append(QFile::exists(accountsPath()) ? u"cancelled after saving"_s : u"cancelled"_s);
+    });
+    log.clear();
+
+    delegate->applicationWillTerminate();
+    log.append(QFile::exists(accountsPath()) ? u"saved"_s : u"not saved"_s);
+    EXPECT_EQ(log, (QStringList{u"focusDismissal.released"_s, u"sign-in running"_s, u"cancelled"_s, u"saved"_s}));
+    EXPECT_FALSE(delegate->focusDismissal());
+    EXPECT_EQ(store.message(), u"登录已取消。"_s);
+
+    // The application object announces its end once; a second call changes nothing.
+    QFile::remove(accountsPath());
+    delegate->applicationWillTerminate();
+    EXPECT_FALSE(QFile::exists(accountsPath()));
+}
+
+TEST_F(Delegate, TerminationOfAnEphemeralStoreWritesNothing)
+{
+    launch({u"--qa-demo"_s});
+    delegate->applicationWillTerminate();
+    EXPECT_FALSE(QFile::exists(accountsPath()));
+    EXPECT_FALSE(delegate->focusDismissal());
+}
+
+} // namespace

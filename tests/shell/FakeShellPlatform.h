@@ -1,0 +1,200 @@
+#pragma once
+
+#include "shell/Popover.h"
+#include "shell/SettingsWindowHost.h"
+#include "shell/ShellPlatform.h"
+#include "shell/StatusItem.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+namespace nuvora::test {
+
+// A status item that records what it is told; click() is a left click, choose(n)
+// picks the n-th entry of its context menu.
+class FakeStatusItem final : public StatusItem {
+public:
+    explicit FakeStatusItem(QStringList &log) : m_log(log) {}
+
+    bool markShown = false;
+    QString toolTip;
+    QString label;
+    QList<MenuItem> menu;
+    std::optional<QRect> where;
+
+    void showMark() override
+    {
+        markShown = true;
+        m_log.append(QStringLiteral("item.mark"));
+    }
+    void setToolTip(const QString &text) override
+    {
+        toolTip = text;
+        m_log.append(QStringLiteral("item.toolTip"));
+    }
+    void setAccessibilityLabel(const QString &text) override { label = text; }
+    void setAction(std::function<void()> action) override
+    {
+        m_action = std::move(action);
+        m_log.append(QStringLiteral("item.action"));
+    }
+    void setMenu(const QList<MenuItem> &items) override
+    {
+        menu = items;
+        m_log.append(QStringLiteral("item.menu"));
+    }
+    std::optional<QRect> geometry() const override { return where; }
+
+    void click() const { m_action(); }
+    void choose(qsizetype entry) const { menu.at(entry).action(); }
+    QStringList menuTitles() const
+    {
+        QStringList titles;
+        for (const MenuItem &item : menu)
+            titles.append(item.title);
+        return titles;
+    }
+
+private:
+    QStringList &m_log;
+    std::function<void()> m_action;
+};
+
+// A popover that keeps its content as a plain child-less widget and records its
+// opening and closing.
+class FakePopover final : public Popover {
+public:
+    explicit FakePopover(QStringList &log) : m_log(log) {}
+
+    bool shown = false;
+    std::optional<QSize> contentSize;
+    int presents = 0;
+    const StatusItem *anchor = nullptr;
+
+    void setContent(QWidget *content) override
+    {
+        m_content.reset(content);
+        m_log.append(QStringLiteral("popover.content"));
+    }
+    QWidget *content() const override { return m_content.get(); }
+    std::optional<double> contentHeight() const override
+    {
+        if (!m_content)
+            return std::nullopt;
+        return m_content->height();
+    }
+    void setContentSize(QSize size) override
+    {
+        contentSize = size;
+        if (m_content)
+            m_content->resize(size);
+    }
+    bool isShown() const override { return shown; }
+    void present(const StatusItem *item) override
+    {
+        anchor = item;
+        shown = true;
+        ++presents;
+        m_log.append(QStringLiteral("popover.present"));
+    }
+    void makeKey() override { m_log.append(QStringLiteral("popover.key")); }
+    void dismiss() override
+    {
+        if (shown)
+            m_log.append(QStringLiteral("popover.dismiss"));
+        shown = false;
+    }
+
+private:
+    QStringList &m_log;
+    std::unique_ptr<QWidget> m_content;
+};
+
+class FakeSettingsWindow final : public SettingsWindowHost {
+public:
+    FakeSettingsWindow(QStringList &log, QWidget *content) : m_log(log), m_content(content) {}
+
+    bool visible = false;
+    QWidget *content() const { return m_content.get(); }
+    void makeKeyAndOrderFront() override
+    {
+        visible = true;
+        m_log.append(QStringLiteral("settings.front"));
+    }
+
+private:
+    QStringList &m_log;
+    std::unique_ptr<QWidget> m_content;
+};
+
+// The desktop as the delegate sees it, recorded call by call into one log that the
+// test's other fakes write to as well.
+class FakeShellPlatform final : public ShellPlatform {
+public:
+    explicit FakeShellPlatform(QStringList &log) : m_log(log) {}
+
+    QStringList args = {QStringLiteral("nuvora")};
+    bool trayHost = true;
+    std::optional<int> visibleHeight = 1000;
+    MainMenu mainMenu;
+    // The pending wait for a tray host, answered by the test.
+    std::function<void(bool)> trayWait;
+    std::chrono::milliseconds trayWaitLimit{0};
+    int terminations = 0;
+
+    FakeStatusItem *item = nullptr;
+    FakePopover *popover = nullptr;
+    FakeSettingsWindow *settings = nullptr;
+    int settingsWindowsMade = 0;
+
+    QStringList arguments() const override { return args; }
+    void useAccessoryPolicy() override { m_log.append(QStringLiteral("accessory")); }
+    void activateIgnoringOtherApps() override { m_log.append(QStringLiteral("activate")); }
+    void installMainMenu(MainMenu menu) override
+    {
+        mainMenu = std::move(menu);
+        m_log.append(QStringLiteral("mainMenu"));
+    }
+    bool trayHostAvailable() override { return trayHost; }
+    void waitForTrayHost(std::chrono::milliseconds limit, std::function<void(bool)> done) override
+    {
+        trayWaitLimit = limit;
+        trayWait = std::move(done);
+        m_log.append(QStringLiteral("trayWait"));
+    }
+    std::unique_ptr<StatusItem> createStatusItem() override
+    {
+        auto made = std::make_unique<FakeStatusItem>(m_log);
+        item = made.get();
+        m_log.append(QStringLiteral("statusItem"));
+        return made;
+    }
+    std::unique_ptr<Popover> createPopover() override
+    {
+        auto made = std::make_unique<FakePopover>(m_log);
+        popover = made.get();
+        m_log.append(QStringLiteral("popover"));
+        return made;
+    }
+    std::unique_ptr<SettingsWindowHost> createSettingsWindow(QWidget *content, Store &) override
+    {
+        auto made = std::make_unique<FakeSettingsWindow>(m_log, content);
+        settings = made.get();
+        ++settingsWindowsMade;
+        m_log.append(QStringLiteral("settings.create"));
+        return made;
+    }
+    std::optional<int> screenVisibleHeight(const StatusItem *) const override { return visibleHeight; }
+    void terminate() override
+    {
+        ++terminations;
+        m_log.append(QStringLiteral("terminate"));
+    }
+
+private:
+    QStringList &m_log;
+};
+
+} // namespace nuvora::test

@@ -1,0 +1,114 @@
+// The popover on the desktop: placed at the tray item, sized by its content or the
+// chosen height, hidden when it loses activation, and not reopened by the click that
+// hid it.
+#include "FakeShellPlatform.h"
+#include "FakeShellViews.h"
+
+#include "shell/PopupPlacement.h"
+#include "shell/PopupWindow.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace nuvora;
+using namespace nuvora::test;
+
+namespace {
+
+class Popup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        popup.setContent(new SizedView(QSize(390, 500)));
+        item.where = QRect(screen().right() - 40, screen().top(), 24, 24); // a tray at the top right
+    }
+
+    static QRect screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    // The popup has the keyboard, then another window takes it.
+    void loseActivation()
+    {
+        popup.makeKey();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&popup));
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }));
+    }
+
+    qint64 now = 1000;
+    PopupWindow popup{[this] { return now; }};
+    QStringList log;
+    FakeStatusItem item{log};
+    QWidget other;
+};
+
+TEST_F(Popup, OpensBelowTheItemAtItsContentsSizeWithTheContentFillingIt)
+{
+    popup.present(&item);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(popup.isShown());
+    EXPECT_EQ(popup.size(), QSize(390, 500));
+    EXPECT_EQ(popup.pos(), PopupPlacement::topLeft(item.where, QPoint(), {{QGuiApplication::primaryScreen()->geometry(), screen()}},
+                                                   QSize(390, 500)));
+    EXPECT_GE(popup.y(), item.where->bottom());
+    EXPECT_EQ(popup.content()->geometry(), QRect(0, 0, 390, 500));
+    EXPECT_TRUE(popup.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(popup.contentHeight(), 500);
+
+    popup.dismiss();
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(popup.isShown());
+}
+
+TEST_F(Popup, TheChosenSizeWinsAndResizingKeepsTheTopEdge)
+{
+    popup.present(&item);
+    const QPoint top = popup.pos();
+    popup.setContentSize(QSize(390, 640));
+    EXPECT_EQ(popup.size(), QSize(390, 640));
+    EXPECT_EQ(popup.pos(), top);
+    EXPECT_EQ(popup.content()->height(), 640);
+
+    popup.dismiss();
+    static_cast<SizedView *>(popup.content())->setPreferred(QSize(390, 450));
+    popup.present(&item);
+    EXPECT_EQ(popup.size(), QSize(390, 640));
+}
+
+TEST_F(Popup, FollowsItsContentWhileNoSizeIsChosen)
+{
+    popup.present(&item);
+    static_cast<SizedView *>(popup.content())->setPreferred(QSize(390, 420));
+    QCoreApplication::sendPostedEvents(&popup, QEvent::LayoutRequest);
+    EXPECT_EQ(popup.size(), QSize(390, 420));
+}
+
+TEST_F(Popup, LosingActivationHidesItAndTheClickThatDidItDoesNotReopenIt)
+{
+    popup.present(&item);
+    loseActivation();
+    // The click on the tray item that took the activation arrives a moment later:
+    // the popup still counts as shown, so that click closes it.
+    now += 100;
+    EXPECT_TRUE(popup.isShown());
+    popup.dismiss();
+    EXPECT_FALSE(popup.isShown());
+
+    // A later click opens it again.
+    popup.present(&item);
+    loseActivation();
+    now += PopupWindow::toggleDebounce.count();
+    EXPECT_FALSE(popup.isShown());
+}
+
+TEST_F(Popup, WithoutAKnownItemItOpensAtThePointerInsideTheScreen)
+{
+    popup.present(nullptr);
+    EXPECT_TRUE(screen().adjusted(4, 4, -4, -4).contains(popup.geometry()));
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// The settings window on the desktop: its size, title and shortcuts, and that closing
+// only hides it.
+#include "FakeShellViews.h"
+
+#include "shell/AppDelegate.h"
+#include "shell/SettingsWindow.h"
+#include "store/StoreFixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+using namespace nuvora;
+using namespace nuvora::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SettingsWindowTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        store = makeStore(true, true);
+        content = new SizedView(QSize(800, 660));
+        window = std::make_unique<SettingsWindow>(content, *store, nullptr,
+                                                  MainMenu{.showSettings = [this] { ++settingsAsked; },
+                                                           .quit = [this] { ++quitAsked; }});
+    }
+
+    std::unique_ptr<Store> store;
+    QPointer<QWidget> content;
+    std::unique_ptr<SettingsWindow> window;
+    int settingsAsked = 0;
+    int quitAsked = 0;
+};
+
+TEST_F(SettingsWindowTest, OpensAt800By660TitledAndCentred)
+{
+    EXPECT_EQ(window->windowTitle(), u"Nuvora 设置"_s);
+    EXPECT_EQ(window->size(), QSize(800, 660));
+    EXPECT_EQ(window->minimumSize(), QSize(740, 600));
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 800, 660));
+    EXPECT_EQ(window->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+}
+
+TEST_F(SettingsWindowTest, ClosingHidesItAndItComesBackAtItsSizeWithItsContent)
+{
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(900, 700);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(content); // not destroyed
+
+    window->makeKeyAndOrderFront();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(900, 700));
+    EXPECT_EQ(window->content(), content.data());
+    EXPECT_EQ(content->size(), QSize(900, 700));
+}
+
+TEST_F(SettingsWindowTest, TheMainMenusCommandsAreItsShortcuts)
+{
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QTest::keyClick(window.get(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settingsAsked, 1);
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quitAsked, 1);
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
