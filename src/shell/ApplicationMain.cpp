@@ -48,8 +48,8 @@ int run(int argc, char **argv)
     const QString platform = DisplayPlatform::preferred(QProcessEnvironment::systemEnvironment());
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform.toUtf8());
-    // The Claude sign-in's browser engine, loaded later, needs shared contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts: it would load the GL driver into every run. The
+    // Claude sign-in's module shares the contexts itself when it first loads.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nuvora"));
     QApplication::setApplicationVersion(build::text(build::version));
@@ -83,7 +83,7 @@ int run(int argc, char **argv)
     SystemLook *look = &SystemLook::instance();
     QtShellPlatform shell(look);
     NuvoraShellViews views;
-    AppDelegate delegate({
+    auto delegate = std::make_unique<AppDelegate>(AppDelegateParts{
         .platform = shell,
         .views = views,
         .makeStore = productionStore,
@@ -92,11 +92,20 @@ int run(int argc, char **argv)
         .look = look,
     });
     if (instance)
-        QObject::connect(instance.get(), &SingleInstance::reopenRequested, &delegate,
-                         [&delegate] { delegate.applicationShouldHandleReopen(false); });
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return QApplication::exec();
+        QObject::connect(instance.get(), &SingleInstance::reopenRequested, delegate.get(),
+                         [&delegate] { delegate->applicationShouldHandleReopen(false); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, delegate.get(),
+                     &AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, delegate.get(), &AppDelegate::applicationDidFinishLaunching);
+    const int status = QApplication::exec();
+
+    // The windows and the tray item go while the application object exists, and what
+    // they hand to the event loop for deletion goes with them: the tray's menu hands
+    // over its items, which hand over theirs, so a few passes clear the chain.
+    delegate.reset();
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }
 
 } // namespace nuvora::ApplicationMain

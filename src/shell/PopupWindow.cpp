@@ -89,6 +89,7 @@ bool PopupWindow::isShown() const
 void PopupWindow::present(const StatusItem *anchor)
 {
     m_hiddenByDeactivationAt.reset();
+    m_activeSinceOpened = false;
     const QSize size = preferredSize();
     resize(size);
     move(PopupPlacement::topLeft(anchor ? anchor->geometry() : std::nullopt, QCursor::pos(), screens(), size));
@@ -103,15 +104,21 @@ void PopupWindow::makeKey()
 
 void PopupWindow::dismiss()
 {
-    // The click that hid the popup has now been answered.
+    // The click that hid the popup has now been answered; and hiding it takes its
+    // activation, which is no loss to react to.
     m_hiddenByDeactivationAt.reset();
+    m_activeSinceOpened = false;
     hide();
 }
 
 void PopupWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow()) {
+        m_activeSinceOpened = true;
+    } else if (isVisible() && m_activeSinceOpened) {
         hide();
         m_hiddenByDeactivationAt = m_now();
     }

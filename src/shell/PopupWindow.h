@@ -49,6 +49,10 @@ private:
     std::optional<QSize> m_contentSize;
     // When the popup last hid itself because it lost activation.
     std::optional<qint64> m_hiddenByDeactivationAt;
+    // Whether it has had activation since it was last opened: only then can it lose
+    // it. (The desktop may still report the end of an earlier opening's activation
+    // after the popup has been opened again.)
+    bool m_activeSinceOpened = false;
 };
 
 } // namespace nuvora

@@ -15,7 +15,14 @@ TrayStatusItem::TrayStatusItem(SystemLook *look, QObject *parent) : QObject(pare
         connect(m_look, &SystemLook::changed, this, &TrayStatusItem::applyMark);
 }
 
-TrayStatusItem::~TrayStatusItem() = default;
+TrayStatusItem::~TrayStatusItem()
+{
+    // The icon goes first, then the menu's entries one by one: a menu that goes with
+    // its entries still in it leaves the tray's copies of them behind.
+    m_icon.reset();
+    if (m_menu)
+        m_menu->clear();
+}
 
 void TrayStatusItem::showMark()
 {

@@ -105,6 +105,18 @@ TEST_F(Popup, LosingActivationHidesItAndTheClickThatDidItDoesNotReopenIt)
     EXPECT_FALSE(popup.isShown());
 }
 
+// Closing the popup by the item while it has the keyboard takes its activation too;
+// that is no click elsewhere, and the next click opens it at once.
+TEST_F(Popup, ClosingItWhileActiveLeavesTheNextClickToOpenIt)
+{
+    popup.present(&item);
+    popup.makeKey();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&popup));
+    popup.dismiss();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popup.isShown());
+}
+
 TEST_F(Popup, WithoutAKnownItemItOpensAtThePointerInsideTheScreen)
 {
     popup.present(nullptr);

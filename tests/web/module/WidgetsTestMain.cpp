@@ -1,6 +1,6 @@
-// The main of the web module's smoke test: the browser engine needs a widgets
-// application whose OpenGL contexts are shared, set before the application exists,
-// exactly as the application itself does it.
+// The main of the web module's smoke test: a widgets application made as the
+// application makes its own, without shared OpenGL contexts (the module sets them up
+// itself when a sign-in first needs the browser engine).
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
