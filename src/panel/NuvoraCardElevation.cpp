@@ -1,14 +1,14 @@
 #include "panel/NuvoraCardElevation.h"
 
+#include "kit/HairlineEdge.h"
 #include "kit/KitAnimation.h"
 #include "kit/KitContext.h"
 #include "kit/KitEasing.h"
+#include "kit/NuvoraInteraction.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/ShadowCache.h"
 #include "kit/Squircle.h"
 
-#include <QChildEvent>
-#include <QHoverEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -17,35 +17,11 @@ namespace nuvora {
 
 namespace {
 
-constexpr qreal edgeWidth = 0.5;
-
 qreal between(qreal resting, qreal hovered, qreal lift) { return resting + (hovered - resting) * lift; }
 
 KitShadow black(qreal opacity, qreal blur, qreal y) { return {QColor::fromRgbF(0, 0, 0, float(opacity)), blur, {0, y}}; }
 
 } // namespace
-
-// The hairline over the content, kept above every child and out of the pointer's way.
-class NuvoraCardElevation::Edge final : public QWidget {
-public:
-    explicit Edge(NuvoraCardElevation *card) : QWidget(card), m_card(card)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_card->look().border, edgeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(Squircle::path(Squircle::strokeInside(rect(), edgeWidth), m_card->radius()));
-    }
-
-private:
-    NuvoraCardElevation *m_card;
-};
 
 // The card's shadows, painted by a sibling that lies directly under the card: above
 // the cards before it, so a raised card's shadow falls over its neighbours.
@@ -106,11 +82,11 @@ QMarginsF NuvoraCardElevation::shadowExtent()
 }
 
 NuvoraCardElevation::NuvoraCardElevation(qreal radius, QWidget *parent)
-    : QWidget(parent), m_radius(radius), m_lift(new KitAnimation(this, 0))
+    : QWidget(parent), m_radius(radius), m_lift(new KitAnimation(this, 0)),
+      m_hover(new NuvoraInteraction(this, radius)), m_edge(new HairlineEdge(this, radius, [this] { return look().border; }))
 {
-    setAttribute(Qt::WA_Hover);
-    m_edge = new Edge(this);
     connect(m_lift, &KitAnimation::valueChanged, this, &NuvoraCardElevation::restyle);
+    connect(m_hover, &NuvoraInteraction::hoveredChanged, this, &NuvoraCardElevation::follow);
     placeShadow();
 }
 
@@ -119,28 +95,20 @@ NuvoraCardElevation::~NuvoraCardElevation() { delete m_shadow; }
 void NuvoraCardElevation::setRadius(qreal radius)
 {
     m_radius = radius;
+    m_hover->setRadius(radius);
+    m_edge->setRadius(radius);
     restyle();
 }
+
+bool NuvoraCardElevation::hovered() const { return m_hover->hovered(); }
 
 qreal NuvoraCardElevation::lift() const { return m_lift->value(); }
 
 NuvoraCardElevation::Look NuvoraCardElevation::look() const { return look(KitContext::colorScheme(this), lift()); }
 
-void NuvoraCardElevation::start()
+void NuvoraCardElevation::follow(bool hovered)
 {
-    // The developer hover switch is read where the card sits, once it has its place.
-    m_started = true;
-    m_hovered = KitContext::hoverAll(this);
-    m_lift->jumpTo(m_hovered ? 1 : 0);
-    if (m_hovered)
-        raise();
-}
-
-void NuvoraCardElevation::setHovered(bool hovered)
-{
-    if (hovered == m_hovered)
-        return;
-    m_hovered = hovered;
+    // A hovered card lies above its siblings, so its larger shadow falls over them.
     if (hovered)
         raise();
     m_lift->animateTo(hovered ? 1 : 0, 0.22, KitEasing::cubic(0.22, 0.8, 0.25, 1.0));
@@ -177,44 +145,23 @@ void NuvoraCardElevation::paintEvent(QPaintEvent *)
     painter.drawPath(Squircle::path(rect(), m_radius));
 }
 
-void NuvoraCardElevation::resizeEvent(QResizeEvent *event)
-{
-    m_edge->setGeometry(rect());
-    QWidget::resizeEvent(event);
-}
-
 bool NuvoraCardElevation::event(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::Polish:
-    case QEvent::Show:
-        if (!m_started)
-            start();
-        break;
-    case QEvent::HoverEnter:
-    case QEvent::HoverMove: {
-        const QPointF at = static_cast<QHoverEvent *>(event)->position();
-        setHovered(Squircle::path(rect(), m_radius).contains(at) || KitContext::hoverAll(this));
-        break;
-    }
-    case QEvent::HoverLeave:
-        setHovered(KitContext::hoverAll(this));
-        break;
-    case QEvent::ParentChange:
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ParentChange)
         placeShadow();
-        break;
-    case QEvent::ChildAdded:
-        if (m_edge && static_cast<QChildEvent *>(event)->child() != m_edge
-            && static_cast<QChildEvent *>(event)->child()->isWidgetType())
-            m_edge->raise();
-        break;
-    default:
-        if (event->type() == KitContext::changeEvent())
-            restyle();
-        break;
-    }
+    else if (type == KitContext::changeEvent())
+        restyle();
     const bool result = QWidget::event(event);
-    switch (event->type()) {
+    // The hover engine takes its first state ("--qa-hover-all") as the card is
+    // polished or shown; the card takes it at once.
+    if ((type == QEvent::Polish || type == QEvent::Show) && !m_started) {
+        m_started = true;
+        m_lift->jumpTo(m_hover->hovered() ? 1 : 0);
+        if (m_hover->hovered())
+            raise();
+    }
+    switch (type) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:

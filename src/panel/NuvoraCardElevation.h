@@ -8,7 +8,9 @@
 
 namespace nuvora {
 
+class HairlineEdge;
 class KitAnimation;
+class NuvoraInteraction;
 
 // The raised background of a card: a continuous rounded plate of `radius` in the
 // surface colour, two soft black shadows and a 0.5 hairline over the content, all of
@@ -41,29 +43,26 @@ public:
 
     qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
-    bool hovered() const { return m_hovered; }
+    bool hovered() const;
     // 0 resting ... 1 hovered, as drawn now.
     qreal lift() const;
     Look look() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
-    class Edge;
     class Shadow;
-    void start();
-    void setHovered(bool hovered);
+    void follow(bool hovered);
     void placeShadow();
     void restyle();
 
     qreal m_radius;
     bool m_started = false;
-    bool m_hovered = false;
     KitAnimation *m_lift;
-    Edge *m_edge = nullptr;
+    NuvoraInteraction *m_hover; // hover tracking only: the card takes no presses
+    HairlineEdge *m_edge;
     QPointer<Shadow> m_shadow;
 };
 

@@ -68,8 +68,10 @@ QString QuotaRow::countdown(double seconds)
 
 int QuotaRow::figure(double remaining)
 {
-    // std::round takes halves away from zero; the share is already held within 0...100.
-    return static_cast<int>(std::round(std::clamp(remaining, 0.0, 100.0)));
+    // std::round takes halves away from zero. Held first, so the conversion is always
+    // defined; a share that is not a number is a full one, as for an unused window.
+    const double held = std::isnan(remaining) ? 100.0 : std::clamp(remaining, 0.0, 100.0);
+    return static_cast<int>(std::round(held));
 }
 
 QString QuotaRow::titleLine(const QuotaWindow &window) { return window.title + u" · 剩余"_s; }

@@ -4,9 +4,11 @@
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/UiBus.h"
+#include "support/widgets/RenderOutput.h"
 
 #include <QCoreApplication>
 #include <QGraphicsEffect>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,41 @@ TEST(NuvoraPanelEntry, FadesAndLiftsEachSectionInOnShowAndOnEveryOpening)
     clock.settle();
     EXPECT_EQ(panel.fifthEntry->opacity(), 1);
     EXPECT_FALSE(panel.fifth->graphicsEffect()->isEnabled());
+}
+
+// A section of solid red.
+class Red final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
+TEST(NuvoraPanelEntry, DrawsTheSectionFadedAndLoweredWithoutMovingIt)
+{
+    ManualClock clock;
+    QWidget window;
+    window.resize(200, 200);
+    auto *section = new Red(&window);
+    section->setGeometry(0, 50, 200, 40);
+    auto *entry = new NuvoraPanelEntry(section, 0);
+    window.show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(test::pixelAt(test::grabWidget(&window), {100, 70}).alpha(), 0);
+
+    clock.step(60);
+    ASSERT_GT(entry->offset(), 1.5);
+    ASSERT_LT(entry->opacity(), 0.9);
+    const QImage moving = test::grabWidget(&window);
+    EXPECT_EQ(test::pixelAt(moving, {100, 50.5}).alpha(), 0); // lowered: its top edge is empty
+    const QColor middle = test::pixelAt(moving, {100, 70});
+    EXPECT_EQ(middle.red(), 255);
+    EXPECT_NEAR(middle.alphaF(), entry->opacity(), 0.02);
+    EXPECT_EQ(section->geometry(), QRect(0, 50, 200, 40)); // its place in the layout stays
+
+    clock.settle();
+    EXPECT_EQ(test::pixelAt(test::grabWidget(&window), {100, 50.5}), QColor(Qt::red));
 }
 
 TEST(NuvoraPanelEntry, ReduceMotionShowsSectionsAtOnceInPlace)

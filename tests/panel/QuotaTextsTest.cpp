@@ -113,5 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ShareCase{"InfiniteUseIsEmpty", std::numeric_limits<double>::infinity(), 0, true}),
     test::CaseName{});
 
+TEST(QuotaRow, AFigureIsAlwaysAWholeShare)
+{
+    EXPECT_EQ(QuotaRow::figure(std::numeric_limits<double>::quiet_NaN()), 100);
+    EXPECT_EQ(QuotaRow::figure(1e300), 100);
+    EXPECT_EQ(QuotaRow::figure(-1e300), 0);
+    EXPECT_EQ(QuotaRow::figure(10.5), 11);
+}
+
 } // namespace
 } // namespace nuvora
