@@ -8,6 +8,7 @@
 #include "kit/NuvoraTheme.h"
 #include "kit/ShadowCache.h"
 #include "kit/Squircle.h"
+#include "panel/NuvoraPanelEntry.h"
 
 #include <QPainter>
 
@@ -36,7 +37,9 @@ public:
     void follow()
     {
         const QRect plate = m_card->geometry();
-        setGeometry(QRectF(plate).marginsAdded(shadowExtent()).toAlignedRect().adjusted(-1, -1, 1, 1));
+        // Room below for the entrance, which lowers the shadows with the card.
+        const QMarginsF reach = shadowExtent() + QMarginsF(0, 0, 0, NuvoraPanelEntry::lift);
+        setGeometry(QRectF(plate).marginsAdded(reach).toAlignedRect().adjusted(-1, -1, 1, 1));
         stackUnder(m_card);
         setVisible(m_card->isVisibleTo(parentWidget()));
         update();
@@ -46,8 +49,13 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const Look now = m_card->look();
-        const QRectF plate = QRectF(m_card->geometry()).translated(-QPointF(pos()));
+        QRectF plate = QRectF(m_card->geometry()).translated(-QPointF(pos()));
         QPainter painter(this);
+        // Faded and lowered with the card while it enters.
+        if (const NuvoraPanelEntry *entry = m_card->entrance()) {
+            painter.setOpacity(entry->opacity());
+            plate.translate(0, entry->offset());
+        }
         for (const KitShadow &shadow : {now.first, now.second})
             ShadowCache::paint(painter, plate, m_card->radius(), shadow);
     }
@@ -112,6 +120,19 @@ void NuvoraCardElevation::follow(bool hovered)
     if (hovered)
         raise();
     m_lift->animateTo(hovered ? 1 : 0, 0.22, KitEasing::cubic(0.22, 0.8, 0.25, 1.0));
+}
+
+NuvoraPanelEntry *NuvoraCardElevation::entrance()
+{
+    if (!m_entrance) {
+        m_entrance = findChild<NuvoraPanelEntry *>(QString(), Qt::FindDirectChildrenOnly);
+        if (m_entrance)
+            connect(m_entrance, &NuvoraPanelEntry::changed, this, [this] {
+                if (m_shadow)
+                    m_shadow->update();
+            });
+    }
+    return m_entrance;
 }
 
 void NuvoraCardElevation::placeShadow()

@@ -11,6 +11,7 @@ namespace nuvora {
 class HairlineEdge;
 class KitAnimation;
 class NuvoraInteraction;
+class NuvoraPanelEntry;
 
 // The raised background of a card: a continuous rounded plate of `radius` in the
 // surface colour, two soft black shadows and a 0.5 hairline over the content, all of
@@ -21,7 +22,8 @@ class NuvoraInteraction;
 //
 // A container: give it a layout and the card's content. Its shadows are painted by a
 // sibling stacked just under it, reaching shadowExtent() around the plate, so keep
-// that much room inside the parent's edges.
+// that much room inside the parent's edges. A NuvoraPanelEntry attached to the card
+// brings the shadows in with the card.
 class NuvoraCardElevation : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +57,8 @@ protected:
 private:
     class Shadow;
     void follow(bool hovered);
+    // The card's entrance, if it has one.
+    NuvoraPanelEntry *entrance();
     void placeShadow();
     void restyle();
 
@@ -64,6 +68,7 @@ private:
     NuvoraInteraction *m_hover; // hover tracking only: the card takes no presses
     HairlineEdge *m_edge;
     QPointer<Shadow> m_shadow;
+    QPointer<NuvoraPanelEntry> m_entrance;
 };
 
 } // namespace nuvora

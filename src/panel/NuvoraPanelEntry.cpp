@@ -92,6 +92,7 @@ void NuvoraPanelEntry::apply()
 {
     if (m_effect)
         m_effect->set(opacity(), offset());
+    Q_EMIT changed();
 }
 
 bool NuvoraPanelEntry::eventFilter(QObject *watched, QEvent *event)

@@ -39,6 +39,11 @@ public:
     // Hides the section and brings it in again.
     void reveal();
 
+Q_SIGNALS:
+    // The opacity or the offset changed: for what is drawn with the section from
+    // outside it (a raised card's shadow).
+    void changed();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -18,7 +18,6 @@ UpdateLogoButton::UpdateLogoButton(qreal size, QWidget *parent)
     layout->addWidget(m_mark);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::ArrowCursor);
     PlainText::setToolTip(this, u"检查 Nuvora 更新"_s);
     setAccessibleName(u"检查 Nuvora 更新"_s);
     // The mark tracks the pointer itself and lets presses through to the button.

@@ -4,7 +4,11 @@
 
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
+#include "panel/NuvoraPanelEntry.h"
 #include "support/CaseName.h"
+#include "support/widgets/RenderOutput.h"
+
+#include <QCoreApplication>
 
 #include <QVBoxLayout>
 
@@ -132,6 +136,23 @@ TEST(NuvoraCardElevation, HoverAllKeepsEveryCardRaisedAndReduceMotionJumps)
     test::hoverEnter(column.cards[2], QPointF(100, 40));
     EXPECT_EQ(column.cards[2]->lift(), 1);
     EXPECT_FALSE(FrameTicker::instance().isTicking());
+}
+
+TEST(NuvoraCardElevation, ItsShadowEntersWithIt)
+{
+    ManualClock clock;
+    QWidget window;
+    KitContext::of(&window)->setColorScheme(ColorScheme::dark);
+    window.resize(200, 160);
+    auto *card = new NuvoraCardElevation(20, &window);
+    card->setGeometry(30, 30, 140, 80);
+    new NuvoraPanelEntry(card, 0);
+    window.show();
+    QCoreApplication::sendPostedEvents();
+    const QPointF below(100, 113); // in the resting shadow, under the plate
+    EXPECT_EQ(test::pixelAt(test::grabWidget(&window), below).alpha(), 0);
+    clock.settle();
+    EXPECT_GT(test::pixelAt(test::grabWidget(&window), below).alpha(), 5);
 }
 
 TEST(NuvoraCardElevation, ItsShadowGoesWithIt)
