@@ -47,8 +47,6 @@ NuvoraPanelRefresh::NuvoraPanelRefresh(std::optional<QString> title, bool demo, 
     placeGlyph();
 }
 
-NuvoraPanelRefresh::~NuvoraPanelRefresh() = default;
-
 void NuvoraPanelRefresh::setDemo(bool demo)
 {
     m_demo = demo;

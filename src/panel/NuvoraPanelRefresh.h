@@ -32,7 +32,6 @@ public:
 
     NuvoraPanelRefresh(std::optional<QString> title, bool demo, bool disabled, Action action,
                        QWidget *parent = nullptr);
-    ~NuvoraPanelRefresh() override;
 
     const std::optional<QString> &title() const { return m_title; }
     bool demo() const { return m_demo; }
