@@ -3,19 +3,20 @@
 #include "kit/AdaptiveColor.h"
 #include "kit/KitContext.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/SystemColor.h"
 
 namespace nuvora {
 
 qreal foregroundOpacity(ForegroundStyle style, ColorScheme scheme)
 {
-    const bool dark = scheme == ColorScheme::dark;
+    // The desktop's levels are the opaque ink at these opacities.
     switch (style) {
     case ForegroundStyle::primary:
         return 1.0;
     case ForegroundStyle::secondary:
-        return dark ? 0.55 : 0.5;
+        return SystemColor::secondary(scheme).alphaF();
     case ForegroundStyle::tertiary:
-        return dark ? 0.25 : 0.26;
+        return SystemColor::tertiary(scheme).alphaF();
     }
     return 1.0;
 }

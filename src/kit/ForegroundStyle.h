@@ -12,7 +12,7 @@ namespace nuvora {
 // content, secondary (captions, hints, symbols beside a title) and tertiary (notes,
 // footers). The ambient foreground is the enclosing kit control's published colour,
 // or the palette's ink outside any control; the lower levels are that colour at the
-// opacity of the desktop's secondary and tertiary label colours.
+// opacity of the secondary and tertiary colours of SystemColor.
 enum class ForegroundStyle { primary, secondary, tertiary };
 
 // The opacity factor of `style` against a background of `scheme`.

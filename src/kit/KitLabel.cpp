@@ -27,21 +27,25 @@ KitLabel::KitLabel(const QString &text, qreal pixelSize, int weight, QWidget *pa
 void KitLabel::setStyle(ForegroundStyle style)
 {
     m_style = style;
-    m_color.reset();
+    m_color = {};
+    update();
+}
+
+void KitLabel::setColor(Color color)
+{
+    m_color = std::move(color);
     update();
 }
 
 void KitLabel::setColor(const AdaptiveColor &color, qreal opacity)
 {
-    m_color = color;
-    m_opacity = opacity;
-    update();
+    setColor([color, opacity](ColorScheme scheme) { return color(scheme, opacity); });
 }
 
 QColor KitLabel::textColor() const
 {
     if (m_color)
-        return (*m_color)(KitContext::colorScheme(this), m_opacity);
+        return m_color(KitContext::colorScheme(this));
     return foregroundColor(this, m_style);
 }
 

@@ -5,7 +5,7 @@
 
 #include <QLabel>
 
-#include <optional>
+#include <functional>
 
 class QPainter;
 
@@ -29,7 +29,10 @@ public:
     ForegroundStyle style() const { return m_style; }
     // Draws in `style` of the ambient foreground (and drops a colour of its own).
     void setStyle(ForegroundStyle style);
-    // Draws in `color` at `opacity`, whatever the surroundings publish.
+    // A colour of its own for each scheme, whatever the surroundings publish: the
+    // warning orange, or a palette colour at an opacity of the view's.
+    using Color = std::function<QColor(ColorScheme)>;
+    void setColor(Color color);
     void setColor(const AdaptiveColor &color, qreal opacity = 1.0);
     // The colour the text is drawn in now.
     QColor textColor() const;
@@ -56,8 +59,7 @@ private:
     qreal layOut(qreal width, QPainter *painter = nullptr, QPointF origin = {}, qreal *widest = nullptr) const;
 
     ForegroundStyle m_style = ForegroundStyle::primary;
-    std::optional<AdaptiveColor> m_color;
-    qreal m_opacity = 1.0;
+    Color m_color;
     qreal m_lineSpacing = 0;
 };
 

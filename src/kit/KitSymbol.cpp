@@ -26,21 +26,25 @@ void KitSymbol::setSymbol(Symbol symbol)
 void KitSymbol::setStyle(ForegroundStyle style)
 {
     m_style = style;
-    m_color.reset();
+    m_color = {};
+    update();
+}
+
+void KitSymbol::setColor(Color color)
+{
+    m_color = std::move(color);
     update();
 }
 
 void KitSymbol::setColor(const AdaptiveColor &color, qreal opacity)
 {
-    m_color = color;
-    m_opacity = opacity;
-    update();
+    setColor([color, opacity](ColorScheme scheme) { return color(scheme, opacity); });
 }
 
 QColor KitSymbol::color() const
 {
     if (m_color)
-        return (*m_color)(KitContext::colorScheme(this), m_opacity);
+        return m_color(KitContext::colorScheme(this));
     return foregroundColor(this, m_style);
 }
 

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include <optional>
+#include <functional>
 
 namespace nuvora {
 
@@ -24,6 +24,9 @@ public:
     Symbol symbol() const { return m_symbol; }
     void setSymbol(Symbol symbol);
     void setStyle(ForegroundStyle style);
+    // A colour of its own for each scheme, as KitLabel::setColor.
+    using Color = std::function<QColor(ColorScheme)>;
+    void setColor(Color color);
     void setColor(const AdaptiveColor &color, qreal opacity = 1.0);
     // The colour the symbol is drawn in now.
     QColor color() const;
@@ -41,8 +44,7 @@ private:
     qreal m_side;
     QFont::Weight m_weight;
     ForegroundStyle m_style;
-    std::optional<AdaptiveColor> m_color;
-    qreal m_opacity = 1.0;
+    Color m_color;
     qreal m_rotation = 0;
 };
 

@@ -1,17 +1,19 @@
 #include "kit/SystemColor.h"
 
+#include "kit/NuvoraTheme.h"
+
 namespace nuvora::SystemColor {
 
-const AdaptiveColor &orange()
+QColor orange(ColorScheme scheme, qreal opacity)
 {
-    static const AdaptiveColor color("systemOrange", QColor(255, 149, 0), QColor(255, 159, 10));
-    return color;
+    // Slightly lighter on dark backgrounds, as the desktop's own warning colours are.
+    static const AdaptiveColor color("SystemOrange", QColor::fromRgbF(1.0f, 0.584f, 0.0f),
+                                     QColor::fromRgbF(1.0f, 0.624f, 0.039f));
+    return color(scheme, opacity);
 }
 
-QColor label(ColorScheme scheme, qreal alpha)
-{
-    const float value = scheme == ColorScheme::dark ? 1.0f : 0.0f;
-    return QColor::fromRgbF(value, value, value, float(alpha));
-}
+QColor secondary(ColorScheme scheme) { return NuvoraTheme::ink(scheme, scheme == ColorScheme::dark ? 0.55 : 0.5); }
+
+QColor tertiary(ColorScheme scheme) { return NuvoraTheme::ink(scheme, scheme == ColorScheme::dark ? 0.25 : 0.26); }
 
 } // namespace nuvora::SystemColor

@@ -3,7 +3,6 @@
 #include "kit/KitAnimation.h"
 #include "kit/KitContext.h"
 #include "kit/KitEasing.h"
-#include "kit/SystemColor.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +17,7 @@ namespace {
 
 constexpr qreal knobWidth = 3;
 constexpr qreal knobInset = 2;
+// The desktop's label colour (black or white) at 0.16.
 constexpr qreal knobAlpha = 0.16;
 constexpr double fadeSeconds = 0.25;
 
@@ -127,7 +127,8 @@ void ThinScroller::paintEvent(QPaintEvent *)
     painter.setOpacity(opacity);
     QPainterPath shape;
     shape.addRoundedRect(*knob, knobWidth / 2, knobWidth / 2);
-    painter.fillPath(shape, SystemColor::label(KitContext::colorScheme(this), knobAlpha));
+    const float label = KitContext::colorScheme(this) == ColorScheme::dark ? 1.0f : 0.0f;
+    painter.fillPath(shape, QColor::fromRgbF(label, label, label, float(knobAlpha)));
 }
 
 void ThinScroller::mousePressEvent(QMouseEvent *event)

@@ -124,7 +124,7 @@ TEST(KitLabel, PaintsInItsStyleAndFollowsTheScheme)
     KitContext::of(&window)->setColorScheme(ColorScheme::dark);
     EXPECT_TRUE(test::near(darkest(), NuvoraTheme::ink(ColorScheme::dark), 3));
 
-    label->setColor(SystemColor::orange());
+    label->setColor([](ColorScheme scheme) { return SystemColor::orange(scheme); });
     EXPECT_TRUE(test::near(darkest(), QColor(255, 159, 10), 3));
 }
 

@@ -137,7 +137,7 @@ TEST_F(NoticesView, ReadsTheNoticesAfreshOnEachOpening)
     const KitLabel *failure = scene.view->failureLine();
     EXPECT_EQ(failure->text(), u"无法读取许可内容，请检查应用资源是否完整。"_s);
     EXPECT_EQ(failure->font().pixelSize(), 12);
-    EXPECT_EQ(failure->textColor(), SystemColor::orange()(ColorScheme::light));
+    EXPECT_EQ(failure->textColor(), SystemColor::orange(ColorScheme::light));
     EXPECT_TRUE(failure->isVisible());
 
     // Repaired: shown again on the next opening.
