@@ -24,30 +24,13 @@ KitLabel::KitLabel(const QString &text, qreal pixelSize, int weight, QWidget *pa
     setFocusPolicy(Qt::NoFocus);
 }
 
-void KitLabel::setStyle(ForegroundStyle style)
+void KitLabel::setForeground(const ForegroundColor &color)
 {
-    m_style = style;
-    m_color = {};
+    m_color = color;
     update();
 }
 
-void KitLabel::setColor(Color color)
-{
-    m_color = std::move(color);
-    update();
-}
-
-void KitLabel::setColor(const AdaptiveColor &color, qreal opacity)
-{
-    setColor([color, opacity](ColorScheme scheme) { return color(scheme, opacity); });
-}
-
-QColor KitLabel::textColor() const
-{
-    if (m_color)
-        return m_color(KitContext::colorScheme(this));
-    return foregroundColor(this, m_style);
-}
+QColor KitLabel::textColor() const { return m_color.resolve(this); }
 
 void KitLabel::setLineSpacing(qreal spacing)
 {

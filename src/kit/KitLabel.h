@@ -1,11 +1,8 @@
 #pragma once
 
-#include "kit/AdaptiveColor.h"
-#include "kit/ForegroundStyle.h"
+#include "kit/ForegroundColor.h"
 
 #include <QLabel>
-
-#include <functional>
 
 class QPainter;
 
@@ -26,14 +23,9 @@ class KitLabel : public QLabel {
 public:
     KitLabel(const QString &text, qreal pixelSize, int weight = QFont::Normal, QWidget *parent = nullptr);
 
-    ForegroundStyle style() const { return m_style; }
-    // Draws in `style` of the ambient foreground (and drops a colour of its own).
-    void setStyle(ForegroundStyle style);
-    // A colour of its own for each scheme, whatever the surroundings publish: the
-    // warning orange, or a palette colour at an opacity of the view's.
-    using Color = std::function<QColor(ColorScheme)>;
-    void setColor(Color color);
-    void setColor(const AdaptiveColor &color, qreal opacity = 1.0);
+    const ForegroundColor &foreground() const { return m_color; }
+    // A level of the ambient foreground (primary by default) or a colour of its own.
+    void setForeground(const ForegroundColor &color);
     // The colour the text is drawn in now.
     QColor textColor() const;
 
@@ -58,8 +50,7 @@ private:
     // painter is given. Returns the height taken and, in `widest`, the widest line.
     qreal layOut(qreal width, QPainter *painter = nullptr, QPointF origin = {}, qreal *widest = nullptr) const;
 
-    ForegroundStyle m_style = ForegroundStyle::primary;
-    Color m_color;
+    ForegroundColor m_color;
     qreal m_lineSpacing = 0;
 };
 

@@ -9,7 +9,7 @@
 namespace nuvora {
 
 KitSymbol::KitSymbol(Symbol symbol, qreal pointSize, QFont::Weight weight, ForegroundStyle style, QWidget *parent)
-    : QWidget(parent), m_symbol(symbol), m_side(SymbolIcon::side(pointSize)), m_weight(weight), m_style(style)
+    : QWidget(parent), m_symbol(symbol), m_side(SymbolIcon::side(pointSize)), m_weight(weight), m_color(style)
 {
     const int side = int(std::ceil(m_side));
     setFixedSize(side, side);
@@ -23,30 +23,13 @@ void KitSymbol::setSymbol(Symbol symbol)
     update();
 }
 
-void KitSymbol::setStyle(ForegroundStyle style)
+void KitSymbol::setForeground(const ForegroundColor &color)
 {
-    m_style = style;
-    m_color = {};
+    m_color = color;
     update();
 }
 
-void KitSymbol::setColor(Color color)
-{
-    m_color = std::move(color);
-    update();
-}
-
-void KitSymbol::setColor(const AdaptiveColor &color, qreal opacity)
-{
-    setColor([color, opacity](ColorScheme scheme) { return color(scheme, opacity); });
-}
-
-QColor KitSymbol::color() const
-{
-    if (m_color)
-        return m_color(KitContext::colorScheme(this));
-    return foregroundColor(this, m_style);
-}
+QColor KitSymbol::color() const { return m_color.resolve(this); }
 
 void KitSymbol::setRotation(qreal degrees)
 {

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "kit/AdaptiveColor.h"
-#include "kit/ForegroundStyle.h"
+#include "kit/ForegroundColor.h"
 #include "kit/SymbolIcon.h"
 
 #include <QWidget>
-
-#include <functional>
 
 namespace nuvora {
 
@@ -23,11 +20,8 @@ public:
 
     Symbol symbol() const { return m_symbol; }
     void setSymbol(Symbol symbol);
-    void setStyle(ForegroundStyle style);
-    // A colour of its own for each scheme, as KitLabel::setColor.
-    using Color = std::function<QColor(ColorScheme)>;
-    void setColor(Color color);
-    void setColor(const AdaptiveColor &color, qreal opacity = 1.0);
+    const ForegroundColor &foreground() const { return m_color; }
+    void setForeground(const ForegroundColor &color);
     // The colour the symbol is drawn in now.
     QColor color() const;
 
@@ -43,8 +37,7 @@ private:
     Symbol m_symbol;
     qreal m_side;
     QFont::Weight m_weight;
-    ForegroundStyle m_style;
-    Color m_color;
+    ForegroundColor m_color;
     qreal m_rotation = 0;
 };
 

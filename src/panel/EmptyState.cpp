@@ -67,7 +67,7 @@ EmptyState::EmptyState(std::function<void()> action, QWidget *parent)
     headline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     auto *hint = new KitLabel(u"连接 Codex 或 Claude 账号\n剩余额度与恢复时间，都在这里"_s, 12);
-    hint->setStyle(ForegroundStyle::secondary);
+    hint->setForeground(ForegroundStyle::secondary);
     hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     hint->setLineSpacing(4);
 
@@ -89,7 +89,7 @@ EmptyState::EmptyState(std::function<void()> action, QWidget *parent)
     noteLine->addWidget(new KitSymbol(Symbol::lockShield, 10, QFont::Normal, ForegroundStyle::tertiary), 0,
                         Qt::AlignVCenter);
     auto *noteText = new KitLabel(u"本机保存 · 无需 API Key"_s, 10);
-    noteText->setStyle(ForegroundStyle::tertiary);
+    noteText->setForeground(ForegroundStyle::tertiary);
     noteText->setWordWrap(false);
     noteText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     noteLine->addWidget(noteText, 0, Qt::AlignVCenter);

@@ -149,7 +149,7 @@ OpenSourceNoticesView::OpenSourceNoticesView(QWidget *parent, QString resource)
     auto *title = new KitLabel(u"开源参考与许可"_s, 13, KitFont::semibold);
     title->setWordWrap(false);
     auto *credit = new KitLabel(u"Qt · QCoro · OpenSSL · libsecret · GLib"_s, 10);
-    credit->setStyle(ForegroundStyle::secondary);
+    credit->setForeground(ForegroundStyle::secondary);
     credit->setWordWrap(false);
     titles->addWidget(title);
     titles->addWidget(credit);
@@ -163,7 +163,7 @@ OpenSourceNoticesView::OpenSourceNoticesView(QWidget *parent, QString resource)
     connect(m_header, &NuvoraDisclosureHeaderStyle::clicked, this, [this] { setExpanded(!m_expanded); });
 
     auto *intro = new KitLabel(u"以下参考项目的来源、研究基线与完整许可保留如下。"_s, 11);
-    intro->setStyle(ForegroundStyle::secondary);
+    intro->setForeground(ForegroundStyle::secondary);
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(16, 4, 16, 16);
     body->setSpacing(10);
@@ -208,7 +208,7 @@ void OpenSourceNoticesView::rebuildBody()
         m_content = new NoticesText(*text);
     } else {
         auto *failure = new KitLabel(u"无法读取许可内容，请检查应用资源是否完整。"_s, 12);
-        failure->setColor([](ColorScheme scheme) { return SystemColor::orange(scheme); });
+        failure->setForeground(ForegroundColor::fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); }));
         m_content = failure;
     }
     m_body->layout()->addWidget(m_content);

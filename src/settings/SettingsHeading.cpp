@@ -11,7 +11,7 @@ SettingsHeading::SettingsHeading(const QString &title, const QString &subtitle, 
     : QWidget(parent), m_title(new KitLabel(title, 25, KitFont::semibold)),
       m_subtitle(new KitLabel(subtitle, 12, KitFont::regular))
 {
-    m_subtitle->setStyle(ForegroundStyle::secondary);
+    m_subtitle->setForeground(ForegroundStyle::secondary);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);

@@ -25,7 +25,7 @@ SettingsNotice::SettingsNotice(const QString &text, const QString &symbol, QWidg
     : QWidget(parent), m_symbol(new KitSymbol(Symbol::infoCircle, textSize, QFont::Normal, ForegroundStyle::secondary)),
       m_text(new KitLabel(text, textSize, KitFont::regular))
 {
-    m_text->setStyle(ForegroundStyle::secondary);
+    m_text->setForeground(ForegroundStyle::secondary);
     m_text->setLineSpacing(3);
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(14, 14, 14, 14);

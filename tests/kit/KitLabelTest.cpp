@@ -49,7 +49,7 @@ TEST_P(ForegroundStyles, ResolveAgainstWhereTheViewSits)
     }
     auto *label = new KitLabel(u"文字"_s, 12, QFont::Normal, host);
     auto *symbol = new KitSymbol(Symbol::clock, 12, QFont::Normal, c.style, host);
-    label->setStyle(c.style);
+    label->setForeground(c.style);
     EXPECT_TRUE(test::near(foregroundColor(label, c.style), c.expected, 1));
     EXPECT_TRUE(test::near(label->textColor(), c.expected, 1));
     EXPECT_TRUE(test::near(symbol->color(), c.expected, 1));
@@ -124,7 +124,7 @@ TEST(KitLabel, PaintsInItsStyleAndFollowsTheScheme)
     KitContext::of(&window)->setColorScheme(ColorScheme::dark);
     EXPECT_TRUE(test::near(darkest(), NuvoraTheme::ink(ColorScheme::dark), 3));
 
-    label->setColor([](ColorScheme scheme) { return SystemColor::orange(scheme); });
+    label->setForeground(ForegroundColor::fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); }));
     EXPECT_TRUE(test::near(darkest(), QColor(255, 159, 10), 3));
 }
 

@@ -5,6 +5,7 @@
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
+#include "support/widgets/RenderCanvas.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QPainter>
@@ -103,7 +104,7 @@ TEST(EmptyState, EachLineOfTheHintIsCentred)
     const auto *hint = qobject_cast<KitLabel *>(items(scene.state)[2]);
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), u"连接 Codex 或 Claude 账号\n剩余额度与恢复时间，都在这里"_s);
-    EXPECT_EQ(hint->style(), ForegroundStyle::secondary);
+    EXPECT_EQ(hint->foreground().style(), ForegroundStyle::secondary);
     EXPECT_EQ(hint->lineSpacing(), 4);
     const QImage image = test::grabWidget(const_cast<KitLabel *>(hint));
     const qreal middle = hint->width() / 2.0;
@@ -116,29 +117,19 @@ TEST(EmptyState, EachLineOfTheHintIsCentred)
     EXPECT_NEAR((secondLeft + secondRight) / 2, middle, 1.5);
 }
 
-// The panel's canvas behind the placeholder, for pictures.
-class Canvas final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
-    }
-};
 
 TEST(EmptyStateRender, LightAndDark)
 {
     test::ManualClock clock;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        Canvas canvas;
-        KitContext::of(&canvas)->setColorScheme(scheme);
+        test::RenderCanvas canvas(scheme);
         auto *column = new QVBoxLayout(&canvas);
         column->setContentsMargins(16, 0, 16, 0);
         column->addWidget(new EmptyState({}));
         canvas.resize(390, canvas.sizeHint().height());
         canvas.show();
         clock.settle();
-        test::saveRender(u"empty-state-"_s + (scheme == ColorScheme::dark ? u"dark"_s : u"light"_s),
-                         test::grabWidget(&canvas));
+        test::saveRender(u"empty-state-"_s + test::RenderCanvas::suffix(scheme), test::grabWidget(&canvas));
     }
 }
 

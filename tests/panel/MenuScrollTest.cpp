@@ -11,6 +11,7 @@
 #include "kit/NuvoraSurfaceLayer.h"
 #include "kit/NuvoraTheme.h"
 #include "support/CaseName.h"
+#include "support/widgets/RenderCanvas.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QCoreApplication>
@@ -272,21 +273,12 @@ TEST(NuvoraMenuContentHeight, MeasuresWrappingContentAtItsWidth)
     EXPECT_GT(view.contentHeight()->value(), wide);
 }
 
-// Canvas behind the list, for pictures.
-class Canvas final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
-    }
-};
 
 TEST(MenuScrollRender, KnobOverALongList)
 {
     test::ManualClock clock;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        Canvas canvas;
-        KitContext::of(&canvas)->setColorScheme(scheme);
+        test::RenderCanvas canvas(scheme);
         auto *view = new NuvoraMenuScrollView(&canvas);
         // The panel's list: cards 358 wide, 16 in from the sides, 12 apart, padded
         // 12 on top and 22 at the bottom.
@@ -300,7 +292,7 @@ TEST(MenuScrollRender, KnobOverALongList)
             line->setContentsMargins(16, 16, 16, 16);
             line->addWidget(new KitLabel(u"账号 %1"_s.arg(row), 14, KitFont::semibold));
             auto *detail = new KitLabel(u"5 小时额度 · 剩余 %1%"_s.arg(100 - row * 9), 11);
-            detail->setStyle(ForegroundStyle::secondary);
+            detail->setForeground(ForegroundStyle::secondary);
             line->addWidget(detail);
             line->addStretch();
             card->setFixedHeight(144);
@@ -314,8 +306,7 @@ TEST(MenuScrollRender, KnobOverALongList)
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 3);
         clock.settle();
         EXPECT_TRUE(view->chrome()->scroller()->isShown());
-        test::saveRender(u"menu-scroll-knob-"_s + (scheme == ColorScheme::dark ? u"dark"_s : u"light"_s),
-                         test::grabWidget(&canvas));
+        test::saveRender(u"menu-scroll-knob-"_s + test::RenderCanvas::suffix(scheme), test::grabWidget(&canvas));
     }
 }
 

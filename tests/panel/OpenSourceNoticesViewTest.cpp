@@ -10,6 +10,7 @@
 #include "panel/NuvoraDisclosureHeaderStyle.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
+#include "support/widgets/RenderCanvas.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QAccessible>
@@ -262,22 +263,13 @@ TEST_F(NoticesView, ReduceMotionOpensAndClosesAtOnce)
     EXPECT_FALSE(FrameTicker::instance().isTicking());
 }
 
-// The about page's canvas, for pictures.
-class Canvas final : public QWidget {
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
-    }
-};
 
 TEST(OpenSourceNoticesRender, ClosedAndOpen)
 {
     test::ManualClock clock;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString suffix = scheme == ColorScheme::dark ? u"dark"_s : u"light"_s;
-        Canvas canvas;
-        KitContext::of(&canvas)->setColorScheme(scheme);
+        const QString suffix = test::RenderCanvas::suffix(scheme);
+        test::RenderCanvas canvas(scheme);
         auto *column = new QVBoxLayout(&canvas);
         column->setContentsMargins(30, 30, 30, 30);
         auto *view = new OpenSourceNoticesView;

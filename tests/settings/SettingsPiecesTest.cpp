@@ -36,7 +36,7 @@ TEST(SettingsHeading, TitleOverSecondarySubtitleSevenApart)
     EXPECT_EQ(title->font().pixelSize(), 25);
     EXPECT_EQ(title->font().weight(), QFont::DemiBold);
     EXPECT_EQ(subtitle->font().pixelSize(), 12);
-    EXPECT_EQ(subtitle->style(), ForegroundStyle::secondary);
+    EXPECT_EQ(subtitle->foreground().style(), ForegroundStyle::secondary);
     EXPECT_EQ(subtitle->geometry().top() - title->geometry().bottom() - 1, 7);
     EXPECT_EQ(title->geometry().left(), subtitle->geometry().left());
 

@@ -11,6 +11,7 @@
 #include "kit/KitLabel.h"
 #include "kit/NuvoraPlainButton.h"
 #include "kit/NuvoraTheme.h"
+#include "support/widgets/RenderCanvas.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QHBoxLayout>
@@ -26,25 +27,14 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QString suffix(ColorScheme scheme) { return scheme == ColorScheme::dark ? u"dark"_s : u"light"_s; }
+using test::RenderCanvas;
 
-// The settings window's canvas.
-class Canvas final : public QWidget {
-public:
-    explicit Canvas(ColorScheme scheme) { KitContext::of(this)->setColorScheme(scheme); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
-    }
-};
 
 TEST(SettingsRender, HeadingsAndNotices)
 {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         // The detail column: 30 of padding, 22 between items, as the settings pages have it.
-        Canvas canvas(scheme);
+        RenderCanvas canvas(scheme);
         auto *column = new QVBoxLayout(&canvas);
         column->setContentsMargins(30, 30, 30, 30);
         column->setSpacing(22);
@@ -64,7 +54,7 @@ TEST(SettingsRender, HeadingsAndNotices)
         // Wrapping text: the column is as tall as it needs at its width.
         canvas.resize(560, canvas.heightForWidth(560));
         canvas.show();
-        test::saveRender(u"settings-heading-notice-"_s + suffix(scheme), test::grabWidget(&canvas));
+        test::saveRender(u"settings-heading-notice-"_s + RenderCanvas::suffix(scheme), test::grabWidget(&canvas));
     }
 }
 
@@ -139,7 +129,7 @@ public:
     void save(const QString &name)
     {
         m_painter.end();
-        test::saveRender(name + u"-"_s + suffix(m_scheme), m_image);
+        test::saveRender(name + u"-"_s + RenderCanvas::suffix(m_scheme), m_image);
     }
 
 private:
