@@ -19,7 +19,8 @@ void NuvoraMenuContentHeight::setContent(QWidget *content)
 
 void NuvoraMenuContentHeight::measure()
 {
-    if (!m_content)
+    // Laid out for real only once shown: until then the width is a guess.
+    if (!m_content || !m_content->isVisible())
         return;
     const qreal height = m_content->hasHeightForWidth() ? m_content->heightForWidth(m_content->width())
                                                         : m_content->sizeHint().height();

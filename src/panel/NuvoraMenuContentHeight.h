@@ -10,8 +10,8 @@ namespace nuvora {
 // The measured height of the menu panel's list content, which the panel sizes its
 // scrolling list by: the content's natural height at its current width (its height
 // for that width where its layout has one), measured whenever its layout or width
-// changes. It reads 0 until the first measurement; each measurement replaces the
-// last, and a change is announced.
+// changes while it is shown. It reads 0 until the first measurement; each
+// measurement replaces the last, and a change is announced.
 class NuvoraMenuContentHeight final : public QObject {
     Q_OBJECT
 public:
