@@ -264,33 +264,43 @@ TEST_F(NoticesView, ReduceMotionOpensAndClosesAtOnce)
 }
 
 
-TEST(OpenSourceNoticesRender, ClosedAndOpen)
+// The top `height` points of `widget`, for views too tall for one picture.
+QImage grabTop(QWidget *widget, int height)
+{
+    const QSize shown(widget->width(), std::min(height, widget->height()));
+    QImage image(shown * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(QRect(QPoint(), shown)));
+    return image;
+}
+
+TEST(OpenSourceNoticesRender, ClosedOpenAndHovered)
 {
     test::ManualClock clock;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QString suffix = test::RenderCanvas::suffix(scheme);
-        test::RenderCanvas canvas(scheme);
-        auto *column = new QVBoxLayout(&canvas);
-        column->setContentsMargins(30, 30, 30, 30);
-        auto *view = new OpenSourceNoticesView;
-        column->addWidget(view);
-        column->addStretch();
-        canvas.resize(620, 200);
-        canvas.show();
-        QCoreApplication::processEvents();
-        test::saveRender(u"notices-closed-"_s + suffix, test::grabWidget(&canvas));
+        for (const bool hovered : {false, true}) {
+            // The header's hover ink follows the corners of the closed and the open panel.
+            const QString suffix = (hovered ? u"hover-"_s : QString()) + test::RenderCanvas::suffix(scheme);
+            test::RenderCanvas canvas(scheme);
+            KitContext::of(&canvas)->setHoverAll(hovered);
+            auto *column = new QVBoxLayout(&canvas);
+            column->setContentsMargins(30, 30, 30, 30);
+            auto *view = new OpenSourceNoticesView;
+            column->addWidget(view);
+            column->addStretch();
+            canvas.resize(620, 200);
+            canvas.show();
+            clock.settle();
+            test::saveRender(u"notices-closed-"_s + suffix, test::grabWidget(&canvas));
 
-        view->setExpanded(true);
-        clock.settle();
-        canvas.resize(620, canvas.sizeHint().height());
-        QCoreApplication::processEvents();
-        // The top of the open panel: the whole text would be a very tall picture.
-        const QSize shown(620, 900);
-        QImage image(shown * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
-        image.fill(Qt::transparent);
-        canvas.render(&image, QPoint(), QRegion(QRect(QPoint(), shown)));
-        test::saveRender(u"notices-open-"_s + suffix, image);
+            view->setExpanded(true);
+            clock.settle();
+            canvas.resize(620, canvas.heightForWidth(620));
+            QCoreApplication::processEvents();
+            // The top of the open panel: the whole text would be a very tall picture.
+            test::saveRender(u"notices-open-"_s + suffix, grabTop(&canvas, hovered ? 260 : 900));
+        }
     }
 }
 
