@@ -1,6 +1,5 @@
 #include "panel/EmptyState.h"
 
-#include "core/NuvoraBrand.h"
 #include "kit/GlyphGrid.h"
 #include "kit/KitContext.h"
 #include "kit/KitFont.h"
@@ -8,10 +7,10 @@
 #include "kit/KitSymbol.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
+#include "panel/NuvoraSignal.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace nuvora {
@@ -49,14 +48,7 @@ protected:
 
         QRectF frame(0, 0, signalSide, signalSide);
         frame.moveCenter(bounds.center());
-        QPainterPath signal;
-        for (const QPointF &point : NuvoraBrand::signal(frame)) {
-            if (signal.elementCount() == 0)
-                signal.moveTo(point);
-            else
-                signal.lineTo(point);
-        }
-        painter.strokePath(signal, GlyphGrid::roundPen(NuvoraTheme::accent(scheme), signalWidth));
+        painter.strokePath(NuvoraSignal::path(frame), GlyphGrid::roundPen(NuvoraTheme::accent(scheme), signalWidth));
     }
 };
 
