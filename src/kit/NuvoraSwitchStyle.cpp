@@ -151,13 +151,17 @@ void NuvoraSwitchStyle::paintEvent(QPaintEvent *)
     painter.scale(factor, factor);
     painter.translate(-bounds.center());
 
+    // The track and the revealed shade share the capsule's edge; each is painted
+    // only where the other is not, so the edge is antialiased once.
     const QPainterPath track = capsule(bounds);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(look.track);
-    painter.drawPath(track);
-
     const QPainterPath mask = NuvoraRevealMask{m_reveal->value()}.path(bounds);
-    if (!mask.isEmpty()) {
+    painter.setPen(Qt::NoPen);
+    if (mask.isEmpty()) {
+        painter.setBrush(look.track);
+        painter.drawPath(track);
+    } else {
+        painter.setBrush(look.track);
+        painter.drawPath(track.subtracted(mask));
         painter.setBrush(look.shade);
         painter.drawPath(track.intersected(mask));
     }
