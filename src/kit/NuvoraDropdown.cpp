@@ -218,16 +218,8 @@ bool NuvoraDropdown::event(QEvent *event)
     return NuvoraPlainButton::event(event);
 }
 
-void NuvoraDropdown::paintEvent(QPaintEvent *)
+void NuvoraDropdown::paintContent(QPainter &painter, const QRectF &area, const QColor &foreground) const
 {
-    QPainter painter(this);
-    const QRectF bounds = rect();
-    const NuvoraInkPhase phase = inkPhase();
-    const QPainterPath clip = inkShape(bounds);
-    const QColor foreground = phase.ink().foreground;
-    phase.paintBackground(painter, bounds, clip);
-
-    const QRectF area = contentsRect();
     const qreal side = SymbolIcon::side(chevronPoints);
     const QRectF chevron(area.right() - side, area.center().y() - side / 2, side, side);
     painter.save();
@@ -245,7 +237,6 @@ void NuvoraDropdown::paintEvent(QPaintEvent *)
     painter.setPen(foreground);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      metrics.elidedText(selectedLabel(), Qt::ElideRight, text.width() + 0.5));
-    phase.paintBorder(painter, bounds, clip);
 }
 
 } // namespace nuvora

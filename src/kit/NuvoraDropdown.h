@@ -91,7 +91,7 @@ Q_SIGNALS:
     void expandedChanged(bool expanded);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintContent(QPainter &painter, const QRectF &area, const QColor &color) const override;
     bool event(QEvent *event) override;
 
 private:

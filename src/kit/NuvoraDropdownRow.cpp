@@ -49,16 +49,9 @@ QAccessible::State NuvoraDropdownRow::accessibleState() const
 
 void NuvoraDropdownRow::doAccessibleAction(const QString &) { click(); }
 
-void NuvoraDropdownRow::paintEvent(QPaintEvent *)
+void NuvoraDropdownRow::paintContent(QPainter &painter, const QRectF &content, const QColor &foreground) const
 {
-    QPainter painter(this);
-    const QRectF bounds = rect();
-    const NuvoraInkPhase phase = inkPhase();
-    const QPainterPath clip = inkShape(bounds);
-    const QColor foreground = phase.ink().foreground;
-    phase.paintBackground(painter, bounds, clip);
-
-    QRectF area = contentsRect();
+    QRectF area = content;
     if (m_selected) {
         const qreal side = SymbolIcon::side(checkPoints);
         const QRectF check(area.right() - side, area.center().y() - side / 2, side, side);
@@ -70,7 +63,6 @@ void NuvoraDropdownRow::paintEvent(QPaintEvent *)
     painter.setPen(foreground);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      metrics.elidedText(m_label, Qt::ElideRight, area.width() + 0.5));
-    phase.paintBorder(painter, bounds, clip);
 }
 
 } // namespace nuvora

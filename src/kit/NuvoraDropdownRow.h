@@ -30,7 +30,7 @@ public:
     void doAccessibleAction(const QString &action) override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintContent(QPainter &painter, const QRectF &area, const QColor &color) const override;
 
 private:
     QString m_label;

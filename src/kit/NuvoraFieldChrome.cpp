@@ -6,10 +6,10 @@
 #include "kit/KitContext.h"
 #include "kit/KitEasing.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/PointerHover.h"
 #include "kit/Squircle.h"
 
 #include <QChildEvent>
-#include <QHoverEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -172,15 +172,10 @@ bool NuvoraFieldChrome::event(QEvent *event)
 {
     if (!m_overlay)
         return QWidget::event(event);
+    if (const std::optional<bool> hovered = PointerHover::follow(this, event))
+        setHovered(*hovered);
     const QEvent::Type type = event->type();
     switch (type) {
-    case QEvent::HoverEnter:
-    case QEvent::HoverMove:
-        setHovered(isEnabled() && rect().contains(static_cast<QHoverEvent *>(event)->position().toPoint()));
-        break;
-    case QEvent::HoverLeave:
-        setHovered(false);
-        break;
     case QEvent::EnabledChange:
         // A disabled field is never hovered.
         if (!isEnabled() && m_hovered) {

@@ -5,10 +5,10 @@
 #include "kit/KitContext.h"
 #include "kit/KitEasing.h"
 #include "kit/NuvoraRevealMask.h"
+#include "kit/PointerHover.h"
 #include "kit/Squircle.h"
 
 #include <QAccessibleActionInterface>
-#include <QHoverEvent>
 #include <QPainter>
 
 namespace nuvora {
@@ -115,14 +115,9 @@ bool NuvoraSwitchStyle::hitButton(const QPoint &position) const
 
 bool NuvoraSwitchStyle::event(QEvent *event)
 {
+    if (const std::optional<bool> hovered = PointerHover::follow(this, event))
+        setHovered(*hovered);
     switch (event->type()) {
-    case QEvent::HoverEnter:
-    case QEvent::HoverMove:
-        setHovered(isEnabled() && rect().contains(static_cast<QHoverEvent *>(event)->position().toPoint()));
-        break;
-    case QEvent::HoverLeave:
-        setHovered(false);
-        break;
     case QEvent::EnabledChange:
         followState();
         break;
