@@ -328,11 +328,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"none", u"刷新间隔"_s, {u"nuvora"_s}, false}),
     test::CaseName());
 
-// Run by its own CTest entry with "--qa-dropdown-refresh" among the arguments.
-TEST(DropdownDeveloperSwitch, TheRefreshDropdownOpensWhenShownAndTheOtherStaysClosed)
+// Run as it is in the suite, and again by a CTest entry of its own with
+// "--qa-dropdown-refresh" among the process arguments.
+TEST(DropdownDeveloperSwitch, OpensOnlyTheListItsSwitchNamesWhenShown)
 {
-    if (!QCoreApplication::arguments().contains(u"--qa-dropdown-refresh"_s))
-        GTEST_SKIP() << "needs --qa-dropdown-refresh";
+    const bool refreshSwitch = QCoreApplication::arguments().contains(u"--qa-dropdown-refresh"_s);
     QWidget window;
     auto *column = new QVBoxLayout(&window);
     auto *refresh = new NuvoraDropdown(u"刷新间隔"_s, minutes());
@@ -340,9 +340,9 @@ TEST(DropdownDeveloperSwitch, TheRefreshDropdownOpensWhenShownAndTheOtherStaysCl
     column->addWidget(refresh);
     column->addWidget(appearance);
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refresh->isExpanded(); }, 5000));
-    EXPECT_TRUE(refresh->list()->isVisible());
     QCoreApplication::processEvents();
+    EXPECT_EQ(refresh->isExpanded(), refreshSwitch);
+    EXPECT_EQ(refresh->list() && refresh->list()->isVisible(), refreshSwitch);
     EXPECT_FALSE(appearance->isExpanded());
 }
 
