@@ -8,24 +8,30 @@ namespace nuvora {
 
 namespace {
 
+// Asks the control afresh on every call: while its widget is being destroyed the
+// control's own part is already gone, and the interface answers as a plain widget.
 class ControlInterface final : public QAccessibleWidget {
 public:
-    ControlInterface(QWidget *widget, KitAccessible *control)
-        : QAccessibleWidget(widget, control->accessibleRole()), m_control(control)
-    {
-    }
+    ControlInterface(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
-    QAccessible::Role role() const override { return m_control->accessibleRole(); }
+    QAccessible::Role role() const override
+    {
+        const KitAccessible *control = this->control();
+        return control ? control->accessibleRole() : QAccessibleWidget::role();
+    }
 
     QString text(QAccessible::Text kind) const override
     {
+        const KitAccessible *control = this->control();
+        if (!control)
+            return QAccessibleWidget::text(kind);
         switch (kind) {
         case QAccessible::Name: {
             const QString name = widget()->accessibleName();
-            return name.isEmpty() ? m_control->accessibleTitle() : name;
+            return name.isEmpty() ? control->accessibleTitle() : name;
         }
         case QAccessible::Value:
-            return m_control->accessibleValue();
+            return control->accessibleValue();
         default:
             return QAccessibleWidget::text(kind);
         }
@@ -34,7 +40,10 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State result = QAccessibleWidget::state();
-        const QAccessible::State own = m_control->accessibleState();
+        const KitAccessible *control = this->control();
+        if (!control)
+            return result;
+        const QAccessible::State own = control->accessibleState();
         result.checkable |= own.checkable;
         result.checked |= own.checked;
         result.expandable |= own.expandable;
@@ -48,21 +57,23 @@ public:
 
     QStringList actionNames() const override
     {
-        if (!widget()->isEnabled())
+        const KitAccessible *control = this->control();
+        if (!control || !widget()->isEnabled())
             return {};
-        return m_control->accessibleActions();
+        return control->accessibleActions();
     }
 
     void doAction(const QString &action) override
     {
-        if (widget()->isEnabled() && m_control->accessibleActions().contains(action))
-            m_control->doAccessibleAction(action);
+        KitAccessible *control = this->control();
+        if (control && widget()->isEnabled() && control->accessibleActions().contains(action))
+            control->doAccessibleAction(action);
     }
 
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    KitAccessible *m_control;
+    KitAccessible *control() const { return dynamic_cast<KitAccessible *>(widget()); }
 };
 
 QAccessibleInterface *factory(const QString &, QObject *object)
@@ -71,7 +82,7 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     if (auto *control = dynamic_cast<KitAccessible *>(widget))
-        return new ControlInterface(widget, control);
+        return new ControlInterface(widget, control->accessibleRole());
     return nullptr;
 }
 
