@@ -17,10 +17,11 @@ class KitAnimation;
 // setting's visible title, and `title` names the switch for accessibility (a check
 // box whose value reads "已开启" or "已关闭").
 //
-// A checkable button: a click toggles isChecked() once and emits toggled(). The
-// on-state belongs to the caller, who sets it with setChecked() from its source and
-// writes the source on toggled(). A caller whose write may be refused (the system
-// declines a login item) sets the state back from its source after the write.
+// A checkable button: a click toggles isChecked() once and emits clicked(checked)
+// with the new state. The on-state belongs to the caller, who shows its source with
+// setChecked() (which emits toggled() but not clicked()) and writes the source on
+// clicked(). A caller whose write may be refused (the system declines a login item)
+// sets the state back from its source after the write.
 //
 // Disabled, it draws at opacity 0.38, does not react to the pointer and cannot be
 // toggled. Reduce motion makes the knob jump, the shade appear and vanish at once

@@ -85,10 +85,13 @@ TEST_F(SwitchTest, EachClickOnTheCapsuleTogglesOnceAndTheKnobSlides)
 {
     EXPECT_EQ(control->size(), QSize(44, 26));
     QSignalSpy toggled(control, &QAbstractButton::toggled);
+    QSignalSpy clicked(control, &QAbstractButton::clicked);
 
     QTest::mouseClick(control, Qt::LeftButton, {}, middle());
     ASSERT_EQ(toggled.count(), 1);
     EXPECT_TRUE(control->isChecked());
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0), QVariant(true)); // the caller's write
     // The knob takes 0.2 s to slide over.
     clock.step(16);
     clock.step(150);
@@ -104,6 +107,10 @@ TEST_F(SwitchTest, EachClickOnTheCapsuleTogglesOnceAndTheKnobSlides)
     // Outside the capsule's rounded end, inside the widget's corner.
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(toggled.count(), 2);
+
+    // Showing the caller's value writes nothing back.
+    control->setChecked(true);
+    EXPECT_EQ(clicked.count(), 2);
 }
 
 TEST_F(SwitchTest, HoverRevealsTheShadeFromTheLeadingEdgeAndLeavingRetractsIt)
