@@ -4,6 +4,7 @@
 #include "kit/KitFont.h"
 #include "kit/NuvoraDropdownRow.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/SystemColor.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -24,7 +25,6 @@ namespace {
 constexpr int padding = 8;
 constexpr int rowSpacing = 4;
 constexpr int screenMargin = 4;
-constexpr qreal secondaryOpacity = 0.5;
 // The title: 10 points, padded 10 across, 6 above and 3 below.
 constexpr qreal titleInset = 10;
 constexpr qreal titleTop = 6;
@@ -153,7 +153,7 @@ void NuvoraDropdownList::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font);
     const QRectF title(padding + titleInset, padding + titleTop, listWidth - 2 * (padding + titleInset), metrics.height());
     painter.setFont(font);
-    painter.setPen(NuvoraTheme::ink(scheme, secondaryOpacity));
+    painter.setPen(SystemColor::secondary(scheme));
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      metrics.elidedText(m_title, Qt::ElideRight, title.width() + 0.5));
 }
