@@ -1,6 +1,7 @@
 #include "kit/AccountActionIcon.h"
 
 #include "kit/GlyphGrid.h"
+#include "kit/Squircle.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -68,9 +69,8 @@ void paint(QPainter &painter, AccountActionKind kind, const QRectF &target, cons
         painter.strokePath(polyline({{19, 3.5}, {19, 8}, {14.5, 8}}), basePen);
         break;
     case AccountActionKind::delete_: {
-        QPainterPath tint;
+        QPainterPath tint = Squircle::path(QRectF(6, 7, 12, 13), 3);
         tint.setFillRule(Qt::WindingFill);
-        tint.addRoundedRect(QRectF(6, 7, 12, 13), 3, 3);
         painter.fillPath(tint, GlyphGrid::faded(base, tintTone));
         painter.strokePath(binBody(), lightPen);
         painter.strokePath(binMarks(), basePen);

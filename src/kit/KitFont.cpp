@@ -1,5 +1,6 @@
 #include "kit/KitFont.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -12,9 +13,11 @@ using namespace Qt::StringLiterals;
 QFont font(qreal pixelSize, int weight)
 {
     QFont result = QGuiApplication::font();
-    QStringList families = result.families();
-    if (families.isEmpty())
-        families.append(result.family());
+    // The application font is often a generic alias ("Sans Serif") that only
+    // fontconfig resolves; in a family list Qt skips a name it cannot find and would
+    // draw Latin text and punctuation in the CJK fallback, whose "·" and "•" are full
+    // width. So the list starts with the family the application font really uses.
+    QStringList families{QFontInfo(result).family()};
     // Simplified Chinese forms for the interface's texts, whatever the locale says.
     if (!families.contains(u"Noto Sans CJK SC"_s))
         families.append(u"Noto Sans CJK SC"_s);

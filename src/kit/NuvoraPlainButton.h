@@ -69,8 +69,11 @@ protected:
     virtual QPainterPath inkShape(const QRectF &bounds) const;
     // The painted content's natural size (glyph and text), without margins.
     QSizeF contentSize() const;
-    // Paints the glyph and text into `area` in `color`.
-    void paintContent(QPainter &painter, const QRectF &area, const QColor &color) const;
+    // Paints the glyph and text into `area` (the contents rectangle) in `color`, the
+    // ink's foreground, between the fill and the border and clipped to the ink's
+    // shape. Controls that show something else (a dropdown's label and chevron)
+    // override it.
+    virtual void paintContent(QPainter &painter, const QRectF &area, const QColor &color) const;
 
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &position) const override;

@@ -5,6 +5,7 @@
 namespace nuvora {
 
 class DropShadow;
+class HairlineEdge;
 
 // A raised panel for content: a continuous rounded plate of `radius` in the
 // palette's surface colour with a soft shadow (blur 10, 3 down; black at 0.026 in
@@ -26,16 +27,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
-    class Edge;
     void restyle();
 
     qreal m_radius;
     DropShadow *m_shadow;
-    Edge *m_edge = nullptr;
+    HairlineEdge *m_edge;
 };
 
 } // namespace nuvora

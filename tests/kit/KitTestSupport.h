@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QHoverEvent>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,29 @@ inline ::testing::AssertionResult near(const QColor &actual, const QColor &expec
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "colour " << actual.name(QColor::HexArgb).toStdString() << " is not near "
                                          << expected.name(QColor::HexArgb).toStdString();
+}
+
+// Shows `window` and makes it the active window, as the user's click on it would.
+inline ::testing::AssertionResult activate(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    if (QTest::qWaitForWindowActive(window))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the window did not become active";
+}
+
+// Input as the user makes it: through the window, where the application first sees
+// it (event monitors, shortcuts), and on to the widget under the pointer or with focus.
+inline void clickThroughWindow(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget *window = widget->window();
+    QTest::mouseClick(window->windowHandle(), button, {}, widget->mapTo(window, at));
+}
+
+inline void keyThroughWindow(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(window->windowHandle(), key, modifiers);
 }
 
 inline QColor greyColor(qreal level) { return QColor::fromRgbF(float(level), float(level), float(level)); }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+#include <QStringList>
+
+namespace nuvora {
+
+// What a custom-painted control of the kit tells assistive technology (AT-SPI on
+// Linux): its role, its name (the widget's accessible name, else its title), its
+// value, its states beyond the widget's own (focus, enabled, visibility) and the
+// actions it offers. A control inherits this beside its widget class and calls
+// KitAccessible::install() once it exists.
+class KitAccessible {
+public:
+    virtual ~KitAccessible() = default;
+
+    virtual QAccessible::Role accessibleRole() const = 0;
+    virtual QString accessibleTitle() const = 0;
+    virtual QString accessibleValue() const { return {}; }
+    virtual QAccessible::State accessibleState() const { return {}; }
+    // Names as QAccessibleActionInterface spells them; pressAction by default.
+    virtual QStringList accessibleActions() const;
+    virtual void doAccessibleAction(const QString &action) = 0;
+
+    // Registers the factory that gives every KitAccessible widget its interface.
+    static void install();
+};
+
+} // namespace nuvora

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "kit/KitAccessible.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace nuvora {
+
+class NuvoraDropdownRow;
+
+// The option list of an open dropdown: a small frameless window of the application,
+// 184 wide, placed under its anchor (the trigger) and following it. On the surface
+// fill, 8 points in from every edge: the title (10 points, secondary) and one row per
+// option, 4 apart.
+//
+// It never takes keyboard focus (the dropdown's key monitor drives it) and does not
+// grab the pointer, so the window under it keeps its shortcuts. It asks to be
+// dismissed when the user presses anywhere outside it and its anchor, when the
+// application stops being active, when another window becomes active, and when the
+// anchor is hidden.
+class NuvoraDropdownList final : public QWidget, public KitAccessible {
+    Q_OBJECT
+public:
+    static constexpr int listWidth = 184;
+    // Between the anchor's edge and the list.
+    static constexpr int gap = 6;
+
+    // A window of `anchor`'s window, not yet shown.
+    NuvoraDropdownList(QWidget *anchor, const QString &title, const QStringList &labels);
+    ~NuvoraDropdownList() override;
+
+    QString title() const { return m_title; }
+    QList<NuvoraDropdownRow *> rows() const { return m_rows; }
+    // Marks the selected row and the keyboard's row.
+    void setMarks(int selected, std::optional<int> highlighted);
+
+    // Where a list of `size` goes for an anchor at `anchor` (global coordinates) on a
+    // screen whose usable area is `screen`: centred under the anchor, or above it when
+    // it only fits there, and kept 4 points inside the screen.
+    static QPoint placement(const QRect &anchor, const QSize &size, const QRect &screen);
+    // Moves the list to its place under the anchor.
+    void place();
+
+    // A list named by the title.
+    QAccessible::Role accessibleRole() const override { return QAccessible::List; }
+    QString accessibleTitle() const override { return m_title; }
+    QStringList accessibleActions() const override { return {}; }
+    void doAccessibleAction(const QString &) override {}
+
+Q_SIGNALS:
+    void chosen(int index);
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void checkActivation();
+
+    QPointer<QWidget> m_anchor;
+    QString m_title;
+    QList<NuvoraDropdownRow *> m_rows;
+};
+
+} // namespace nuvora

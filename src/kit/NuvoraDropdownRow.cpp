@@ -1,0 +1,70 @@
+#include "kit/NuvoraDropdownRow.h"
+
+#include "kit/KitFont.h"
+#include "kit/SymbolIcon.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int padding = 11;
+constexpr qreal checkSpacing = 8;
+constexpr qreal checkPoints = 10;
+
+} // namespace
+
+NuvoraDropdownRow::NuvoraDropdownRow(const QString &label, QWidget *parent)
+    : NuvoraPlainButton(9, NuvoraControlTone::surface, parent), m_label(label)
+{
+    setFixedHeight(rowHeight);
+    setContentsMargins(padding, 0, padding, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMarks(false, false);
+    KitAccessible::install();
+}
+
+void NuvoraDropdownRow::setMarks(bool selected, bool highlighted)
+{
+    m_selected = selected;
+    m_highlighted = highlighted;
+    setFont(KitFont::font(12, selected ? KitFont::semibold : KitFont::regular));
+    setTone(selected || highlighted ? NuvoraControlTone::inset : NuvoraControlTone::surface);
+    update();
+}
+
+QString NuvoraDropdownRow::accessibleValue() const { return m_selected ? u"当前选项"_s : QString(); }
+
+QAccessible::State NuvoraDropdownRow::accessibleState() const
+{
+    QAccessible::State state;
+    state.selectable = true;
+    state.selected = m_selected;
+    return state;
+}
+
+void NuvoraDropdownRow::doAccessibleAction(const QString &) { click(); }
+
+void NuvoraDropdownRow::paintContent(QPainter &painter, const QRectF &content, const QColor &foreground) const
+{
+    QRectF area = content;
+    if (m_selected) {
+        const qreal side = SymbolIcon::side(checkPoints);
+        const QRectF check(area.right() - side, area.center().y() - side / 2, side, side);
+        SymbolIcon::paint(painter, Symbol::checkmark, check, foreground, QFont::DemiBold);
+        area.setRight(check.left() - checkSpacing);
+    }
+    const QFontMetricsF metrics(font());
+    painter.setFont(font());
+    painter.setPen(foreground);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     metrics.elidedText(m_label, Qt::ElideRight, area.width() + 0.5));
+}
+
+} // namespace nuvora
+
+#include "moc_NuvoraDropdownRow.cpp"

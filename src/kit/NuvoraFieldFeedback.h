@@ -1,0 +1,38 @@
+#pragma once
+
+#include "kit/NuvoraFieldChrome.h"
+
+class QLineEdit;
+
+namespace nuvora {
+
+// The whole treatment of a small single-line field, as the nickname of a settings
+// account row has it: the field 6 points in from each side of a box at least 27
+// high, the box an input region (a press in it keeps editing alive), the compact
+// chrome of radius 5 that shows whether the field has keyboard focus, and the field
+// giving up its focus whenever the application asks editing to end (UiBus
+// endEditing), whatever window that names.
+//
+// The field's font, text and signals are the caller's:
+//     auto *nickname = new NuvoraFieldFeedback;
+//     nickname->field()->setPlaceholderText(u"工作账号 / 个人账号"_s);
+class NuvoraFieldFeedback final : public NuvoraFieldChrome {
+    Q_OBJECT
+public:
+    // Wraps `field` (made here when null); it loses its frame and background.
+    explicit NuvoraFieldFeedback(QLineEdit *field = nullptr, QWidget *parent = nullptr);
+    ~NuvoraFieldFeedback() override;
+
+    static constexpr int padding = 6;
+    static constexpr int leastHeight = 27;
+
+    QLineEdit *field() const { return m_field; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *m_field;
+};
+
+} // namespace nuvora

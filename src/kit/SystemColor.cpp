@@ -1,0 +1,19 @@
+#include "kit/SystemColor.h"
+
+#include "kit/NuvoraTheme.h"
+
+namespace nuvora::SystemColor {
+
+QColor orange(ColorScheme scheme, qreal opacity)
+{
+    // Slightly lighter on dark backgrounds, as the desktop's own warning colours are.
+    static const AdaptiveColor color("SystemOrange", QColor::fromRgbF(1.0f, 0.584f, 0.0f),
+                                     QColor::fromRgbF(1.0f, 0.624f, 0.039f));
+    return color(scheme, opacity);
+}
+
+QColor secondary(ColorScheme scheme) { return NuvoraTheme::ink(scheme, scheme == ColorScheme::dark ? 0.55 : 0.5); }
+
+QColor tertiary(ColorScheme scheme) { return NuvoraTheme::ink(scheme, scheme == ColorScheme::dark ? 0.25 : 0.26); }
+
+} // namespace nuvora::SystemColor

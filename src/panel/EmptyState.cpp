@@ -1,0 +1,102 @@
+#include "panel/EmptyState.h"
+
+#include "kit/GlyphGrid.h"
+#include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/KitSymbol.h"
+#include "kit/NuvoraButton.h"
+#include "kit/NuvoraTheme.h"
+#include "panel/NuvoraSignal.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int markSide = 68;
+constexpr qreal signalSide = 40;
+constexpr qreal signalWidth = 2;
+constexpr qreal circleOpacity = 0.07;
+
+} // namespace
+
+// The brand signal stroked in the accent on a faint accent circle. Decorative.
+class EmptyState::Mark final : public QWidget {
+public:
+    explicit Mark(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        setFixedSize(markSide, markSide);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme scheme = KitContext::colorScheme(this);
+        const QRectF bounds = rect();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(NuvoraTheme::accent(scheme, circleOpacity));
+        painter.drawEllipse(bounds);
+
+        QRectF frame(0, 0, signalSide, signalSide);
+        frame.moveCenter(bounds.center());
+        painter.strokePath(NuvoraSignal::path(frame), GlyphGrid::roundPen(NuvoraTheme::accent(scheme), signalWidth));
+    }
+};
+
+EmptyState::EmptyState(std::function<void()> action, QWidget *parent)
+    : QWidget(parent), m_action(std::move(action)), m_button(new NuvoraButton(u"添加第一个账号"_s, true))
+{
+    auto *headline = new KitLabel(u"让用量，一目了然"_s, 20, KitFont::semibold);
+    headline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    auto *hint = new KitLabel(u"连接 Codex 或 Claude 账号\n剩余额度与恢复时间，都在这里"_s, 12);
+    hint->setForeground(ForegroundStyle::secondary);
+    hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    hint->setLineSpacing(4);
+
+    // The button sits 4 lower than the stack's spacing alone would put it.
+    auto *buttonRow = new QWidget;
+    auto *buttonLine = new QHBoxLayout(buttonRow);
+    buttonLine->setContentsMargins(0, 4, 0, 0);
+    buttonLine->addWidget(m_button);
+    connect(m_button, &NuvoraButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+
+    auto *note = new QWidget;
+    note->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *noteLine = new QHBoxLayout(note);
+    noteLine->setContentsMargins(0, 0, 0, 0);
+    noteLine->setSpacing(5);
+    noteLine->addWidget(new KitSymbol(Symbol::lockShield, 10, QFont::Normal, ForegroundStyle::tertiary), 0,
+                        Qt::AlignVCenter);
+    auto *noteText = new KitLabel(u"本机保存 · 无需 API Key"_s, 10);
+    noteText->setForeground(ForegroundStyle::tertiary);
+    noteText->setWordWrap(false);
+    noteText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    noteLine->addWidget(noteText, 0, Qt::AlignVCenter);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 34, 0, 34);
+    column->setSpacing(14);
+    column->addWidget(new Mark, 0, Qt::AlignHCenter);
+    column->addWidget(headline, 0, Qt::AlignHCenter);
+    column->addWidget(hint, 0, Qt::AlignHCenter);
+    column->addWidget(buttonRow, 0, Qt::AlignHCenter);
+    column->addWidget(note, 0, Qt::AlignHCenter);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+} // namespace nuvora
+
+#include "moc_EmptyState.cpp"

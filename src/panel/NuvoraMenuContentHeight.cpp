@@ -1,0 +1,54 @@
+#include "panel/NuvoraMenuContentHeight.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QWidget>
+
+namespace nuvora {
+
+NuvoraMenuContentHeight::NuvoraMenuContentHeight(QObject *parent) : QObject(parent) {}
+
+void NuvoraMenuContentHeight::setContent(QWidget *content)
+{
+    if (m_content)
+        m_content->removeEventFilter(this);
+    m_content = content;
+    if (m_content)
+        m_content->installEventFilter(this);
+}
+
+void NuvoraMenuContentHeight::measure()
+{
+    // Laid out for real only once shown: until then the width is a guess.
+    if (!m_content || !m_content->isVisible())
+        return;
+    const qreal height = m_content->hasHeightForWidth() ? m_content->heightForWidth(m_content->width())
+                                                        : m_content->sizeHint().height();
+    if (height < 0 || height == m_value)
+        return;
+    m_value = height;
+    Q_EMIT changed(height);
+}
+
+bool NuvoraMenuContentHeight::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content) {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+            measure();
+            break;
+        case QEvent::Resize:
+            if (static_cast<QResizeEvent *>(event)->size().width() != static_cast<QResizeEvent *>(event)->oldSize().width())
+                measure();
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace nuvora
+
+#include "moc_NuvoraMenuContentHeight.cpp"

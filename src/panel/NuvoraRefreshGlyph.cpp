@@ -1,0 +1,104 @@
+#include "panel/NuvoraRefreshGlyph.h"
+
+#include "kit/FrameTicker.h"
+#include "kit/KitContext.h"
+#include "kit/NuvoraTheme.h"
+#include "kit/PanelActionIcon.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nuvora {
+
+NuvoraRefreshGlyph::NuvoraRefreshGlyph(qreal size, QWidget *parent) : QWidget(parent), m_size(size)
+{
+    const int side = int(std::ceil(size));
+    setFixedSize(side, side);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+qreal NuvoraRefreshGlyph::angle(std::optional<double> start, double now)
+{
+    if (!start)
+        return 0;
+    const double t = (now - *start) / turn;
+    if (!(t >= 0)) // before the start, or not a number
+        return 0;
+    return std::min(t, 1.0) * 360;
+}
+
+double NuvoraRefreshGlyph::now() { return double(FrameTicker::instance().now()) / 1000; }
+
+qreal NuvoraRefreshGlyph::angle() const { return angle(m_start, now()); }
+
+void NuvoraRefreshGlyph::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    restart();
+}
+
+void NuvoraRefreshGlyph::restart()
+{
+    if (m_active && isVisible() && !KitContext::reduceMotion(this)) {
+        m_start = now();
+        FrameTicker::instance().attach(this, [this] { frame(); });
+        update();
+    } else {
+        rest();
+    }
+}
+
+void NuvoraRefreshGlyph::rest()
+{
+    FrameTicker::instance().detach(this);
+    if (m_start) {
+        m_start.reset();
+        update();
+    }
+}
+
+void NuvoraRefreshGlyph::frame()
+{
+    if (m_start && now() - *m_start >= turn)
+        rest();
+    else
+        update();
+}
+
+void NuvoraRefreshGlyph::paintEvent(QPaintEvent *)
+{
+    const QColor color =
+        KitContext::controlForeground(this).value_or(NuvoraTheme::ink(KitContext::colorScheme(this)));
+    QPainter painter(this);
+    QRectF box(0, 0, m_size, m_size);
+    box.moveCenter(QRectF(rect()).center());
+    PanelActionIcon::paint(painter, PanelActionKind::refresh, box, color, angle());
+}
+
+void NuvoraRefreshGlyph::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    restart();
+}
+
+void NuvoraRefreshGlyph::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    rest();
+}
+
+bool NuvoraRefreshGlyph::event(QEvent *event)
+{
+    if (event->type() == KitContext::changeEvent() && m_start && KitContext::reduceMotion(this))
+        rest();
+    return QWidget::event(event);
+}
+
+} // namespace nuvora
+
+#include "moc_NuvoraRefreshGlyph.cpp"

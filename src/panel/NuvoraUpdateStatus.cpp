@@ -1,0 +1,21 @@
+#include "panel/NuvoraUpdateStatus.h"
+
+namespace nuvora {
+
+NuvoraUpdateStatus &NuvoraUpdateStatus::shared()
+{
+    static NuvoraUpdateStatus status;
+    return status;
+}
+
+void NuvoraUpdateStatus::setAvailableVersion(std::optional<QString> version)
+{
+    if (version == m_availableVersion)
+        return;
+    m_availableVersion = std::move(version);
+    Q_EMIT availableVersionChanged();
+}
+
+} // namespace nuvora
+
+#include "moc_NuvoraUpdateStatus.cpp"

@@ -1,0 +1,236 @@
+#include "panel/OpenSourceNoticesView.h"
+
+#include "kit/KitAnimation.h"
+#include "kit/KitContext.h"
+#include "kit/KitEasing.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/KitSymbol.h"
+#include "kit/NuvoraTheme.h"
+#include "kit/SystemColor.h"
+#include "panel/NuvoraDisclosureHeaderStyle.h"
+
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QStringDecoder>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal surfaceRadius = 16;
+constexpr double turnSeconds = 0.2;
+constexpr qreal noticesOpacity = 0.78;
+
+// The notices: plain text in 11 with 4 between lines, selectable, as tall as its
+// text at the width it gets (it never scrolls itself; the page around it does).
+class NoticesText final : public QTextEdit {
+public:
+    explicit NoticesText(const QString &text)
+    {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setFocusPolicy(Qt::ClickFocus);
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+        setFont(KitFont::font(11));
+        document()->setDocumentMargin(0);
+        document()->setDefaultFont(font());
+        // Never read as markup, whatever the file holds.
+        setPlainText(text);
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat spaced;
+        spaced.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
+        all.mergeBlockFormat(spaced);
+        // A copy to measure heights for other widths with, so measuring never
+        // re-lays the shown document out.
+        m_measure.reset(document()->clone());
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        restyle();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        if (width != m_measuredWidth) {
+            m_measure->setTextWidth(width);
+            m_measuredWidth = width;
+            m_measuredHeight = int(std::ceil(m_measure->size().height()));
+        }
+        return m_measuredHeight;
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = std::max(this->width(), 200);
+        return QSize(width, heightForWidth(width));
+    }
+
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == KitContext::changeEvent())
+            restyle();
+        return QTextEdit::event(event);
+    }
+
+    // The page around it scrolls (and a read-only text edit would zoom on Ctrl).
+    void wheelEvent(QWheelEvent *event) override { event->ignore(); }
+
+private:
+    void restyle()
+    {
+        QPalette colours = palette();
+        const ColorScheme scheme = KitContext::colorScheme(this);
+        colours.setColor(QPalette::Text, NuvoraTheme::ink(scheme, noticesOpacity));
+        colours.setColor(QPalette::Base, Qt::transparent);
+        setPalette(colours);
+    }
+
+    std::unique_ptr<QTextDocument> m_measure;
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
+};
+
+} // namespace
+
+QString OpenSourceNoticesView::defaultResource() { return u":/THIRD_PARTY_NOTICES.txt"_s; }
+
+std::optional<QString> OpenSourceNoticesView::notices(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decode(bytes);
+    if (decode.hasError())
+        return std::nullopt;
+    // The first two lines are the file's own title.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.remove(0, std::min<qsizetype>(2, lines.size()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+OpenSourceNoticesView::OpenSourceNoticesView(QWidget *parent, QString resource)
+    : NuvoraSurfaceLayer(surfaceRadius, parent), m_resource(std::move(resource)), m_header(new NuvoraDisclosureHeaderStyle(surfaceRadius)),
+      m_chevron(new KitSymbol(Symbol::chevronDown, 11, QFont::Medium, ForegroundStyle::secondary)), m_body(new QWidget),
+      m_openness(new KitAnimation(this, 0))
+{
+    m_header->setAccessibleName(u"开源参考与许可"_s);
+    auto *titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(5);
+    auto *title = new KitLabel(u"开源参考与许可"_s, 13, KitFont::semibold);
+    title->setWordWrap(false);
+    auto *credit = new KitLabel(u"Qt · QCoro · OpenSSL · libsecret · GLib"_s, 10);
+    credit->setForeground(ForegroundStyle::secondary);
+    credit->setWordWrap(false);
+    titles->addWidget(title);
+    titles->addWidget(credit);
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    row->addWidget(new KitSymbol(Symbol::docText, 18, QFont::Normal, ForegroundStyle::secondary), 0, Qt::AlignVCenter);
+    row->addLayout(titles, 0);
+    row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    connect(m_header, &NuvoraDisclosureHeaderStyle::clicked, this, [this] { setExpanded(!m_expanded); });
+
+    auto *intro = new KitLabel(u"以下参考项目的来源、研究基线与完整许可保留如下。"_s, 11);
+    intro->setForeground(ForegroundStyle::secondary);
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(16, 4, 16, 16);
+    body->setSpacing(10);
+    body->addWidget(intro);
+    m_body->hide();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    column->addWidget(m_body);
+
+    connect(m_openness, &KitAnimation::valueChanged, this, &OpenSourceNoticesView::applyOpenness);
+    connect(m_openness, &KitAnimation::finished, this, [this] { applyOpenness(m_openness->value()); });
+}
+
+QTextEdit *OpenSourceNoticesView::noticesText() const { return dynamic_cast<QTextEdit *>(m_content); }
+
+KitLabel *OpenSourceNoticesView::failureLine() const { return dynamic_cast<KitLabel *>(m_content); }
+
+void OpenSourceNoticesView::setExpanded(bool expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    m_header->setExpanded(expanded);
+    if (expanded) {
+        rebuildBody();
+        m_body->show();
+    }
+    m_openness->animateTo(expanded ? 1 : 0, turnSeconds, KitEasing::easeInOut());
+    // Reduce motion jumps without a frame: apply the end at once.
+    applyOpenness(m_openness->value());
+    Q_EMIT expandedChanged(expanded);
+}
+
+void OpenSourceNoticesView::rebuildBody()
+{
+    delete m_content;
+    const std::optional<QString> text = notices(m_resource);
+    if (text) {
+        m_content = new NoticesText(*text);
+    } else {
+        auto *failure = new KitLabel(u"无法读取许可内容，请检查应用资源是否完整。"_s, 12);
+        failure->setForeground(ForegroundColor::fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); }));
+        m_content = failure;
+    }
+    m_body->layout()->addWidget(m_content);
+}
+
+void OpenSourceNoticesView::applyOpenness(qreal openness)
+{
+    m_chevron->setRotation(180 * openness);
+    if (!m_openness->isRunning()) {
+        // At rest: no effect, so the text paints and selects as usual.
+        m_body->setGraphicsEffect(nullptr);
+        m_fade = nullptr;
+        m_body->setVisible(m_expanded);
+        return;
+    }
+    if (!m_fade) {
+        m_fade = new QGraphicsOpacityEffect(m_body);
+        m_body->setGraphicsEffect(m_fade);
+    }
+    m_fade->setOpacity(openness);
+}
+
+} // namespace nuvora
+
+#include "moc_OpenSourceNoticesView.cpp"

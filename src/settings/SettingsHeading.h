@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+namespace nuvora {
+
+class KitLabel;
+
+// The page heading of the settings pages (the settings screen's `heading`): the
+// title in 25 semibold over the subtitle in 12 secondary, 7 apart, leading-aligned.
+// Both texts are shown as they are given, as plain text.
+class SettingsHeading : public QWidget {
+    Q_OBJECT
+public:
+    SettingsHeading(const QString &title, const QString &subtitle, QWidget *parent = nullptr);
+
+    QString title() const;
+    QString subtitle() const;
+    // The about page's subtitle is the version label, read on each showing.
+    void setSubtitle(const QString &subtitle);
+
+    KitLabel *titleLabel() const { return m_title; }
+    KitLabel *subtitleLabel() const { return m_subtitle; }
+
+private:
+    KitLabel *m_title;
+    KitLabel *m_subtitle;
+};
+
+} // namespace nuvora

@@ -1,0 +1,63 @@
+#include "settings/SettingsNotice.h"
+
+#include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/KitSymbol.h"
+#include "kit/NuvoraTheme.h"
+#include "kit/Squircle.h"
+#include "kit/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace nuvora {
+
+namespace {
+
+constexpr qreal textSize = 11;
+constexpr qreal radius = 12;
+constexpr qreal plateOpacity = 0.05;
+
+} // namespace
+
+SettingsNotice::SettingsNotice(const QString &text, const QString &symbol, QWidget *parent)
+    : QWidget(parent), m_symbol(new KitSymbol(Symbol::infoCircle, textSize, QFont::Normal, ForegroundStyle::secondary)),
+      m_text(new KitLabel(text, textSize, KitFont::regular))
+{
+    m_text->setForeground(ForegroundStyle::secondary);
+    m_text->setLineSpacing(3);
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(14, 14, 14, 14);
+    line->setSpacing(8);
+    line->addWidget(m_symbol, 0, Qt::AlignTop);
+    line->addWidget(m_text, 1, Qt::AlignTop);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setSymbol(symbol);
+}
+
+QString SettingsNotice::text() const { return m_text->text(); }
+
+void SettingsNotice::setText(const QString &text) { m_text->setText(text); }
+
+void SettingsNotice::setSymbol(const QString &symbol)
+{
+    m_symbolName = symbol;
+    const std::optional<Symbol> named = SymbolIcon::named(symbol);
+    if (named)
+        m_symbol->setSymbol(*named);
+    m_symbol->setVisible(named.has_value());
+}
+
+void SettingsNotice::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(NuvoraTheme::accent(KitContext::colorScheme(this), plateOpacity));
+    painter.drawPath(Squircle::path(rect(), radius));
+}
+
+} // namespace nuvora
+
+#include "moc_SettingsNotice.cpp"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+namespace nuvora {
+
+class KitLabel;
+class KitSymbol;
+
+// The notice box of the settings window (the settings screen's `notice`): a symbol
+// beside a text in 11 secondary that wraps onto as many lines as it needs (3 between
+// lines), 14 of padding, on a faint accent plate (0.05) with continuous corners of
+// radius 12, as wide as it is offered. The text is shown as plain text; it often
+// comes from outside (the store's message, the account file's error).
+class SettingsNotice : public QWidget {
+    Q_OBJECT
+public:
+    // `symbol` is a symbol name ("info.circle", "exclamationmark.triangle",
+    // "lock.shield"); a name without a symbol shows the text alone.
+    SettingsNotice(const QString &text, const QString &symbol, QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    QString symbol() const { return m_symbolName; }
+    void setSymbol(const QString &symbol);
+
+    KitLabel *label() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_symbolName;
+    KitSymbol *m_symbol;
+    KitLabel *m_text;
+};
+
+} // namespace nuvora

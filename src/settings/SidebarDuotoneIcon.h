@@ -1,0 +1,33 @@
+#pragma once
+
+#include "kit/ColorScheme.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QStringView>
+
+#include <optional>
+
+class QPainter;
+
+namespace nuvora {
+
+// The two-tone glyphs of the settings sidebar: a person ("person"), two sliders
+// ("slider.horizontal.3") and, for any other name, an information sign. A selected
+// button's glyph shows its lighter parts a little stronger. Decorative; the sidebar
+// button carries the text.
+namespace SidebarDuotoneIcon {
+
+// The icon's fixed side in points.
+inline constexpr qreal side = 24;
+
+// The base colour: the enclosing control's foreground when there is one, else the
+// palette's onInk for a selected button and its ink otherwise.
+QColor baseColor(const std::optional<QColor> &controlForeground, bool selected, ColorScheme scheme);
+
+// Draws the glyph named `symbol` scaled into `target` in `base`. The lighter parts
+// use `base` at 0.43 of its opacity when `selected`, 0.36 otherwise.
+void paint(QPainter &painter, QStringView symbol, bool selected, const QRectF &target, const QColor &base);
+
+} // namespace SidebarDuotoneIcon
+} // namespace nuvora

@@ -1,0 +1,132 @@
+// The staggered entrance of the panel's sections.
+#include "panel/NuvoraPanelEntry.h"
+
+#include "kit/KitContext.h"
+#include "kit/KitTestSupport.h"
+#include "kit/UiBus.h"
+#include "support/widgets/RenderOutput.h"
+
+#include <QCoreApplication>
+#include <QGraphicsEffect>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace nuvora {
+namespace {
+
+using test::ManualClock;
+
+TEST(NuvoraPanelEntry, StaggersByIndex)
+{
+    EXPECT_DOUBLE_EQ(NuvoraPanelEntry::delay(0), 0);
+    EXPECT_DOUBLE_EQ(NuvoraPanelEntry::delay(1), 0.045);
+    EXPECT_NEAR(NuvoraPanelEntry::delay(5), 0.225, 1e-12);
+}
+
+// A window with two sections, index 0 and 5.
+struct Panel {
+    explicit Panel(bool reduceMotion = false)
+    {
+        KitContext::of(&window)->setReduceMotion(reduceMotion);
+        window.resize(200, 200);
+        first = new QWidget(&window);
+        first->setGeometry(0, 0, 200, 40);
+        fifth = new QWidget(&window);
+        fifth->setGeometry(0, 100, 200, 40);
+        firstEntry = new NuvoraPanelEntry(first, 0);
+        fifthEntry = new NuvoraPanelEntry(fifth, 5);
+    }
+    QWidget window;
+    QWidget *first;
+    QWidget *fifth;
+    NuvoraPanelEntry *firstEntry;
+    NuvoraPanelEntry *fifthEntry;
+};
+
+TEST(NuvoraPanelEntry, FadesAndLiftsEachSectionInOnShowAndOnEveryOpening)
+{
+    ManualClock clock;
+    Panel panel;
+    EXPECT_EQ(panel.firstEntry->opacity(), 0);
+    EXPECT_EQ(panel.firstEntry->offset(), NuvoraPanelEntry::lift);
+
+    panel.window.show();
+    EXPECT_FALSE(panel.firstEntry->visible()); // the hidden state is drawn first
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(panel.firstEntry->visible());
+    clock.step(200);
+    EXPECT_GT(panel.firstEntry->opacity(), 0.5);
+    EXPECT_LT(panel.firstEntry->offset(), NuvoraPanelEntry::lift / 2);
+    EXPECT_EQ(panel.fifthEntry->opacity(), 0); // still waiting its 0.225 s
+    EXPECT_EQ(panel.fifthEntry->offset(), NuvoraPanelEntry::lift);
+    clock.step(40);
+    EXPECT_GT(panel.fifthEntry->opacity(), 0);
+    clock.settle();
+    for (NuvoraPanelEntry *entry : {panel.firstEntry, panel.fifthEntry}) {
+        EXPECT_EQ(entry->opacity(), 1);
+        EXPECT_EQ(entry->offset(), 0);
+        // In place, the sections are painted directly again.
+        EXPECT_FALSE(static_cast<QWidget *>(entry->parent())->graphicsEffect()->isEnabled());
+    }
+
+    // Opening the panel hides every section at once and brings them back.
+    UiBus::instance().postPanelOpened();
+    EXPECT_EQ(panel.firstEntry->opacity(), 0);
+    EXPECT_EQ(panel.fifthEntry->opacity(), 0);
+    EXPECT_TRUE(panel.first->graphicsEffect()->isEnabled());
+    clock.settle();
+    EXPECT_EQ(panel.fifthEntry->opacity(), 1);
+    EXPECT_FALSE(panel.fifth->graphicsEffect()->isEnabled());
+}
+
+// A section of solid red.
+class Red final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
+TEST(NuvoraPanelEntry, DrawsTheSectionFadedAndLoweredWithoutMovingIt)
+{
+    ManualClock clock;
+    QWidget window;
+    window.resize(200, 200);
+    auto *section = new Red(&window);
+    section->setGeometry(0, 50, 200, 40);
+    auto *entry = new NuvoraPanelEntry(section, 0);
+    window.show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(test::pixelAt(test::grabWidget(&window), {100, 70}).alpha(), 0);
+
+    clock.step(60);
+    ASSERT_GT(entry->offset(), 1.5);
+    ASSERT_LT(entry->opacity(), 0.9);
+    const QImage moving = test::grabWidget(&window);
+    EXPECT_EQ(test::pixelAt(moving, {100, 50.5}).alpha(), 0); // lowered: its top edge is empty
+    const QColor middle = test::pixelAt(moving, {100, 70});
+    EXPECT_EQ(middle.red(), 255);
+    EXPECT_NEAR(middle.alphaF(), entry->opacity(), 0.02);
+    EXPECT_EQ(section->geometry(), QRect(0, 50, 200, 40)); // its place in the layout stays
+
+    clock.settle();
+    EXPECT_EQ(test::pixelAt(test::grabWidget(&window), {100, 50.5}), QColor(Qt::red));
+}
+
+TEST(NuvoraPanelEntry, ReduceMotionShowsSectionsAtOnceInPlace)
+{
+    ManualClock clock;
+    Panel panel(true);
+    panel.window.show();
+    EXPECT_TRUE(panel.fifthEntry->visible());
+    EXPECT_EQ(panel.fifthEntry->opacity(), 1);
+    EXPECT_EQ(panel.fifthEntry->offset(), 0);
+    UiBus::instance().postPanelOpened();
+    EXPECT_EQ(panel.firstEntry->opacity(), 1);
+    EXPECT_FALSE(FrameTicker::instance().isTicking());
+}
+
+} // namespace
+} // namespace nuvora

@@ -1,0 +1,265 @@
+// Pictures of the panel's parts, light and dark, at pixel ratio 2, in the build
+// folder's renders/ directory: for people to look at.
+#include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/KitTestSupport.h"
+#include "kit/NuvoraPlainButton.h"
+#include "kit/NuvoraTheme.h"
+#include "kit/SystemColor.h"
+#include "panel/NuvoraCardElevation.h"
+#include "panel/NuvoraMark.h"
+#include "panel/NuvoraPanelRefresh.h"
+#include "panel/NuvoraReauthorizeButton.h"
+#include "panel/NuvoraUpdateStatus.h"
+#include "panel/ProviderBadge.h"
+#include "panel/QuotaResetHeader.h"
+#include "panel/QuotaRow.h"
+#include "panel/UpdateLogoButton.h"
+#include "panel/UpdateVersionPill.h"
+#include "store/StoreFixture.h"
+#include "support/widgets/RenderOutput.h"
+
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace nuvora {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::ManualClock;
+
+class Canvas final : public QWidget {
+public:
+    explicit Canvas(ColorScheme scheme) { KitContext::of(this)->setColorScheme(scheme); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+    }
+};
+
+// One line of text in ink, or in the secondary colour.
+class Caption final : public QWidget {
+public:
+    Caption(const QString &text, qreal size, int weight, bool secondary = false)
+        : m_text(text), m_font(KitFont::font(size, weight)), m_secondary(secondary)
+    {
+        const QFontMetrics metrics(m_font);
+        setMinimumSize(metrics.horizontalAdvance(m_text) + 1, metrics.height());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme scheme = KitContext::colorScheme(this);
+        QPainter painter(this);
+        painter.setFont(m_font);
+        painter.setPen(m_secondary ? SystemColor::secondary(scheme) : NuvoraTheme::ink(scheme));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QFont m_font;
+    bool m_secondary;
+};
+
+QuotaWindow quota(const QString &title, double used, std::optional<double> resetsIn, Timestamp now)
+{
+    QuotaWindow window{.id = title, .title = title, .usedPercent = used};
+    if (resetsIn)
+        window.resetsAt = now + *resetsIn;
+    return window;
+}
+
+class PanelRender : public test::StoreFixture {
+protected:
+    // A card laid out as the panel's account card is: header, reset lines, rows, footer.
+    // Its parent leaves room for its shadows.
+    QWidget *card(Store *store, const Account &account, const QList<QuotaWindow> &windows, bool hoverAll)
+    {
+        auto *plate = new NuvoraCardElevation(20);
+        KitContext::of(plate)->setHoverAll(hoverAll);
+        plate->setFixedWidth(358);
+        auto *column = new QVBoxLayout(plate);
+        column->setContentsMargins(14, 14, 14, 14);
+        column->setSpacing(8);
+
+        auto *header = new QHBoxLayout;
+        header->setSpacing(10);
+        header->addWidget(new ProviderBadge(account.provider));
+        auto *names = new QVBoxLayout;
+        names->setSpacing(4);
+        names->addWidget(new Caption(store->email(account.email), 14, KitFont::semibold));
+        names->addWidget(new Caption(title(account.provider) + u" · Pro · 10:24"_s, 10, KitFont::regular, true));
+        header->addLayout(names);
+        header->addStretch();
+        header->addWidget(new NuvoraPanelRefresh(std::nullopt, false, account.authExpired, {}));
+        column->addLayout(header);
+
+        if (!windows.isEmpty()) {
+            column->addWidget(new QuotaResetHeader(clock, windows));
+            if (windows.size() == 1) {
+                column->addWidget(new QuotaRow(windows.first(), true));
+            } else {
+                auto *grid = new QGridLayout;
+                grid->setHorizontalSpacing(8);
+                grid->setVerticalSpacing(8);
+                for (qsizetype i = 0; i < windows.size(); ++i)
+                    grid->addWidget(new QuotaRow(windows[i], false), int(i / 2), int(i % 2));
+                column->addLayout(grid);
+            }
+        }
+        if (account.authExpired) {
+            auto *footer = new QHBoxLayout;
+            footer->addWidget(new NuvoraReauthorizeButton(store, account));
+            footer->addStretch();
+            column->addLayout(footer);
+        }
+        return plate;
+    }
+
+    QWidget *cards(ColorScheme scheme, Store *store)
+    {
+        const Timestamp now = clock.now();
+        auto *canvas = new Canvas(scheme);
+        auto *column = new QVBoxLayout(canvas);
+        column->setContentsMargins(16, 16, 16, 22);
+        column->setSpacing(12);
+        Account codex = account(1);
+        column->addWidget(card(store, codex,
+                               {quota(u"5小时额度"_s, 12.5, 7500, now), quota(u"每周额度"_s, 91, 3 * 86400 + 3600, now),
+                                quota(u"代码审查额度"_s, 40, std::nullopt, now)},
+                               false));
+        Account claude = account(2);
+        column->addWidget(card(store, claude, {quota(u"5小时额度"_s, 95.5, -60, now)}, true));
+        Account expired = account(3);
+        expired.authExpired = true;
+        column->addWidget(card(store, expired, {quota(u"5小时额度"_s, 30, 3000, now)}, false));
+        return canvas;
+    }
+
+    QWidget *chrome(ColorScheme scheme, test::Gate *held)
+    {
+        auto *canvas = new Canvas(scheme);
+        auto *column = new QVBoxLayout(canvas);
+        column->setContentsMargins(20, 20, 20, 20);
+        column->setSpacing(16);
+
+        // The panel header: logo, name and capsule.
+        auto *header = new QHBoxLayout;
+        header->setSpacing(10);
+        header->addWidget(new UpdateLogoButton(35));
+        auto *names = new QVBoxLayout;
+        names->setSpacing(4);
+        auto *nameLine = new QHBoxLayout;
+        nameLine->setSpacing(7);
+        nameLine->addWidget(new Caption(u"Nuvora"_s, 17, KitFont::semibold));
+        nameLine->addWidget(new UpdateVersionPill(NuvoraUpdateStatus::shared()));
+        nameLine->addStretch();
+        names->addLayout(nameLine);
+        names->addWidget(new Caption(u"3 个账号 · 用量一目了然"_s, 10, KitFont::regular, true));
+        header->addLayout(names);
+        header->addStretch();
+        column->addLayout(header);
+
+        // Badges outside and inside a hovered control, and the logos.
+        auto *tiles = new QHBoxLayout;
+        tiles->setSpacing(12);
+        tiles->addWidget(new ProviderBadge(Provider::codex));
+        tiles->addWidget(new ProviderBadge(Provider::claude));
+        auto *hoverCell = new QWidget;
+        KitContext::of(hoverCell)->setHoverAll(true);
+        auto *hoverLine = new QHBoxLayout(hoverCell);
+        hoverLine->setContentsMargins(0, 0, 0, 0);
+        hoverLine->setSpacing(8);
+        for (const Provider shown : allProviders) {
+            auto *control = new NuvoraPlainButton(11, NuvoraControlTone::surface);
+            auto *inside = new QHBoxLayout(control);
+            inside->setContentsMargins(8, 8, 8, 8);
+            inside->addWidget(new ProviderBadge(shown));
+            hoverLine->addWidget(control);
+        }
+        tiles->addWidget(hoverCell);
+        tiles->addSpacing(12);
+        tiles->addWidget(m_flowing = new NuvoraMark(35));
+        tiles->addWidget(new NuvoraMark(76));
+        tiles->addStretch();
+        column->addLayout(tiles);
+
+        // The refresh buttons at rest and running, mid-turn.
+        auto *footer = new QHBoxLayout;
+        footer->setSpacing(8);
+        footer->addWidget(new NuvoraPanelRefresh(u"刷新"_s, false, false, {}));
+        auto *running = new NuvoraPanelRefresh(u"刷新"_s, false, false, [held]() -> QCoro::Task<void> {
+            co_await qCoro(held, &test::Gate::opened);
+        });
+        footer->addWidget(running);
+        m_running = running;
+        footer->addWidget(new NuvoraPanelRefresh(std::nullopt, false, false, {}));
+        footer->addWidget(new NuvoraPanelRefresh(std::nullopt, false, true, {}));
+        column->addLayout(footer);
+        canvas->resize(420, 1);
+        return canvas;
+    }
+
+    void render(const QString &name, QWidget *view)
+    {
+        view->adjustSize();
+        view->show();
+        QCoreApplication::sendPostedEvents();
+        test::saveRender(name, test::grabWidget(view, 2));
+    }
+
+    NuvoraMark *m_flowing = nullptr;
+    NuvoraPanelRefresh *m_running = nullptr;
+};
+
+TEST_F(PanelRender, CardsWithRowsHeadersBadgesAndButtons)
+{
+    ManualClock animation;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        auto store = storeWithAccounts(3);
+        std::unique_ptr<QWidget> view(cards(scheme, store.get()));
+        view->show();
+        animation.settle(); // the bars filled in
+        render(scheme == ColorScheme::dark ? u"panel-cards-dark"_s : u"panel-cards-light"_s, view.get());
+    }
+}
+
+TEST_F(PanelRender, HeaderLogosBadgesAndRefresh)
+{
+    ManualClock animation;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QString suffix = scheme == ColorScheme::dark ? u"dark"_s : u"light"_s;
+        test::Gate held;
+        NuvoraUpdateStatus::shared().setAvailableVersion(std::nullopt);
+        std::unique_ptr<QWidget> view(chrome(scheme, &held));
+        view->show();
+        animation.settle();
+        // The small logo part-way through its loop, the refresh glyph half-way round.
+        test::hoverEnter(m_flowing, QPointF(17, 17));
+        animation.step(4000);
+        m_running->click();
+        animation.step(375);
+        render(u"panel-chrome-"_s + suffix, view.get());
+
+        NuvoraUpdateStatus::shared().setAvailableVersion(u"0.2.0"_s);
+        render(u"panel-chrome-update-"_s + suffix, view.get());
+        NuvoraUpdateStatus::shared().setAvailableVersion(std::nullopt);
+        test::hoverLeave(m_flowing);
+        held.open();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+} // namespace
+} // namespace nuvora
