@@ -69,12 +69,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_updaterController) {
         connect(m_updaterController.get(), &Updater::updateFound, this, &AppDelegate::updateFound);
         connect(m_updaterController.get(), &Updater::noUpdateFound, this, &AppDelegate::noUpdateFound);
-        const QPointer<AppDelegate> self(this);
-        m_parts.views.registerUpdateActions({
-            .closePopover = [self] { if (self) self->m_popover->dismiss(); },
-            .activate = [self] { if (self) self->m_platform.activateIgnoringOtherApps(); },
-            .checkForUpdates = [self] { if (self && self->m_updaterController) self->m_updaterController->checkForUpdates(); },
-        });
+        m_parts.views.registerUpdateActions(*this);
         m_updaterController->start();
     }
 
@@ -251,6 +246,22 @@ void AppDelegate::updateFound(const QString &displayVersion)
 void AppDelegate::noUpdateFound()
 {
     m_parts.views.setAvailableVersion(std::nullopt);
+}
+
+void AppDelegate::closePopup()
+{
+    m_popover->dismiss();
+}
+
+void AppDelegate::activateApplication()
+{
+    m_platform.activateIgnoringOtherApps();
+}
+
+void AppDelegate::checkForUpdates()
+{
+    if (m_updaterController)
+        m_updaterController->checkForUpdates();
 }
 
 void AppDelegate::resizePanel(double height)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/UpdateActions.h"
 #include "shell/AppDelegateParts.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/ShellPlatform.h"
@@ -26,8 +27,9 @@ class Updater;
 // account store, the status item, the popover with the menu panel and its height,
 // the settings window, the end-editing monitor, the update controller and the wake
 // observer. It reaches the desktop only through ShellPlatform, so the launch logic
-// runs in tests without a display. Main thread only.
-class AppDelegate final : public QObject {
+// runs in tests without a display. It is also what the update controls reach: with
+// an update controller it registers itself as their actions. Main thread only.
+class AppDelegate final : public QObject, public UpdateActions {
     Q_OBJECT
 public:
     static constexpr const char *toolTip = "Nuvora · Codex 与 Claude 用量";
@@ -59,10 +61,15 @@ public:
     void quit();
 
     // The update controller's answers: the shared status then offers `displayVersion`,
-    // or nothing. The update controls reach the controller through the hooks the
-    // launch registers with the views, and only when there is a controller.
+    // or nothing.
     void updateFound(const QString &displayVersion);
     void noUpdateFound();
+
+    // The update controls' three steps, in the order they run them.
+    void closePopup() override;
+    void activateApplication() override;
+    // Asks the controller to check; nothing without one.
+    void checkForUpdates() override;
 
     // The requested height rounded and held within the screen's limits becomes the
     // panel's height and the popover's content size.

@@ -1,5 +1,9 @@
 #include "shell/NuvoraShellViews.h"
 
+#include "kit/InputFocusDismissal.h"
+#include "panel/NuvoraUpdateStatus.h"
+#include "panel/UpdateActions.h"
+
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/PlaceholderView.h"
 #include "shell/SettingsWindow.h"
@@ -36,17 +40,17 @@ QWidget *NuvoraShellViews::makeSettingsContent(Store &)
 
 std::unique_ptr<QObject> NuvoraShellViews::makeFocusDismissal()
 {
-    return nullptr;
+    return std::make_unique<InputFocusDismissal>();
 }
 
 void NuvoraShellViews::setAvailableVersion(const std::optional<QString> &version)
 {
-    m_availableVersion = version;
+    NuvoraUpdateStatus::shared().setAvailableVersion(version);
 }
 
-void NuvoraShellViews::registerUpdateActions(UpdateHooks hooks)
+void NuvoraShellViews::registerUpdateActions(UpdateActions &actions)
 {
-    m_updateHooks = std::move(hooks);
+    UpdateActions::setRegistered(&actions);
 }
 
 } // namespace nuvora

@@ -16,11 +16,7 @@ public:
     QWidget *makeSettingsContent(Store &store) override;
     std::unique_ptr<QObject> makeFocusDismissal() override;
     void setAvailableVersion(const std::optional<QString> &version) override;
-    void registerUpdateActions(UpdateHooks hooks) override;
-
-private:
-    std::optional<QString> m_availableVersion;
-    UpdateHooks m_updateHooks;
+    void registerUpdateActions(UpdateActions &actions) override;
 };
 
 } // namespace nuvora

@@ -12,14 +12,7 @@ class QWidget;
 namespace nuvora {
 
 class Store;
-
-// What the update controls of the panel and the settings window reach of the shell:
-// close the popover, bring the application forward, ask the controller to check.
-struct UpdateHooks {
-    std::function<void()> closePopover;
-    std::function<void()> activate;
-    std::function<void()> checkForUpdates;
-};
+class UpdateActions;
 
 // The views the shell hosts and the process-wide pieces of the interface it keeps:
 // the menu panel, the settings window's content, the end-editing monitor and the
@@ -41,9 +34,9 @@ public:
     virtual std::unique_ptr<QObject> makeFocusDismissal() = 0;
     // Writes the shared update status: the version last offered, or none.
     virtual void setAvailableVersion(const std::optional<QString> &version) = 0;
-    // Makes the update controls act through `hooks`; called only when there is an
-    // update controller, so that without one they do nothing.
-    virtual void registerUpdateActions(UpdateHooks hooks) = 0;
+    // Makes the update controls act through `actions` (kept by the caller); called
+    // only when there is an update controller, so that without one they do nothing.
+    virtual void registerUpdateActions(UpdateActions &actions) = 0;
 };
 
 } // namespace nuvora

@@ -139,7 +139,7 @@ TEST_F(DelegateFixture, ABuildWithoutAFeedHasNoUpdateController)
     seedAccounts(1);
     launch();
     EXPECT_FALSE(delegate->updaterController());
-    EXPECT_FALSE(views.updateHooks);
+    EXPECT_FALSE(views.updateActions);
     EXPECT_FALSE(log.contains(u"updater"_s));
 }
 

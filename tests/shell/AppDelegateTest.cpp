@@ -114,14 +114,14 @@ TEST_F(Delegate, TheUpdateControlsCloseThePopoverActivateAndCheck)
 {
     seedAccounts(1);
     launch();
-    ASSERT_TRUE(views.updateHooks);
+    ASSERT_EQ(views.updateActions, delegate.get());
     platform.item->click();
     log.clear();
 
     // As the panel's update action runs them.
-    views.updateHooks->closePopover();
-    views.updateHooks->activate();
-    views.updateHooks->checkForUpdates();
+    views.updateActions->closePopup();
+    views.updateActions->activateApplication();
+    views.updateActions->checkForUpdates();
     EXPECT_EQ(log, (QStringList{u"popover.dismiss"_s, u"activate"_s}));
     EXPECT_EQ(updater->checks, 1);
 }
@@ -131,8 +131,10 @@ TEST_F(Delegate, TheUpdateControlsCloseThePopoverActivateAndCheck)
 TEST_F(Delegate, WithoutAControllerTheUpdateControlsHaveNothingToReach)
 {
     launch({u"--qa-demo"_s});
-    EXPECT_FALSE(views.updateHooks);
+    EXPECT_FALSE(views.updateActions);
     EXPECT_FALSE(updater);
+    delegate->checkForUpdates(); // reached some other way, still nothing to ask
+    EXPECT_FALSE(log.contains(u"popover.dismiss"_s));
 }
 
 TEST_F(Delegate, WakeFromSleepRefreshesEveryAccount)

@@ -49,7 +49,7 @@ protected:
         platform.args = QStringList{QStringLiteral("nuvora")} + arguments;
         delegate = std::make_unique<AppDelegate>(AppDelegateParts{
             .platform = platform,
-            .views = views,
+            .views = productionViews ? static_cast<ShellViews &>(*productionViews) : views,
             .makeStore =
                 [this](bool demo, bool ephemeral) {
                     log.append(demo ? QStringLiteral("store(demo)") : ephemeral ? QStringLiteral("store(empty)") : QStringLiteral("store"));
@@ -102,6 +102,8 @@ protected:
     QStringList log;
     FakeShellPlatform platform{log};
     FakeShellViews views{log};
+    // When set, the application's own views stand in for the fake ones.
+    std::unique_ptr<ShellViews> productionViews;
     bool feedConfigured = true;
     FakeUpdater *updater = nullptr;
     FakeSleepWatcher *sleepWatcher = nullptr;

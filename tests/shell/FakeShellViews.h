@@ -50,7 +50,7 @@ public:
     std::function<void()> openSettings;
     std::optional<QString> availableVersion;
     int versionWrites = 0;
-    std::optional<UpdateHooks> updateHooks;
+    UpdateActions *updateActions = nullptr;
     // Runs when the end-editing monitor is released.
     std::function<void()> onFocusDismissalReleased;
 
@@ -84,9 +84,9 @@ public:
         availableVersion = version;
         ++versionWrites;
     }
-    void registerUpdateActions(UpdateHooks hooks) override
+    void registerUpdateActions(UpdateActions &actions) override
     {
-        updateHooks = std::move(hooks);
+        updateActions = &actions;
         m_log.append(QStringLiteral("updateActions"));
     }
 
