@@ -81,6 +81,7 @@ TEST_F(InstalledTree, PutsEachFileWhereTheDesktopLooksAndNothingElse)
     QStringList expected = {
         binDir + u"/nuvora"_s,
         moduleDir + u"/"_s + QStringLiteral(NUVORA_WEB_MODULE_FILE_NAME),
+        moduleDir + u"/"_s + QStringLiteral(NUVORA_DESKTOP_MODULE_FILE_NAME),
         dataDir + u"/applications/"_s + appId + u".desktop"_s,
         dataDir + u"/icons/hicolor/scalable/apps/"_s + appId + u".svg"_s,
         dataDir + u"/icons/hicolor/symbolic/apps/"_s + appId + u"-symbolic.svg"_s,
@@ -164,15 +165,37 @@ TEST_F(InstalledTree, TheExecutableRunsTheProbeAndFindsItsWebModule)
     EXPECT_EQ(probe.status, 2);
     EXPECT_EQ(probe.out, R"({"credentials_printed":false,"reason":"未找到已登录的 Codex，请使用“登录 Codex”添加账号。","status":"not_verified"})" "\n");
 
-    // The loader, run from the installed bin folder, finds the installed module rather
-    // than the one in the build tree.
-    const QString locator = path(binDir + u"/module-path"_s);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(NUVORA_MODULE_PATH_PROGRAM), locator));
-    const Outcome located = run(locator, {});
-    QFile::remove(locator);
-    EXPECT_EQ(located.status, 0);
-    EXPECT_EQ(QString::fromUtf8(located.out).trimmed(),
+    // The loaders, run from the installed bin folder, find the installed modules rather
+    // than the ones in the build tree.
+    const auto locate = [&](const QString &program) {
+        const QString locator = path(binDir + u"/module-path"_s);
+        EXPECT_TRUE(QFile::copy(program, locator));
+        const Outcome located = run(locator, {});
+        QFile::remove(locator);
+        EXPECT_EQ(located.status, 0);
+        return QString::fromUtf8(located.out).trimmed();
+    };
+    EXPECT_EQ(locate(QStringLiteral(NUVORA_MODULE_PATH_PROGRAM)),
               path(moduleDir + u"/"_s + QStringLiteral(NUVORA_WEB_MODULE_FILE_NAME)));
+    EXPECT_EQ(locate(QStringLiteral(NUVORA_DESKTOP_MODULE_PATH_PROGRAM)),
+              path(moduleDir + u"/"_s + QStringLiteral(NUVORA_DESKTOP_MODULE_FILE_NAME)));
+}
+
+// The installed program runs the application from its installed module: a developer
+// self-check path outside the artifacts folder ends it as soon as its launch gets
+// there, with status 0 and nothing on standard output.
+TEST_F(InstalledTree, TheExecutableStartsTheApplicationFromItsModule)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, home.path());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    const Outcome application = run(path(binDir + u"/nuvora"_s),
+                                    {u"--qa-empty"_s, u"--qa-menu-check"_s, home.filePath(u"report.json"_s)},
+                                    environment);
+    EXPECT_EQ(application.status, 0) << application.err.toStdString();
+    EXPECT_TRUE(application.out.isEmpty());
 }
 
 } // namespace

@@ -90,6 +90,21 @@ QList<X11Window> X11Windows::topLevel() const
     return windows;
 }
 
+QByteArray X11Windows::screenPixels(const QRect &area) const
+{
+    if (!m_connection || area.isEmpty())
+        return {};
+    const Freed<xcb_get_image_reply_t> image{xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(area.x()), int16_t(area.y()),
+                      uint16_t(area.width()), uint16_t(area.height()), ~0u),
+        nullptr)};
+    if (!image.reply)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(xcb_get_image_data(image.reply)),
+                      xcb_get_image_data_length(image.reply));
+}
+
 std::optional<X11Window> X11Windows::shown(const QString &title) const
 {
     for (const X11Window &window : topLevel()) {

@@ -34,6 +34,9 @@ public:
     QList<X11Window> topLevel() const;
     // The viewable top-level window titled `title`, if there is one.
     std::optional<X11Window> shown(const QString &title) const;
+    // What the screen shows in `area` (the root window's pixels, windows included),
+    // raw; empty when it cannot be read.
+    QByteArray screenPixels(const QRect &area) const;
 
 private:
     quint32 atom(const char *name) const;

@@ -1,0 +1,284 @@
+// The tray application (`nuvora --qa-demo`) against a bare Qt Widgets tray program
+// (bench/reference/tray.cpp), both on one private desktop (X server, bus,
+// StatusNotifierItem watcher and host) and measured in the same run:
+//   start-up        exec to the tray item registered with the watcher, median of 10
+//   popup latency   the host's Activate call to the popup's first pixels on screen,
+//                   median of 20; the reference shows a plain widget of the same size
+//   idle            resident memory and wake-ups (context switches of every thread)
+//                   over 30 s after start-up, with the popup never opened
+// Each line at the end is a ratio against the reference, or both counts.
+
+#include "support/MedianRatios.h"
+#include "support/tray/TrayDesktop.h"
+#include "support/tray/X11Windows.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+using namespace nuvora::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString application = QStringLiteral(NUVORA_EXECUTABLE);
+const QString reference = QStringLiteral(REFERENCE_TRAY_EXECUTABLE);
+const QString popupTitle = u"Nuvora"_s;
+const QString referencePopupTitle = u"Reference popup"_s;
+constexpr int idleSeconds = 30;
+
+struct Desktop {
+    TrayDesktop tray;
+    QTemporaryDir user;
+    std::unique_ptr<X11Windows> windows;
+
+    // A user of its own, so that nothing of the person running this is read.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment;
+        for (const QString &folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s})
+            environment.insert(u"XDG_"_s + folder.toUpper() + u"_HOME"_s, user.filePath(folder));
+        environment.insert(u"HOME"_s, user.filePath(u"home"_s));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, user.filePath(u"runtime"_s));
+        return environment;
+    }
+};
+Desktop *desktop = nullptr;
+
+void wait(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10'000)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QStringList programArguments(const QString &program, const QStringList &extra = {})
+{
+    return program == application ? QStringList{u"--qa-demo"_s} + extra : extra;
+}
+
+void stop(QProcess *process)
+{
+    process->terminate();
+    if (!process->waitForFinished(10'000))
+        process->kill();
+}
+
+// --- start-up ---------------------------------------------------------------------
+
+void startUp(benchmark::State &state, const QString &program)
+{
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess *process = desktop->tray.launch(program, programArguments(program), desktop->environment());
+        const std::optional<TrayItem> item = desktop->tray.waitForItem(*process);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        stop(process);
+        if (!item) {
+            state.SkipWithError("no tray item");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+// --- popup latency ----------------------------------------------------------------
+
+struct PopupProgram {
+    QProcess *process = nullptr;
+    TrayItem item;
+    QString title;
+    QRect geometry; // where the popup shows
+};
+PopupProgram applicationPopup;
+PopupProgram referencePopup;
+
+// Starts the program and opens and closes its popup once, to learn where it shows.
+bool prepare(PopupProgram &popup, const QString &program, const QString &title, const QStringList &extra = {})
+{
+    popup.title = title;
+    popup.process = desktop->tray.launch(program, programArguments(program, extra), desktop->environment());
+    const std::optional<TrayItem> item = desktop->tray.waitForItem(*popup.process);
+    if (!item)
+        return false;
+    popup.item = *item;
+    desktop->tray.activate(popup.item, 640, 12);
+    if (!waitUntil([&] { return desktop->windows->shown(title).has_value(); }))
+        return false;
+    popup.geometry = desktop->windows->shown(title)->geometry;
+    desktop->tray.activate(popup.item, 640, 12);
+    return waitUntil([&] { return !desktop->windows->shown(title).has_value(); });
+}
+
+void popupLatency(benchmark::State &state, PopupProgram *popup)
+{
+    // A band across the popup's middle: what the screen shows there before it opens.
+    const QRect band(popup->geometry.x() + 8, popup->geometry.center().y(), popup->geometry.width() - 16, 2);
+    for (auto _ : state) {
+        const QByteArray before = desktop->windows->screenPixels(band);
+        QElapsedTimer clock;
+        clock.start();
+        desktop->tray.activate(popup->item, 640, 12);
+        while (desktop->windows->screenPixels(band) == before) {
+            if (clock.elapsed() > 10'000) {
+                state.SkipWithError("the popup did not paint");
+                return;
+            }
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        desktop->tray.activate(popup->item, 640, 12);
+        if (!waitUntil([&] { return !desktop->windows->shown(popup->title).has_value(); })) {
+            state.SkipWithError("the popup did not close");
+            return;
+        }
+        // The screen under the popup settles before the next opening.
+        waitUntil([&] { return false; }, 50);
+    }
+}
+
+// --- idle -------------------------------------------------------------------------
+
+// Every thread's context switches so far: each wake-up of an idle process ends in one.
+qint64 contextSwitches(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(u"/proc/%1/task"_s.arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + u"/status"_s));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return total;
+}
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+struct Idle {
+    qint64 applicationKiB = 0;
+    qint64 referenceKiB = 0;
+    qint64 applicationWakeUps = 0;
+    qint64 referenceWakeUps = 0;
+};
+
+Idle measureIdle()
+{
+    Idle idle;
+    QProcess *app = desktop->tray.launch(application, programArguments(application), desktop->environment());
+    QProcess *bare = desktop->tray.launch(reference, {}, desktop->environment());
+    if (!desktop->tray.waitForItem(*app) || !desktop->tray.waitForItem(*bare))
+        return idle;
+    wait(1000); // start-up's last events
+    const qint64 appBefore = contextSwitches(app->processId());
+    const qint64 bareBefore = contextSwitches(bare->processId());
+    wait(idleSeconds * 1000);
+    idle.applicationWakeUps = contextSwitches(app->processId()) - appBefore;
+    idle.referenceWakeUps = contextSwitches(bare->processId()) - bareBefore;
+    idle.applicationKiB = residentKiB(app->processId());
+    idle.referenceKiB = residentKiB(bare->processId());
+    stop(app);
+    stop(bare);
+    return idle;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication core(argc, argv);
+    Desktop shared;
+    desktop = &shared;
+    for (const QString &folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s, u"runtime"_s})
+        QDir().mkpath(shared.user.filePath(folder));
+    QFile::setPermissions(shared.user.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!TrayDesktop::missingPrograms().isEmpty() || !shared.tray.start()) {
+        std::fprintf(stderr, "no private desktop (Xvfb, dbus-daemon, status-notifier-watcher)\n");
+        return 1;
+    }
+    shared.windows = std::make_unique<X11Windows>(shared.tray.display());
+
+    if (!prepare(applicationPopup, application, popupTitle)) {
+        std::fprintf(stderr, "the application's popup did not open\n");
+        return 1;
+    }
+    const QSize size = applicationPopup.geometry.size();
+    if (!prepare(referencePopup, reference, referencePopupTitle,
+                 {u"--popup"_s, u"%1x%2"_s.arg(size.width()).arg(size.height())})) {
+        std::fprintf(stderr, "the reference popup did not open\n");
+        return 1;
+    }
+
+    benchmark::RegisterBenchmark("startUpReference", startUp, reference)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(10);
+    benchmark::RegisterBenchmark("startUpApplication", startUp, application)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(10);
+    benchmark::RegisterBenchmark("popupReference", popupLatency, &referencePopup)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(20);
+    benchmark::RegisterBenchmark("popupApplication", popupLatency, &applicationPopup)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(20);
+
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    nuvora::bench::MedianReporter reporter(nuvora::bench::Clock::wall);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    stop(applicationPopup.process);
+    stop(referencePopup.process);
+
+    const Idle idle = measureIdle();
+    const auto ratio = [&](const char *measured, const char *floor) {
+        const double base = reporter.medians[floor];
+        return base > 0 ? reporter.medians[measured] / base : 0.0;
+    };
+    std::printf("start-up to the tray item / bare Qt tray (median wall time): %.4f (target <= 1.3)\n",
+                ratio("startUpApplication", "startUpReference"));
+    std::printf("popup open to first paint / plain widget of the same size (median wall time): %.4f (target <= 2)\n",
+                ratio("popupApplication", "popupReference"));
+    std::printf("resident memory idle, popup closed: %lld KiB / bare Qt tray %lld KiB: %.4f (target <= 1.3)\n",
+                static_cast<long long>(idle.applicationKiB), static_cast<long long>(idle.referenceKiB),
+                idle.referenceKiB > 0 ? double(idle.applicationKiB) / double(idle.referenceKiB) : 0.0);
+    std::printf("wake-ups over %d s idle, popup closed: %lld / bare Qt tray %lld (target: none beyond the refresh "
+                "timer's; the demo store has no timer)\n",
+                idleSeconds, static_cast<long long>(idle.applicationWakeUps),
+                static_cast<long long>(idle.referenceWakeUps));
+    return 0;
+}
