@@ -38,6 +38,21 @@ function(nuvora_library name kind)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE nuvora_options)
 endfunction()
 
+# nuvora_module_location(<target> <prefix> <module>): tells <target>'s sources where
+# the MODULE library <module> is found at run time (see services/ModuleLocation):
+# <prefix>_PATH where the build puts it, <prefix>_FILE_NAME, and
+# <prefix>_INSTALL_DIR, the installed module folder relative to the executable's, so
+# that any install prefix works.
+function(nuvora_module_location target prefix module)
+  cmake_path(ABSOLUTE_PATH NUVORA_WEB_MODULE_INSTALL_DIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+             OUTPUT_VARIABLE installed)
+  file(RELATIVE_PATH from_executable ${CMAKE_INSTALL_FULL_BINDIR} ${installed})
+  target_compile_definitions(${target} PRIVATE
+    ${prefix}_PATH="$<TARGET_FILE:${module}>"
+    ${prefix}_FILE_NAME="$<TARGET_FILE_NAME:${module}>"
+    ${prefix}_INSTALL_DIR="${from_executable}")
+endfunction()
+
 # nuvora_test(<area> [WIDGETS] SOURCES <files...> [DEPS <targets...>]
 #             [PROPERTIES <ctest properties...>])
 # One gtest executable per area, tests_<area>, its tests named "<area>.<Suite>.<Test>".

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPixmap>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -44,10 +43,7 @@ int main(int argc, char **argv)
             popup->hide();
             return;
         }
-        QList<PopupPlacement::Screen> screens;
-        for (const QScreen *screen : QGuiApplication::screens())
-            screens.append({screen->geometry(), screen->availableGeometry()});
-        popup->move(PopupPlacement::topLeft(tray.geometry(), QCursor::pos(), screens, size));
+        popup->move(PopupPlacement::topLeft(tray.geometry(), QCursor::pos(), PopupPlacement::desktopScreens(), size));
         popup->show();
         popup->activateWindow();
     });

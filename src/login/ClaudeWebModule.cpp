@@ -1,7 +1,8 @@
 #include "login/ClaudeWebModule.h"
 
+#include "services/ModuleLocation.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
@@ -24,16 +25,8 @@ constexpr const char *installedFolder = "";
 
 QString ClaudeWebModule::defaultPath()
 {
-    const QString fileName = QString::fromUtf8(moduleFileName);
-    if (!fileName.isEmpty() && QCoreApplication::instance()) {
-        const QDir executableFolder(QCoreApplication::applicationDirPath());
-        const QString installed = QDir(executableFolder.filePath(QString::fromUtf8(installedFolder))).filePath(fileName);
-        for (const QString &candidate : {executableFolder.filePath(fileName), installed}) {
-            if (QFileInfo(candidate).isFile())
-                return QDir::cleanPath(candidate);
-        }
-    }
-    return QString::fromUtf8(builtModulePath);
+    const QString executableFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    return ModuleLocation::find(executableFolder, moduleFileName, installedFolder, builtModulePath);
 }
 
 std::unique_ptr<ClaudeWebSession> ClaudeWebModule::createSession(const QString &path)

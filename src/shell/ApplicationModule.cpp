@@ -1,6 +1,7 @@
 #include "shell/ApplicationModule.h"
 
-#include <QDir>
+#include "services/ModuleLocation.h"
+
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -26,16 +27,8 @@ QString defaultPath()
 {
     // No application object exists yet to say where the executable is.
     const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QString fileName = QString::fromUtf8(moduleFileName);
-    if (!executable.isEmpty() && !fileName.isEmpty()) {
-        const QDir executableFolder = QFileInfo(executable).dir();
-        const QString installed = QDir(executableFolder.filePath(QString::fromUtf8(installedFolder))).filePath(fileName);
-        for (const QString &candidate : {executableFolder.filePath(fileName), installed}) {
-            if (QFileInfo(candidate).isFile())
-                return QDir::cleanPath(candidate);
-        }
-    }
-    return QString::fromUtf8(builtModulePath);
+    const QString executableFolder = executable.isEmpty() ? QString() : QFileInfo(executable).path();
+    return ModuleLocation::find(executableFolder, moduleFileName, installedFolder, builtModulePath);
 }
 
 int run(int argc, char **argv, const QString &path)

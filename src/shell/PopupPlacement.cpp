@@ -1,5 +1,8 @@
 #include "shell/PopupPlacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -98,6 +101,14 @@ int clampInto(int value, int low, int high)
 }
 
 } // namespace
+
+QList<Screen> desktopScreens()
+{
+    QList<Screen> all;
+    for (const QScreen *screen : QGuiApplication::screens())
+        all.append({screen->geometry(), screen->availableGeometry()});
+    return all;
+}
 
 QPoint topLeft(const std::optional<QRect> &icon, QPoint cursor, const QList<Screen> &screens, QSize popup)
 {

@@ -19,6 +19,10 @@ struct Screen {
 // Distance kept between the popup and the edges of the screen's available area.
 inline constexpr int screenMargin = 4;
 
+// The desktop's screens as the application sees them now: what topLeft() is given
+// when it places a popup for real.
+QList<Screen> desktopScreens();
+
 // The popup's top-left corner. The anchor is the icon when its geometry is known and
 // not empty, else the cursor (StatusNotifierItem hosts do not tell where the icon
 // is). The screen is the one holding the icon, else the one holding the cursor, else

@@ -7,8 +7,6 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <cmath>
 
@@ -24,14 +22,6 @@ qint64 monotonicNow()
         return started;
     }();
     return clock.elapsed();
-}
-
-QList<PopupPlacement::Screen> screens()
-{
-    QList<PopupPlacement::Screen> all;
-    for (const QScreen *screen : QGuiApplication::screens())
-        all.append({screen->geometry(), screen->availableGeometry()});
-    return all;
 }
 
 } // namespace
@@ -92,7 +82,7 @@ void PopupWindow::present(const StatusItem *anchor)
     m_activeSinceOpened = false;
     const QSize size = preferredSize();
     resize(size);
-    move(PopupPlacement::topLeft(anchor ? anchor->geometry() : std::nullopt, QCursor::pos(), screens(), size));
+    move(PopupPlacement::topLeft(anchor ? anchor->geometry() : std::nullopt, QCursor::pos(), PopupPlacement::desktopScreens(), size));
     show();
     raise();
 }

@@ -3,6 +3,7 @@
 #include "shell/QtShellPlatform.h"
 #include "shell/TrayHostWatch.h"
 #include "shell/TrayStatusItem.h"
+#include "support/CaseName.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusConnection>
@@ -136,33 +137,39 @@ TEST_F(Tray, TheItemGoesIntoTheTrayWhenAHostComes)
     EXPECT_FALSE(item->trayIcon()->icon().isNull());
 }
 
-TEST_F(Tray, WithAWatcherButNoHostTheWaitEndsWithoutTheItem)
+// The wait runs out without a host. With a watcher the item still waits for one and
+// goes into the tray when it comes; without any watcher only an XEmbed tray can show
+// it, and Qt's own tray icon waits for one of those by itself.
+struct UnansweredCase {
+    std::string name;
+    bool watcher = false;
+    bool installedWhenTheWaitEnds = false;
+};
+
+class UnansweredWait : public Tray, public ::testing::WithParamInterface<UnansweredCase> {};
+
+TEST_P(UnansweredWait, EndsWithoutAHost)
 {
-    startWatcher();
+    if (GetParam().watcher)
+        startWatcher();
     QtShellPlatform platform(nullptr, application);
     const std::unique_ptr<StatusItem> made = platform.createStatusItem();
+    auto *item = static_cast<TrayStatusItem *>(made.get());
     std::optional<bool> answer;
     platform.waitForTrayHost(std::chrono::milliseconds(50), [&](bool found) { answer = found; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer);
-    // A host may still come later, and the item goes into the tray then.
-    EXPECT_FALSE(static_cast<TrayStatusItem *>(made.get())->isInstalled());
-    watcher.registerHost();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<TrayStatusItem *>(made.get())->isInstalled(); }));
+    EXPECT_EQ(item->isInstalled(), GetParam().installedWhenTheWaitEnds);
+    if (GetParam().watcher) {
+        watcher.registerHost();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return item->isInstalled(); }));
+    }
 }
 
-// Without any watcher only an XEmbed tray can show the item, and Qt's own tray icon
-// waits for one of those by itself.
-TEST_F(Tray, WithoutAWatcherTheItemIsHandedToQtWhenTheWaitEnds)
-{
-    QtShellPlatform platform(nullptr, application);
-    const std::unique_ptr<StatusItem> made = platform.createStatusItem();
-    std::optional<bool> answer;
-    platform.waitForTrayHost(std::chrono::milliseconds(50), [&](bool found) { answer = found; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
-    EXPECT_FALSE(*answer);
-    EXPECT_TRUE(static_cast<TrayStatusItem *>(made.get())->isInstalled());
-}
+INSTANTIATE_TEST_SUITE_P(Desktops, UnansweredWait,
+                         ::testing::Values(UnansweredCase{.name = "WatcherWithoutHost", .watcher = true},
+                                           UnansweredCase{.name = "NoWatcher", .installedWhenTheWaitEnds = true}),
+                         CaseName());
 
 TEST(TrayStatusItem, TheMenuRunsItsEntriesAndTheLabelIsKept)
 {

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPainter>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -44,14 +43,6 @@ private:
     bool m_told = false;
 };
 
-QList<PopupPlacement::Screen> screens()
-{
-    QList<PopupPlacement::Screen> all;
-    for (const QScreen *screen : QGuiApplication::screens())
-        all.append({screen->geometry(), screen->availableGeometry()});
-    return all;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -69,7 +60,7 @@ int main(int argc, char **argv)
             std::fflush(stdout);
             return;
         }
-        popup.move(PopupPlacement::topLeft(tray.geometry(), QCursor::pos(), screens(), popup.size()));
+        popup.move(PopupPlacement::topLeft(tray.geometry(), QCursor::pos(), PopupPlacement::desktopScreens(), popup.size()));
         popup.show();
     });
     tray.show();
