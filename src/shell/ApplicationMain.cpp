@@ -19,12 +19,16 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
 #include <exception>
+#include <malloc.h>
 #include <memory>
 
 namespace nuvora::ApplicationMain {
 
 namespace {
+
+constexpr std::chrono::milliseconds launchSettleTime{500};
 
 #ifdef QT_NO_DEBUG
 void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
@@ -97,6 +101,9 @@ int run(int argc, char **argv)
     QObject::connect(&application, &QCoreApplication::aboutToQuit, delegate.get(),
                      &AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, delegate.get(), &AppDelegate::applicationDidFinishLaunching);
+    // Once the launch has settled, the memory its short-lived work freed goes back to
+    // the system: a tray application stays resident for the whole session.
+    QTimer::singleShot(launchSettleTime, [] { ::malloc_trim(0); });
     const int status = QApplication::exec();
 
     // The windows and the tray item go while the application object exists, and what
