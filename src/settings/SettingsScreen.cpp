@@ -110,8 +110,8 @@ SettingsScreen::SettingsScreen(Store *store, QWidget *parent)
     m_detail->setWidgetResizable(true);
     m_detail->setAutoFillBackground(false);
     m_detail->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     m_detail->setWidget(content);
+    content->setAutoFillBackground(false); // after setWidget(), which turns it on
     NuvoraMenuScrollChrome::apply(m_detail);
     new NuvoraScrollEdgeFade(m_detail->viewport(), 14, 22);
 

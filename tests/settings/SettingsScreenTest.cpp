@@ -6,6 +6,7 @@
 #include "core/TransferMerger.h"
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
+#include "kit/NuvoraTheme.h"
 #include "settings/SettingsAboutPage.h"
 #include "settings/SettingsGeneralPage.h"
 #include "settings/SettingsNotice.h"
@@ -13,6 +14,7 @@
 #include "settings/SettingsSidebar.h"
 #include "support/CaseName.h"
 #include "support/FakeLoginFlow.h"
+#include "support/widgets/RenderOutput.h"
 
 #include "SettingsFixture.h"
 
@@ -153,6 +155,10 @@ TEST_P(SettingsScheme, FollowsTheAppearanceLive)
     setAppearance(c.appearance);
     EXPECT_EQ(KitContext::colorScheme(&shown), c.expected);
     EXPECT_EQ(KitContext::colorScheme(shown.generalPage()), c.expected);
+    // Drawn so: the sidebar on the surface, the detail column on the canvas.
+    const QImage picture = test::grabWidget(&shown);
+    EXPECT_TRUE(test::near(test::pixelAt(picture, {90, 450}), NuvoraTheme::surface(c.expected)));
+    EXPECT_TRUE(test::near(test::pixelAt(picture, {500, 400}), NuvoraTheme::canvas(c.expected)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
