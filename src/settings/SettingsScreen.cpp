@@ -235,7 +235,6 @@ void SettingsScreen::openTransfer(TransferMode mode)
     const quint64 serial = ++m_sheetSerial;
     m_sheetShown = true;
     m_transferMode = mode;
-    Q_EMIT transferModeChanged();
 
     QDialog *sheet = m_sheetFactory(m_store, mode, previewPayload(), this);
     if (!sheet) {
@@ -258,8 +257,6 @@ void SettingsScreen::closeTransfer()
 {
     if (m_sheet)
         m_sheet->reject();
-    else if (m_sheetShown)
-        transferClosed(m_sheetSerial);
 }
 
 void SettingsScreen::transferClosed(quint64 sheet)
@@ -274,7 +271,6 @@ void SettingsScreen::transferClosed(quint64 sheet)
         shown->deleteLater();
     }
     m_transferMode.reset();
-    Q_EMIT transferModeChanged();
     if (m_store)
         m_store->setTransferInProgress(false);
 }

@@ -85,9 +85,6 @@ public:
     // The page identifier of the sidebar button under the pointer.
     std::optional<QString> hoveredSidebar() const;
 
-Q_SIGNALS:
-    void transferModeChanged();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 

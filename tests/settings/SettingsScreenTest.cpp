@@ -7,6 +7,7 @@
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
+#include "panel/OpenSourceNoticesView.h"
 #include "settings/SettingsAboutPage.h"
 #include "settings/SettingsGeneralPage.h"
 #include "settings/SettingsNotice.h"
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -122,6 +124,22 @@ TEST_F(SettingsFixture, ContentNeedsAtLeastItsMinimumSize)
     SettingsScreen &shown = show(makeStore());
     EXPECT_EQ(shown.minimumSize(), QSize(720, 580));
     EXPECT_EQ(shown.sidebar()->width(), 178);
+}
+
+TEST_F(SettingsFixture, TheDetailColumnScrollsDownButNeverSideways)
+{
+    SettingsScreen &shown = show(makeStore());
+    shown.resize(SettingsScreen::minimumContentSize);
+    store->setSelection(u"about"_s);
+    QApplication::processEvents();
+    QScrollArea *detail = shown.detail();
+    EXPECT_EQ(detail->widget()->width(), detail->viewport()->width());
+    const int closed = detail->verticalScrollBar()->maximum();
+
+    shown.aboutPage()->notices()->setExpanded(true);
+    QApplication::processEvents();
+    EXPECT_GT(detail->verticalScrollBar()->maximum(), closed);
+    EXPECT_EQ(detail->widget()->width(), detail->viewport()->width());
 }
 
 TEST_F(SettingsFixture, OnlyTheDemoStoreShowsTheDemoLine)
