@@ -3,10 +3,12 @@
 #include "kit/InputFocusDismissal.h"
 #include "panel/NuvoraUpdateStatus.h"
 #include "panel/UpdateActions.h"
+// The screen keeps the store in a QPointer, which needs the whole type.
+#include "store/Store.h"
+#include "settings/SettingsScreen.h"
 
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/PlaceholderView.h"
-#include "shell/SettingsWindow.h"
 
 namespace nuvora {
 
@@ -33,9 +35,9 @@ void NuvoraShellViews::setPanelHeight(QWidget *panel, std::optional<double> pane
         placeholder->setFixedPreferredHeight(panelHeight);
 }
 
-QWidget *NuvoraShellViews::makeSettingsContent(Store &)
+QWidget *NuvoraShellViews::makeSettingsContent(Store &store)
 {
-    return new PlaceholderView(SettingsWindow::initialSize);
+    return new SettingsScreen(&store);
 }
 
 std::unique_ptr<QObject> NuvoraShellViews::makeFocusDismissal()

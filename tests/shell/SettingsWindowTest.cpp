@@ -3,8 +3,10 @@
 #include "FakeShellViews.h"
 
 #include "shell/AppDelegate.h"
+#include "shell/NuvoraShellViews.h"
 #include "shell/SettingsWindow.h"
 #include "store/StoreFixture.h"
+#include "support/widgets/RenderOutput.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -71,6 +73,22 @@ TEST_F(SettingsWindowTest, TheMainMenusCommandsAreItsShortcuts)
     EXPECT_EQ(quitAsked, 1);
     QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(window->isVisible());
+}
+
+// For people to look at: the window as the application makes it, with the demo
+// store, in both schemes at pixel ratio 2.
+TEST_F(SettingsWindowTest, Render)
+{
+    NuvoraShellViews views;
+    for (const QString &appearance : {u"light"_s, u"dark"_s}) {
+        Store::Preferences preferences = store->settings();
+        preferences.appearance = appearance;
+        store->setSettings(preferences);
+        SettingsWindow shown(views.makeSettingsContent(*store), *store, nullptr, MainMenu{});
+        shown.makeKeyAndOrderFront();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        saveRender(u"shell-settings-window-"_s + appearance, grabWidget(&shown, 2));
+    }
 }
 
 } // namespace
