@@ -3,7 +3,6 @@
 #include "kit/UiBus.h"
 #include "platform/SleepWatcher.h"
 #include "platform/Updater.h"
-#include "shell/LaunchArguments.h"
 #include "shell/NuvoraResizableMenuPanel.h"
 #include "shell/Popover.h"
 #include "shell/SettingsWindowHost.h"
@@ -90,41 +89,52 @@ void AppDelegate::applicationDidFinishLaunching()
     observeAccounts();
     observeWake();
 
-    // Hand-off to the developer self-check: only with an ephemeral store. A report
-    // path outside the artifacts folder ends the application at once.
-    if (launch.ephemeral && launch.menuCheck) {
-        const std::optional<QString> report = LaunchArguments::artifactPath(*launch.menuCheck);
-        if (!report) {
-            m_platform.terminate();
-            return;
-        }
-        QTimer::singleShot(selfCheckDelay, this, [this, path = *report] {
-            if (m_parts.selfCheck)
-                m_parts.selfCheck(*this, path);
-        });
+    if (handOffToDeveloperModes(launch))
         return;
-    }
-    // Hand-off to the developer render mode, which decides itself whether it may run.
-    if (launch.render) {
-        if (m_parts.render)
-            m_parts.render(*this, *launch.render);
-        return;
-    }
 
-    // Without a tray host there is no way in but the settings window; hosts start
-    // late in a session, so one is given a moment to come.
-    if (!m_platform.trayHostAvailable()) {
-        m_platform.waitForTrayHost(m_parts.trayHostPatience, [self](bool found) {
-            if (self && !found)
-                self->showSettings();
-        });
-    }
-
+    waitForATrayHost();
     if (m_store->accounts().isEmpty() || launch.settings)
         showSettings();
 
     if (!launch.ephemeral)
         refreshAllDetached(QPointer<Store>(m_store.get()));
+}
+
+bool AppDelegate::handOffToDeveloperModes(const LaunchArguments &launch)
+{
+    // The self-check: only with an ephemeral store. A report path outside the
+    // artifacts folder ends the application at once.
+    if (launch.ephemeral && launch.menuCheck) {
+        const std::optional<QString> report = LaunchArguments::artifactPath(*launch.menuCheck);
+        if (!report) {
+            m_platform.terminate();
+            return true;
+        }
+        QTimer::singleShot(selfCheckDelay, this, [this, path = *report] {
+            if (m_parts.selfCheck)
+                m_parts.selfCheck(*this, path);
+        });
+        return true;
+    }
+    // The render mode, which decides itself whether it may run.
+    if (launch.render) {
+        if (m_parts.render)
+            m_parts.render(*this, *launch.render);
+        return true;
+    }
+    return false;
+}
+
+void AppDelegate::waitForATrayHost()
+{
+    // Hosts start late in a session, so one is given a moment to come.
+    if (m_platform.trayHostAvailable())
+        return;
+    const QPointer<AppDelegate> self(this);
+    m_platform.waitForTrayHost(m_parts.trayHostPatience, [self](bool found) {
+        if (self && !found)
+            self->showSettings();
+    });
 }
 
 void AppDelegate::configureStatusItem()

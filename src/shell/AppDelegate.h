@@ -2,6 +2,7 @@
 
 #include "panel/UpdateActions.h"
 #include "shell/AppDelegateParts.h"
+#include "shell/LaunchArguments.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/ShellPlatform.h"
 
@@ -88,8 +89,11 @@ private:
     void installPanel();
     void observeAccounts();
     void observeWake();
-    // The developer hand-offs; true when one took the launch over.
-    bool handOffToDeveloperModes();
+    // The hand-offs to the developer self-check and render modes; true when one took
+    // the rest of the launch over.
+    bool handOffToDeveloperModes(const LaunchArguments &launch);
+    // Without a tray host the settings window is the only way in.
+    void waitForATrayHost();
     void showAccessibilityLabel();
     void saveDraggedHeight();
 
