@@ -4,7 +4,6 @@
 #include "kit/KitLabel.h"
 #include "kit/KitSymbol.h"
 #include "kit/PlainText.h"
-#include "kit/SystemColor.h"
 #include "panel/NuvoraPanelEntry.h"
 #include "panel/NuvoraPanelRefresh.h"
 #include "panel/NuvoraReauthorizeButton.h"
@@ -41,11 +40,6 @@ constexpr qreal dimmedRows = 0.7;
 // A next attempt far ahead is looked at again at least this often, so a clock that
 // jumps is caught up with.
 constexpr double longestWait = 3600;
-
-ForegroundColor orange()
-{
-    return ForegroundColor::fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); });
-}
 
 QList<QString> windowIds(const Account &account)
 {
@@ -340,7 +334,7 @@ void AccountCard::followFooter()
             lines->setContentsMargins(0, 0, 0, 0);
             lines->setSpacing(spacing);
             m_error = new KitLabel({}, 11);
-            m_error->setForeground(orange());
+            m_error->setForeground(ForegroundColor::warning());
             lines->addWidget(m_error);
             m_nextAttempt = new KitLabel({}, 11);
             m_nextAttempt->setForeground(ForegroundStyle::secondary);

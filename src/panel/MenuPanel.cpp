@@ -12,7 +12,6 @@
 #include "kit/PlainText.h"
 #include "kit/ShadowCache.h"
 #include "kit/SymbolIcon.h"
-#include "kit/SystemColor.h"
 #include "kit/SystemLook.h"
 #include "panel/AccountCard.h"
 #include "panel/EmptyState.h"
@@ -50,11 +49,6 @@ constexpr int cardSpacing = 12;
 
 // The footer's shadow, cast upwards over the list's lower edge.
 KitShadow footerShadow() { return {QColor::fromRgbF(0, 0, 0, 0.035f), 12, {0, -3}}; }
-
-ForegroundColor orange()
-{
-    return ForegroundColor::fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); });
-}
 
 KitLabel *line(const QString &text, qreal size, int weight = KitFont::regular,
                ForegroundStyle style = ForegroundStyle::primary)
@@ -200,7 +194,7 @@ MenuPanel::MenuPanel(Store *store, std::function<void()> openSettings, std::opti
     auto *errorColumn = new QVBoxLayout(m_storageErrorLine);
     errorColumn->setContentsMargins(12, 12, 12, 12);
     m_storageError = new KitLabel({}, 10);
-    m_storageError->setForeground(orange());
+    m_storageError->setForeground(ForegroundColor::warning());
     errorColumn->addWidget(m_storageError, 0, Qt::AlignHCenter);
     m_column->addWidget(m_storageErrorLine);
 
