@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QGridLayout;
 class QHBoxLayout;
 class QVBoxLayout;
 
