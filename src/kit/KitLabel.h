@@ -15,7 +15,8 @@ namespace nuvora {
 //
 // A QLabel underneath, so screen readers read it as static text; QLabel's alignment
 // and word-wrap properties apply (wrapping is on by default, alignment top-left).
-// Without wrapping, a line too long for the width is elided at its end. It takes no
+// Without wrapping, a line too long for the width is elided (at its end unless told
+// otherwise). It takes no
 // clicks, so a label inside a button lets them through to the button; clear
 // Qt::WA_TransparentForMouseEvents to give it a tooltip.
 class KitLabel : public QLabel {
@@ -32,6 +33,12 @@ public:
     // Extra space between two lines, in points.
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal spacing);
+
+    // Where a line too long for the width loses its characters when not wrapping.
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
+    void setElideMode(Qt::TextElideMode mode);
+    // The text as drawn at the current width: lines elided when not wrapping.
+    QString displayedText() const;
 
     // The width of the longest line, unwrapped.
     qreal naturalWidth() const;
@@ -52,6 +59,7 @@ private:
 
     ForegroundColor m_color;
     qreal m_lineSpacing = 0;
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };
 
 } // namespace nuvora
