@@ -1,38 +1,29 @@
 #include "shell/NuvoraShellViews.h"
 
 #include "kit/InputFocusDismissal.h"
+#include "panel/MenuPanel.h"
 #include "panel/NuvoraUpdateStatus.h"
 #include "panel/UpdateActions.h"
 // The screen keeps the store in a QPointer, which needs the whole type.
 #include "store/Store.h"
 #include "settings/SettingsScreen.h"
 
-#include "shell/NuvoraMenuPanelSizing.h"
-#include "shell/PlaceholderView.h"
 
 namespace nuvora {
-
-namespace {
-
-// The panel's height while it has no content of its own to measure.
-constexpr int placeholderPanelHeight = 520;
-
-} // namespace
 
 NuvoraShellViews::NuvoraShellViews() = default;
 NuvoraShellViews::~NuvoraShellViews() = default;
 
-QWidget *NuvoraShellViews::makePanel(Store &, std::function<void()>, std::optional<double> panelHeight)
+QWidget *NuvoraShellViews::makePanel(Store &store, std::function<void()> openSettings,
+                                     std::optional<double> panelHeight)
 {
-    auto *panel = new PlaceholderView(QSize(int(NuvoraMenuPanelSizing::panelWidth), placeholderPanelHeight));
-    panel->setFixedPreferredHeight(panelHeight);
-    return panel;
+    return new MenuPanel(&store, std::move(openSettings), panelHeight);
 }
 
 void NuvoraShellViews::setPanelHeight(QWidget *panel, std::optional<double> panelHeight)
 {
-    if (auto *placeholder = qobject_cast<PlaceholderView *>(panel))
-        placeholder->setFixedPreferredHeight(panelHeight);
+    if (auto *menu = qobject_cast<MenuPanel *>(panel))
+        menu->setPanelHeight(panelHeight);
 }
 
 QWidget *NuvoraShellViews::makeSettingsContent(Store &store)

@@ -2,6 +2,7 @@
 #include "FakeShellViews.h"
 
 #include "kit/KitContext.h"
+#include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PlainText.h"
 #include "shell/NuvoraMenuPanelSizing.h"
@@ -106,19 +107,35 @@ TEST_F(ResizableMenuPanel, TheStripWithoutActionsStartsFrom665AndADragOffScreenC
     EXPECT_FALSE(edge.start());
 }
 
-// For people to look at: the popover's content in both schemes at pixel ratio 2.
+// For people to look at: the popover's content as the application makes it (the demo
+// store's panel with the strip), at the panel's own height and at a dragged one, in
+// both schemes at pixel ratio 2, once every entrance has finished.
 TEST_F(ResizableMenuPanel, Render)
 {
     NuvoraShellViews production;
-    sizing.setHeight(560);
-    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const auto host = makeHost(production);
-        KitContext::of(host.get())->setColorScheme(scheme);
-        const QString name = scheme == ColorScheme::light ? u"light"_s : u"dark"_s;
-        saveRender(u"shell-popover-host-"_s + name, grabWidget(host.get(), 2));
-        // A close look at the strip and its grabber.
-        const QImage strip = grabWidget(host.get(), 2).copy(QRect(290, 1080, 200, 40)).scaled(800, 160);
-        saveRender(u"shell-popover-grabber-"_s + name, strip);
+    test::ManualClock animation;
+    for (const std::optional<double> height : {std::optional<double>(), std::optional<double>(560)}) {
+        sizing.setHeight(height);
+        for (const QString &appearance : {u"light"_s, u"dark"_s}) {
+            Store::Preferences preferences = store->settings();
+            preferences.appearance = appearance;
+            store->setSettings(preferences);
+            const auto host = makeHost(production);
+            host->resize(host->sizeHint());
+            host->show();
+            QCoreApplication::sendPostedEvents();
+            animation.settle();
+            host->resize(host->sizeHint());
+            QCoreApplication::sendPostedEvents();
+            animation.settle();
+            const QString name = (height ? u"shell-popover-560-"_s : u"shell-popover-"_s) + appearance;
+            const QImage picture = grabWidget(host.get(), 2);
+            saveRender(name, picture);
+            // A close look at the strip and its grabber.
+            if (!height)
+                saveRender(u"shell-popover-grabber-"_s + appearance,
+                           picture.copy(QRect(290, picture.height() - 40, 200, 40)).scaled(800, 160));
+        }
     }
 }
 
