@@ -11,16 +11,30 @@ namespace nuvora {
 
 NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanelSizing &sizing, Actions actions,
                                                    ShellViews &views, SystemLook *look, QWidget *parent)
-    : QWidget(parent), m_sizing(sizing), m_views(views)
+    : QWidget(parent)
+    , m_store(store)
+    , m_sizing(sizing)
+    , m_views(views)
+    , m_openSettings(std::move(actions.openSettings))
 {
     KitContext::installRoot(this, &store, look);
-    m_panel = views.makePanel(store, std::move(actions.openSettings), sizing.height());
-    m_panel->setParent(this);
     m_edge = new NuvoraPanelResizeView(this);
     m_edge->setActions(std::move(actions.currentHeight), std::move(actions.resize), std::move(actions.didResize));
     connect(&sizing, &NuvoraMenuPanelSizing::heightChanged, this, &NuvoraResizableMenuPanel::sizingChanged);
-    resize(sizeHint());
+    if (sizing.height())
+        resize(sizeHint());
     layOut();
+}
+
+QWidget *NuvoraResizableMenuPanel::panel()
+{
+    if (!m_panel) {
+        m_panel = m_views.makePanel(m_store, m_openSettings, m_sizing.height());
+        m_panel->setParent(this);
+        m_panel->show();
+        layOut();
+    }
+    return m_panel;
 }
 
 QSize NuvoraResizableMenuPanel::sizeHint() const
@@ -28,7 +42,8 @@ QSize NuvoraResizableMenuPanel::sizeHint() const
     const int width = int(NuvoraMenuPanelSizing::panelWidth);
     if (const std::optional<double> height = m_sizing.height())
         return {width, int(std::lround(*height))};
-    return {width, m_panel->sizeHint().height()};
+    // Asking for the panel's own height is the first need of it.
+    return {width, const_cast<NuvoraResizableMenuPanel *>(this)->panel()->sizeHint().height()};
 }
 
 void NuvoraResizableMenuPanel::resizeEvent(QResizeEvent *)
@@ -36,15 +51,23 @@ void NuvoraResizableMenuPanel::resizeEvent(QResizeEvent *)
     layOut();
 }
 
+void NuvoraResizableMenuPanel::showEvent(QShowEvent *)
+{
+    panel();
+}
+
 void NuvoraResizableMenuPanel::sizingChanged()
 {
-    m_views.setPanelHeight(m_panel, m_sizing.height());
+    // A panel made later takes the height it finds then.
+    if (m_panel)
+        m_views.setPanelHeight(m_panel, m_sizing.height());
     updateGeometry();
 }
 
 void NuvoraResizableMenuPanel::layOut()
 {
-    m_panel->setGeometry(rect());
+    if (m_panel)
+        m_panel->setGeometry(rect());
     m_edge->setGeometry(0, height() - m_edge->height(), width(), m_edge->height());
     // Over the panel: the strip takes the presses along the bottom edge.
     m_edge->raise();

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace nuvora {
 
@@ -15,6 +16,10 @@ class SystemLook;
 // The popover's root view: the menu panel with the resize strip along its bottom
 // edge. The panel is exactly as high as the sizing holds, else as high as its
 // content; every change of the sizing reaches the panel at once.
+//
+// The panel itself is made when it is first needed (its size asked for, or the view
+// shown), as a view controller loads its view when it is first shown: a tray whose
+// popover has never been opened keeps no panel, and none of the fonts it lays out.
 class NuvoraResizableMenuPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -32,20 +37,27 @@ public:
     NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanelSizing &sizing, Actions actions, ShellViews &views,
                              SystemLook *look, QWidget *parent = nullptr);
 
-    QWidget *panel() const { return m_panel; }
+    // The menu panel, made now if it was not yet.
+    QWidget *panel();
+    // Whether the panel has been made.
+    bool hasPanel() const { return m_panel != nullptr; }
     NuvoraPanelResizeView *resizeEdge() const { return m_edge; }
 
+    // The chosen height needs no panel; the panel's own height does.
     QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void sizingChanged();
     void layOut();
 
+    Store &m_store;
     NuvoraMenuPanelSizing &m_sizing;
     ShellViews &m_views;
+    std::function<void()> m_openSettings;
     QWidget *m_panel = nullptr;
     NuvoraPanelResizeView *m_edge = nullptr;
 };

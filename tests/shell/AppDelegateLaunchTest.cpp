@@ -16,7 +16,8 @@ namespace {
 const QStringList made = {u"popover"_s}; // by the delegate's constructor
 const QStringList statusItem = {u"mainMenu"_s, u"statusItem"_s, u"item.mark"_s, u"item.action"_s,
                                 u"item.toolTip"_s, u"item.menu"_s};
-const QStringList panel = {u"views.panel"_s, u"popover.content"_s, u"wakeWatch"_s};
+// The panel itself is made when the popover first opens.
+const QStringList panel = {u"popover.content"_s, u"wakeWatch"_s};
 const QStringList updates = {u"updater"_s, u"updateActions"_s};
 const QStringList settingsOpened = {u"views.settings"_s, u"settings.create"_s, u"settings.front"_s, u"activate"_s};
 

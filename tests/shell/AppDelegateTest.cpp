@@ -26,7 +26,8 @@ TEST_F(Delegate, ALeftClickTogglesThePopoverAndEachOpeningIsAnnounced)
     platform.item->click();
     EXPECT_TRUE(platform.popover->shown);
     EXPECT_EQ(platform.popover->anchor, platform.item);
-    EXPECT_EQ(log, (QStringList{u"activate"_s, u"popover.present"_s, u"popover.key"_s}));
+    // The panel is made as the popover first opens, and only then.
+    EXPECT_EQ(log, (QStringList{u"activate"_s, u"views.panel"_s, u"popover.present"_s, u"popover.key"_s}));
     EXPECT_EQ(opened.count(), 1);
 
     platform.item->click();
@@ -36,6 +37,7 @@ TEST_F(Delegate, ALeftClickTogglesThePopoverAndEachOpeningIsAnnounced)
     platform.item->click();
     EXPECT_TRUE(platform.popover->shown);
     EXPECT_EQ(opened.count(), 2);
+    EXPECT_EQ(log.count(u"views.panel"_s), 1);
 }
 
 TEST_F(Delegate, TheContextMenuOpensTheSettingsOrQuitsAndNeverThePopover)
@@ -63,7 +65,9 @@ TEST_F(Delegate, TheSettingsWindowIsMadeOnceAndShownAgainFromEveryWayIn)
     launch();
     EXPECT_EQ(platform.settingsWindowsMade, 0);
 
+    platform.item->click();
     views.openSettings(); // the panel's settings button
+    EXPECT_FALSE(platform.popover->shown);
     ASSERT_EQ(platform.settingsWindowsMade, 1);
     QWidget *content = platform.settings->content();
     platform.settings->visible = false; // the user closes it

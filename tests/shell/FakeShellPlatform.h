@@ -62,8 +62,8 @@ private:
     std::function<void()> m_action;
 };
 
-// A popover that keeps its content as a plain child-less widget and records its
-// opening and closing.
+// A popover that shows its content as a window of its own, sized as the desktop's
+// popover sizes it, and records its opening and closing.
 class FakePopover final : public Popover {
 public:
     explicit FakePopover(QStringList &log) : m_log(log) {}
@@ -94,6 +94,10 @@ public:
     bool isShown() const override { return shown; }
     void present(const StatusItem *item) override
     {
+        if (m_content) {
+            m_content->resize(contentSize.value_or(m_content->sizeHint()));
+            m_content->show();
+        }
         anchor = item;
         shown = true;
         ++presents;
@@ -105,6 +109,8 @@ public:
         if (shown)
             m_log.append(QStringLiteral("popover.dismiss"));
         shown = false;
+        if (m_content)
+            m_content->hide();
     }
 
 private:

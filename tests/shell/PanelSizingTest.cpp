@@ -74,9 +74,9 @@ TEST_F(PanelSizing, AnEphemeralStoreResizesButNeverReadsOrSaves)
     storeHeight(700);
     launch({u"--qa-demo"_s});
     EXPECT_FALSE(delegate->panelSizing().height());
-    EXPECT_EQ(views.madePanelHeight, std::nullopt);
     EXPECT_EQ(settingsOpened, 0);
     open();
+    EXPECT_EQ(views.madePanelHeight, std::nullopt);
 
     // Starts from the panel's own height on screen, as none was chosen.
     drag(300, 260);
@@ -91,11 +91,12 @@ TEST_F(PanelSizing, TheStoredHeightIsTakenAtLaunchAndHeldToTheScreenAtEachOpenin
     platform.visibleHeight = 900;
     launch();
     EXPECT_EQ(delegate->panelSizing().height(), 5000);
-    EXPECT_EQ(views.madePanelHeight, 5000);
+    EXPECT_FALSE(host()->hasPanel()); // nothing laid out before the first opening
 
     platform.item->click();
     EXPECT_EQ(delegate->panelSizing().height(), 868);
     EXPECT_EQ(platform.popover->contentSize, QSize(390, 868));
+    EXPECT_EQ(views.madePanelHeight, 868);
     EXPECT_EQ(storedHeight().toDouble(), 5000); // holding it to the screen saves nothing
 
     platform.item->click(); // closes

@@ -45,6 +45,7 @@ TEST_F(ResizableMenuPanel, TheStripRunsAlongTheBottomEdgeWithTheGrabberAboveIt)
     sizing.setHeight(600);
     const auto host = makeHost(views);
     EXPECT_EQ(host->size(), QSize(390, 600));
+    EXPECT_FALSE(host->hasPanel());
     EXPECT_EQ(host->panel()->geometry(), QRect(0, 0, 390, 600));
     NuvoraPanelResizeView *edge = host->resizeEdge();
     EXPECT_EQ(edge->geometry(), QRect(0, 592, 390, 8));
@@ -68,8 +69,10 @@ TEST_F(ResizableMenuPanel, TheStripRunsAlongTheBottomEdgeWithTheGrabberAboveIt)
 TEST_F(ResizableMenuPanel, ThePanelFollowsTheSizing)
 {
     const auto host = makeHost(views);
+    EXPECT_FALSE(host->hasPanel());
+    EXPECT_EQ(host->sizeHint(), QSize(390, FakeShellViews::panelContentHeight)); // made to be measured
+    EXPECT_TRUE(host->hasPanel());
     EXPECT_EQ(views.madePanelHeight, std::nullopt);
-    EXPECT_EQ(host->sizeHint(), QSize(390, FakeShellViews::panelContentHeight));
 
     sizing.setHeight(640);
     EXPECT_EQ(views.panelHeights, (QList<std::optional<double>>{640}));
