@@ -17,7 +17,9 @@ namespace nuvora {
 // and word-wrap properties apply (wrapping is on by default, alignment top-left).
 // Without wrapping, a line too long for the width is elided at its end. It takes no
 // clicks, so a label inside a button lets them through to the button; clear
-// Qt::WA_TransparentForMouseEvents to give it a tooltip.
+// Qt::WA_TransparentForMouseEvents to give it a tooltip. Unwrapped lines are elided
+// at their end unless another elide mode is set (an address keeps both its ends when
+// cut in the middle).
 class KitLabel : public QLabel {
     Q_OBJECT
 public:
@@ -32,6 +34,10 @@ public:
     // Extra space between two lines, in points.
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal spacing);
+
+    // Where an unwrapped line too long for the width loses its characters.
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
+    void setElideMode(Qt::TextElideMode mode);
 
     // The width of the longest line, unwrapped.
     qreal naturalWidth() const;
@@ -52,6 +58,7 @@ private:
 
     ForegroundColor m_color;
     qreal m_lineSpacing = 0;
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };
 
 } // namespace nuvora
