@@ -15,11 +15,10 @@ namespace nuvora {
 //
 // A QLabel underneath, so screen readers read it as static text; QLabel's alignment
 // and word-wrap properties apply (wrapping is on by default, alignment top-left).
-// Without wrapping, a line too long for the width is elided at its end. It takes no
+// Without wrapping, a line too long for the width is elided (at its end unless told
+// otherwise). It takes no
 // clicks, so a label inside a button lets them through to the button; clear
-// Qt::WA_TransparentForMouseEvents to give it a tooltip. Unwrapped lines are elided
-// at their end unless another elide mode is set (an address keeps both its ends when
-// cut in the middle).
+// Qt::WA_TransparentForMouseEvents to give it a tooltip.
 class KitLabel : public QLabel {
     Q_OBJECT
 public:
@@ -35,9 +34,11 @@ public:
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal spacing);
 
-    // Where an unwrapped line too long for the width loses its characters.
+    // Where a line too long for the width loses its characters when not wrapping.
     Qt::TextElideMode elideMode() const { return m_elideMode; }
     void setElideMode(Qt::TextElideMode mode);
+    // The text as drawn at the current width: lines elided when not wrapping.
+    QString displayedText() const;
 
     // The width of the longest line, unwrapped.
     qreal naturalWidth() const;

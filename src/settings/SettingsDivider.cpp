@@ -7,26 +7,44 @@
 
 namespace nuvora {
 
+namespace {
+
+constexpr qreal separatorOpacity = 0.1;
+
+} // namespace
+
 SettingsDivider::SettingsDivider(qreal opacity, QWidget *parent) : QWidget(parent), m_opacity(opacity)
 {
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setOrientation(Qt::Horizontal);
 }
 
-QColor SettingsDivider::color() const { return NuvoraTheme::ink(KitContext::colorScheme(this), 0.1 * m_opacity); }
+void SettingsDivider::setOrientation(Qt::Orientation orientation)
+{
+    m_orientation = orientation;
+    if (orientation == Qt::Horizontal) {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        setFixedWidth(1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+    update();
+}
+
+QColor SettingsDivider::color() const
+{
+    return NuvoraTheme::ink(KitContext::colorScheme(this), separatorOpacity * m_opacity);
+}
 
 void SettingsDivider::paintEvent(QPaintEvent *)
 {
+    // Lookups happen while painting, so a scheme change needs no handling of its own.
     QPainter(this).fillRect(rect(), color());
-}
-
-bool SettingsDivider::event(QEvent *event)
-{
-    if (event->type() == KitContext::changeEvent())
-        update();
-    return QWidget::event(event);
 }
 
 } // namespace nuvora

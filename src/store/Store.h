@@ -80,8 +80,7 @@ public:
     bool ephemeral() const { return m_ephemeral; }
     // The application folder that holds the two files.
     const QString &directory() const { return m_directory; }
-    // The store's own "now": views that compare times with the accounts' (a back-off
-    // that ends) read it here.
+    // The store's one source of now; views compare times against it too.
     const Clock &clock() const { return m_parts.clock; }
 
     // The menu panel's header line.

@@ -1,6 +1,7 @@
-// The accounts page on the real store, the in-memory keyring and a provider that
-// answers from a script but adopts the local Codex login from a real file in the
-// test's home folder: every step the user takes reaches the account file on disk.
+// The accounts page in the settings window, on the real store, the in-memory keyring
+// and a provider that answers from a script but adopts the local Codex login from a
+// real file in the test's home folder: every step the user takes reaches the account
+// file on disk.
 #include "AccountsPageFixture.h"
 
 #include "kit/KitLabel.h"
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -73,11 +75,8 @@ TEST_F(AccountsPageEndToEnd, ConnectRefreshRenameMoveAndRemoveTheLocalLogin)
 {
     // One Claude account is listed already.
     storeWith({account(2)});
-    showPage();
-    ASSERT_TRUE(test::activate(window.get()));
-    // The window's removal alert, confirmed.
-    QObject::connect(page, &SettingsAccountsPage::removeRequested, store.get(),
-                     [this](QUuid id) { store->remove(id); });
+    SettingsScreen &settings = showScreen();
+    ASSERT_TRUE(test::activate(&settings));
 
     // Connect: the account is listed, saved, its credential kept, and read once.
     page->signInCard()->connectButton()->click();
@@ -116,8 +115,19 @@ TEST_F(AccountsPageEndToEnd, ConnectRefreshRenameMoveAndRemoveTheLocalLogin)
     EXPECT_EQ(onDisk()[0].id, id);
     EXPECT_EQ(onDisk()[1].id, account(2).id);
 
-    // Remove it, as the window does once the user confirms.
+    // Remove it: the window asks first, and only "移除" removes.
     row->removeButton()->click();
+    QMessageBox *alert = settings.removalAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(settings.removing()->id, id);
+    EXPECT_EQ(onDisk().size(), 2);
+    QAbstractButton *remove = nullptr;
+    for (QAbstractButton *button : alert->buttons()) {
+        if (button->text() == u"移除"_s)
+            remove = button;
+    }
+    ASSERT_NE(remove, nullptr);
+    remove->click();
     QCoreApplication::processEvents();
     ASSERT_EQ(onDisk().size(), 1);
     EXPECT_EQ(onDisk()[0].id, account(2).id);

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsAccountRow.h"
 #include "settings/SettingsAccountsPage.h"
+#include "settings/SettingsScreen.h"
 #include "store/StoreFixture.h"
 #include "support/FakeLoginFlow.h"
 #include "support/widgets/RenderCanvas.h"
@@ -33,6 +34,7 @@ protected:
 
     void TearDown() override
     {
+        screen.reset();
         window.reset();
         store.reset();
         provider.gate.open();
@@ -43,6 +45,7 @@ protected:
     // A store whose account file holds `accounts`.
     Store &storeWith(const QList<Account> &accounts)
     {
+        screen.reset();
         window.reset();
         seed(QStringLiteral("accounts.json"), Account::writeList(accounts));
         store = makeStore();
@@ -80,6 +83,17 @@ protected:
         return *page;
     }
 
+    // The whole settings window for the current store, on its accounts page.
+    SettingsScreen &showScreen()
+    {
+        window.reset();
+        screen = std::make_unique<SettingsScreen>(store.get());
+        screen->resize(800, 660);
+        screen->show();
+        page = screen->accountsPage();
+        return *screen;
+    }
+
     // The detail area of the settings window (800 less the 178 sidebar and its
     // divider), as tall as the page needs.
     void fit()
@@ -110,6 +124,7 @@ protected:
 
     std::unique_ptr<Store> store;
     std::unique_ptr<QWidget> window;
+    std::unique_ptr<SettingsScreen> screen;
     SettingsAccountsPage *page = nullptr;
     QList<QPointer<FakeLoginFlow>> flows;
 };

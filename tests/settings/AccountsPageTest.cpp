@@ -15,7 +15,9 @@
 #include "settings/SettingsTransferRow.h"
 
 #include "kit/KitTestSupport.h"
+#include "support/CaseName.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -113,6 +115,44 @@ TEST_F(AccountsPage, TransferAndRemoveButtonsAskTheWindow)
     // Asking is all: the account stays until the window's alert confirms.
     EXPECT_EQ(store->accounts().size(), 2);
 }
+
+struct TransferCase {
+    std::string name;
+    bool demo;
+    bool flagWhileOpen;
+};
+
+class TransferFromThePage : public AccountsPageFixture, public ::testing::WithParamInterface<TransferCase> {};
+
+// The settings window opens the sheet for the page's buttons; only a real store's
+// transfer flag goes up, and down again when the sheet goes.
+TEST_P(TransferFromThePage, OpensTheSheetAndSetsTheFlagOnlyOutsideTheDemo)
+{
+    if (GetParam().demo)
+        store = makeStore(true, true);
+    else
+        storeWith(connected(2));
+    SettingsScreen &settings = showScreen();
+    settings.setTransferSheetFactory(
+        [](Store *, TransferMode, std::optional<TransferPayload>, QWidget *parent) { return new QDialog(parent); });
+
+    for (const TransferMode mode : {TransferMode::export_, TransferMode::merge}) {
+        NuvoraButton *button = mode == TransferMode::export_ ? page->transferRow()->exportButton()
+                                                             : page->transferRow()->mergeButton();
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_EQ(settings.transferMode(), mode);
+        EXPECT_EQ(store->transferInProgress(), GetParam().flagWhileOpen);
+        settings.closeTransfer();
+        EXPECT_EQ(settings.transferMode(), std::nullopt);
+        EXPECT_FALSE(store->transferInProgress());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AccountsPage, TransferFromThePage,
+                         ::testing::Values(TransferCase{"RealStore", false, true},
+                                           TransferCase{"DemoStore", true, false}),
+                         test::CaseName{});
 
 TEST_F(AccountsPage, KeepsEachAccountsRowThroughMovesAdditionsAndRemovals)
 {
