@@ -199,7 +199,6 @@ void SettingsAccountRow::setAccount(const Account &account, bool first, bool las
     m_error->setText(showError ? *account.error : QString());
     m_error->setVisible(showError);
 
-    m_backoff->arm(account.nextAttemptAt);
     showStoredNickname();
     follow();
 }
@@ -208,12 +207,29 @@ void SettingsAccountRow::follow()
 {
     if (!m_store)
         return;
+    // Only a row on screen waits for its back-off to end; it looks again when shown.
+    if (isVisible())
+        m_backoff->arm(m_account.nextAttemptAt);
+    else
+        m_backoff->disarm();
     m_identity->setText(title(m_account.provider) + u" · "_s + m_store->email(m_account.email));
     const Actions enabled = actionsFor(*m_store, m_account, m_first, m_last, m_store->clock().now());
     m_up->setEnabled(enabled.moveUp);
     m_down->setEnabled(enabled.moveDown);
     m_refresh->setEnabled(enabled.refresh);
     m_remove->setEnabled(enabled.remove);
+}
+
+void SettingsAccountRow::showEvent(QShowEvent *event)
+{
+    NuvoraCardElevation::showEvent(event);
+    follow();
+}
+
+void SettingsAccountRow::hideEvent(QHideEvent *event)
+{
+    NuvoraCardElevation::hideEvent(event);
+    m_backoff->disarm();
 }
 
 void SettingsAccountRow::edited(const QString &text)

@@ -73,12 +73,17 @@ public:
     KitLabel *statusLabel() const { return m_status; }
     NuvoraReauthorizeButton *reauthorizeButton() const { return m_reauthorize; }
     KitLabel *errorLine() const { return m_error; }
-    // Wakes the refresh button when the back-off ends.
+    // Wakes the refresh button when the back-off ends; armed only while the row is
+    // shown.
     ClockAlarm *backoffAlarm() const { return m_backoff; }
 
 Q_SIGNALS:
     // The remove button: the settings window asks before it removes.
     void removeRequested(QUuid id);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void edited(const QString &text);

@@ -183,6 +183,26 @@ TEST_F(AccountRows, ARefreshHeldBackComesBackWhenItsTimeHasCome)
     EXPECT_FALSE(row->backoffAlarm()->isArmed());
 }
 
+TEST_F(AccountRows, KeepTimeOnlyWhileShown)
+{
+    QList<Account> accounts = connected(1);
+    accounts[0].nextAttemptAt = clock.now() + 30;
+    storeWith(accounts);
+    showPage();
+    SettingsAccountRow *row = rowAt(0);
+    ASSERT_TRUE(row->backoffAlarm()->isArmed());
+
+    // The settings window is closed (and kept): nothing waits.
+    window->hide();
+    EXPECT_FALSE(row->backoffAlarm()->isArmed());
+
+    // Opened again after the back-off has ended: the button is back at once.
+    clock.advance(60);
+    window->show();
+    EXPECT_TRUE(row->refreshButton()->isEnabled());
+    EXPECT_FALSE(row->backoffAlarm()->isArmed());
+}
+
 struct StatusCase {
     std::string name;
     std::function<void(Account &)> edit;
