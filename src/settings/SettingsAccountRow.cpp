@@ -7,7 +7,6 @@
 #include "kit/NuvoraIconButton.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PlainText.h"
-#include "kit/SystemColor.h"
 #include "panel/NuvoraReauthorizeButton.h"
 #include "panel/ProviderBadge.h"
 #include "settings/ClockAlarm.h"
@@ -111,7 +110,7 @@ SettingsAccountRow::SettingsAccountRow(Store *store, const Account &account, QWi
     m_source->setForeground(ForegroundStyle::secondary);
     m_source->setWordWrap(false);
     m_status->setWordWrap(false);
-    m_error->setForeground(ForegroundColor::fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); }));
+    m_error->setForeground(ForegroundColor::warning());
 
     auto *names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
@@ -130,9 +129,9 @@ SettingsAccountRow::SettingsAccountRow(Store *store, const Account &account, QWi
     main->setSpacing(11);
     main->addWidget(m_badge, 0, Qt::AlignVCenter);
     main->addLayout(names, 1);
-    // The field takes the width; a spacer of 4 stays between it and the buttons, with
-    // the stack's spacing on both sides of it.
-    main->addSpacing(4);
+    // The field takes the width; a spacer of at least 4 stays between it and the
+    // buttons, with the stack's spacing on both of its sides (the layout puts one in).
+    main->addSpacing(4 + main->spacing());
     main->addLayout(actions);
 
     auto *status = new QHBoxLayout;
@@ -183,7 +182,7 @@ void SettingsAccountRow::setAccount(const Account &account, bool first, bool las
     m_reauthorize->setVisible(status == Status::reauthorize);
     switch (status) {
     case Status::error:
-        m_status->setForeground(ForegroundColor::fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); }));
+        m_status->setForeground(ForegroundColor::warning());
         break;
     case Status::waiting:
         m_status->setForeground(ForegroundStyle::secondary);
