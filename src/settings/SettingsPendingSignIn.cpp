@@ -32,11 +32,19 @@ SettingsPendingSignIn::SettingsPendingSignIn(Store *store, QWidget *parent)
     follow();
 }
 
+// The Codex sign-in page opens in the user's default browser on Linux, so the row
+// names the place where the user finishes it; Claude signs in in our own window.
+QString SettingsPendingSignIn::pendingText(Provider provider)
+{
+    const QString place = provider == Provider::codex ? u"浏览器"_s : u"登录窗口"_s;
+    return u"请在"_s + place + u"完成 "_s + title(provider) + u" 授权"_s;
+}
+
 void SettingsPendingSignIn::follow()
 {
     const std::optional<Provider> running = m_store ? m_store->loginProvider() : std::nullopt;
     if (running)
-        m_label->setText(u"请在登录窗口完成 "_s + title(*running) + u" 授权"_s);
+        m_label->setText(pendingText(*running));
     // Shown only inside its page: a widget without a parent would open as a window.
     if (!running)
         hide();

@@ -70,7 +70,8 @@ TEST_F(AccountsPage, SignsInThroughTheStoreAndShowsTheRunningSignInUntilCancelle
         EXPECT_TRUE(flows.last()->running());
         EXPECT_EQ(store->loginProvider(), chosen);
         EXPECT_TRUE(pending->isVisible());
-        EXPECT_EQ(pending->label()->text(), u"请在登录窗口完成 "_s + title(chosen) + u" 授权"_s);
+        EXPECT_EQ(pending->label()->text(), chosen == Provider::codex ? u"请在浏览器完成 Codex 授权"_s
+                                                                      : u"请在登录窗口完成 Claude 授权"_s);
 
         pending->cancelButton()->click();
         EXPECT_EQ(store->loginProvider(), std::nullopt);
