@@ -39,6 +39,12 @@ void KitLabel::setLineSpacing(qreal spacing)
     update();
 }
 
+void KitLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    update();
+}
+
 qreal KitLabel::layOut(qreal width, QPainter *painter, QPointF origin, qreal *widest) const
 {
     const QFont font = this->font();
@@ -53,7 +59,7 @@ qreal KitLabel::layOut(qreal width, QPainter *painter, QPointF origin, qreal *wi
     bool first = true;
     const QStringList paragraphs = text().split(QLatin1Char('\n'));
     for (const QString &paragraph : paragraphs) {
-        QTextLayout layout(wordWrap() ? paragraph : metrics.elidedText(paragraph, Qt::ElideRight, width), font);
+        QTextLayout layout(wordWrap() ? paragraph : metrics.elidedText(paragraph, m_elideMode, width), font);
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {

@@ -15,7 +15,8 @@ namespace nuvora {
 //
 // A QLabel underneath, so screen readers read it as static text; QLabel's alignment
 // and word-wrap properties apply (wrapping is on by default, alignment top-left).
-// Without wrapping, a line too long for the width is elided at its end. It takes no
+// Without wrapping, a line too long for the width is elided (at its end unless told
+// otherwise). It takes no
 // clicks, so a label inside a button lets them through to the button; clear
 // Qt::WA_TransparentForMouseEvents to give it a tooltip.
 class KitLabel : public QLabel {
@@ -32,6 +33,11 @@ public:
     // Extra space between two lines, in points.
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal spacing);
+
+    // Where a line that does not wrap loses its excess: its end by default; names and
+    // file names keep both ends (Qt::ElideMiddle).
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
+    void setElideMode(Qt::TextElideMode mode);
 
     // The width of the longest line, unwrapped.
     qreal naturalWidth() const;
@@ -52,6 +58,7 @@ private:
 
     ForegroundColor m_color;
     qreal m_lineSpacing = 0;
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };
 
 } // namespace nuvora
