@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nuvora {
 
 using namespace Qt::StringLiterals;
@@ -57,15 +59,12 @@ AccountTransferSheet::AccountTransferSheet(Store *store, TransferMode mode,
     setWindowTitle(TransferSheetHeader::title(mode));
     KitContext::installRoot(this, store, &SystemLook::instance());
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(makeBody(), 0, Qt::AlignCenter);
-    if (parent) {
+    m_body = makeBody();
+    m_body->setParent(this);
+    // The body's layout has done its work by the time the filter hears of it.
+    m_body->installEventFilter(this);
+    if (parent)
         setWindowModality(Qt::WindowModal);
-        outer->setSizeConstraint(QLayout::SetFixedSize);
-    } else {
-        outer->setSizeConstraint(QLayout::SetMinimumSize);
-    }
 
     connect(&UiBus::instance(), &UiBus::endEditing, this, &AccountTransferSheet::endEditing);
     if (m_store) {
@@ -75,6 +74,7 @@ AccountTransferSheet::AccountTransferSheet(Store *store, TransferMode mode,
         connect(m_store, &Store::settingsChanged, this, &AccountTransferSheet::refresh);
     }
     refresh();
+    fit();
 }
 
 AccountTransferSheet::~AccountTransferSheet()
@@ -138,6 +138,37 @@ QWidget *AccountTransferSheet::makeBody()
     row->addWidget(m_primary, 0, Qt::AlignVCenter);
     column->addWidget(item(buttons, spacing));
     return body;
+}
+
+void AccountTransferSheet::fit()
+{
+    // As high as the content at the sheet's width, however much the lines wrap.
+    const QSize content(sheetWidth, m_body->heightForWidth(sheetWidth));
+    if (parentWidget())
+        setFixedSize(content);
+    else
+        setMinimumSize(content);
+    place();
+}
+
+void AccountTransferSheet::place()
+{
+    const QSize content(sheetWidth, m_body->heightForWidth(sheetWidth));
+    m_body->setGeometry(QRect(QPoint((width() - content.width()) / 2, std::max(0, (height() - content.height()) / 2)),
+                              content));
+}
+
+bool AccountTransferSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::LayoutRequest)
+        fit();
+    return QDialog::eventFilter(watched, event);
+}
+
+void AccountTransferSheet::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    place();
 }
 
 void AccountTransferSheet::setFileDialogs(std::unique_ptr<TransferFileDialogs> dialogs)
@@ -324,13 +355,21 @@ void AccountTransferSheet::appeared()
         if (m_store->ephemeral() && m_mode == TransferMode::merge)
             m_unlocked = m_previewPayload;
     }
+    // The sheet opens on the selection; its marks do not move in.
+    if (m_exportForm)
+        m_exportForm->setSelection(all, false);
     setSelected(all);
 }
 
 void AccountTransferSheet::disappeared()
 {
     m_shown = false;
+    // Work still running is disowned: its result finds the session changed.
     ++m_session;
+    if (m_busy) {
+        m_busy = false;
+        Q_EMIT busyChanged(false);
+    }
     wipe();
     if (m_store)
         m_store->setTransferInProgress(false);

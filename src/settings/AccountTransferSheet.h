@@ -111,9 +111,15 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeBody();
+    // Sizes the sheet to its content: exactly with a parent window, at least without.
+    void fit();
+    // Centres the content in the window.
+    void place();
     void appeared();
     void disappeared();
     // Drops the secrets the sheet holds.
@@ -153,6 +159,7 @@ private:
     quint64 m_session = 0;
     bool m_shown = false;
 
+    QWidget *m_body = nullptr;
     TransferExportForm *m_exportForm = nullptr;
     TransferImportForm *m_importForm = nullptr;
     QWidget *m_busyItem = nullptr;

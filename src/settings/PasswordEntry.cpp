@@ -11,11 +11,25 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QVBoxLayout>
 
 namespace nuvora {
 
 namespace {
+
+// Typed characters show as bullets at the size of the text around them; the
+// style's default is a full-size circle.
+class BulletStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return 0x2022;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 constexpr qreal boxRadius = 11;
 constexpr int padding = 12;
@@ -32,6 +46,9 @@ PasswordEntry::PasswordEntry(const QString &title, const QString &placeholder, T
     m_title->setForeground(ForegroundStyle::secondary);
     m_title->setWordWrap(false);
 
+    auto *bullets = new BulletStyle;
+    bullets->setParent(m_field);
+    m_field->setStyle(bullets);
     m_field->setEchoMode(QLineEdit::Password);
     m_field->setFrame(false);
     m_field->setTextMargins(0, 0, 0, 0);

@@ -72,9 +72,16 @@ void TransferAccountSelectionStyle::setAccount(const Account &account, const QSt
     setAccessibleName(m_name->text() + u"，"_s + m_detail->text());
 }
 
+void TransferAccountSelectionStyle::setSelected(bool on, bool animated)
+{
+    m_animated = animated;
+    setChecked(on);
+    m_animated = true;
+}
+
 void TransferAccountSelectionStyle::showChecked(bool on)
 {
-    m_mark->setOn(on);
+    m_mark->setOn(on, m_animated);
     AccessibleValue::set(this, on ? u"已选择"_s : u"未选择"_s);
 }
 

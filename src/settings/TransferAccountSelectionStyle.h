@@ -24,6 +24,9 @@ public:
     TransferAccountSelectionStyle(const Account &account, const QString &shownEmail, QWidget *parent = nullptr);
 
     const QUuid &accountId() const { return m_id; }
+    // Checks or unchecks the row; without `animated` its mark changes at once (a row
+    // that is just being shown). A click toggles it with the mark's motion.
+    void setSelected(bool on, bool animated);
     void setAccount(const Account &account, const QString &shownEmail);
 
     static QString nameLine(const Account &account);
@@ -38,6 +41,7 @@ private:
     void showChecked(bool on);
 
     QUuid m_id;
+    bool m_animated = true;
     ProviderBadge *m_badge;
     KitLabel *m_name;
     KitLabel *m_detail;

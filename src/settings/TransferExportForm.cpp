@@ -171,7 +171,7 @@ void TransferExportForm::rebuildRows()
             m_list->addRow(divider);
         }
         auto *row = new TransferAccountSelectionStyle(account, m_store->email(account.email));
-        row->setChecked(m_selected.contains(account.id));
+        row->setSelected(m_selected.contains(account.id), false);
         const QUuid id = account.id;
         connect(row, &QAbstractButton::clicked, this, [this, id](bool on) { Q_EMIT toggled(id, on); });
         m_list->addRow(row);
@@ -180,7 +180,7 @@ void TransferExportForm::rebuildRows()
     setSelection(m_selected);
 }
 
-void TransferExportForm::setSelection(const QSet<QUuid> &selected)
+void TransferExportForm::setSelection(const QSet<QUuid> &selected, bool animated)
 {
     m_selected = selected;
     const qsizetype total = m_store ? m_store->accounts().size() : 0;
@@ -189,7 +189,7 @@ void TransferExportForm::setSelection(const QSet<QUuid> &selected)
     m_selectAll->setText(selected.size() == total ? u"取消全选"_s : u"全选"_s);
     m_selectAll->updateGeometry();
     for (TransferAccountSelectionStyle *row : rows())
-        row->setChecked(selected.contains(row->accountId()));
+        row->setSelected(selected.contains(row->accountId()), animated);
     m_reminder->setVisible(selected.isEmpty());
 }
 

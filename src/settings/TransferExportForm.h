@@ -31,8 +31,8 @@ public:
     explicit TransferExportForm(Store *store, QWidget *parent = nullptr);
 
     // Shows `selected`: the counter, the select-all label, each row's mark and the
-    // reminder.
-    void setSelection(const QSet<QUuid> &selected);
+    // reminder. Without `animated` the marks change at once.
+    void setSelection(const QSet<QUuid> &selected, bool animated = true);
 
     PasswordEntry *passwordEntry() const { return m_password; }
     PasswordEntry *confirmationEntry() const { return m_confirmation; }

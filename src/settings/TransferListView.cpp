@@ -18,12 +18,13 @@ TransferListView::TransferListView(int spacing, QWidget *parent) : QScrollArea(p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(spacing);
     m_column->addStretch(1);
     setWidget(content);
+    // The area fills its content's background on taking it; the card shows through.
+    content->setAutoFillBackground(false);
 }
 
 void TransferListView::addRow(QWidget *row, Qt::Alignment alignment)

@@ -30,12 +30,15 @@ TransferSelectionMark::TransferSelectionMark(bool isOn, QWidget *parent)
     connect(m_progress, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-void TransferSelectionMark::setOn(bool on)
+void TransferSelectionMark::setOn(bool on, bool animated)
 {
     if (on == m_isOn)
         return;
     m_isOn = on;
-    m_progress->animateTo(on ? 1 : 0, 0.16, KitEasing::easeOut());
+    if (animated)
+        m_progress->animateTo(on ? 1 : 0, 0.16, KitEasing::easeOut());
+    else
+        m_progress->jumpTo(on ? 1 : 0);
     update();
 }
 

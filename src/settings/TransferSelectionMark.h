@@ -19,7 +19,8 @@ public:
     explicit TransferSelectionMark(bool isOn = false, QWidget *parent = nullptr);
 
     bool isOn() const { return m_isOn; }
-    void setOn(bool on);
+    // Without `animated` the mark shows the new state at once.
+    void setOn(bool on, bool animated = true);
     // 0 off .. 1 on, as drawn now.
     qreal progress() const;
 
