@@ -3,7 +3,6 @@
 #include "core/CanonicalText.h"
 #include "core/TextMeasure.h"
 #include "kit/KitContext.h"
-#include "kit/KitDivider.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/NuvoraButton.h"
@@ -13,6 +12,7 @@
 #include "kit/UiBus.h"
 #include "settings/DesktopTransferFileDialogs.h"
 #include "settings/PasswordEntry.h"
+#include "settings/SettingsDivider.h"
 #include "settings/TransferBusyRow.h"
 #include "settings/TransferExportForm.h"
 #include "settings/TransferImportForm.h"
@@ -100,7 +100,7 @@ QWidget *AccountTransferSheet::makeBody()
         connect(m_exportForm, &TransferExportForm::selectAllPressed, this, &AccountTransferSheet::selectAllPressed);
         form = m_exportForm;
     } else {
-        column->addWidget(item(new KitDivider, spacing));
+        column->addWidget(item(new SettingsDivider, spacing));
         m_importForm = new TransferImportForm(m_store);
         connect(m_importForm, &TransferImportForm::chooseFileRequested, this, &AccountTransferSheet::chooseFile);
         form = m_importForm;
@@ -123,7 +123,7 @@ QWidget *AccountTransferSheet::makeBody()
     m_errorItem = item(m_errorLabel, spacing);
     column->addWidget(m_errorItem);
 
-    column->addWidget(item(new KitDivider(0.55), spacing));
+    column->addWidget(item(new SettingsDivider(0.55), spacing));
 
     auto *buttons = new QWidget;
     auto *row = new QHBoxLayout(buttons);

@@ -1,7 +1,6 @@
 #include "settings/TransferExportForm.h"
 
 #include "core/CanonicalText.h"
-#include "kit/KitDivider.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/KitSymbol.h"
@@ -9,6 +8,7 @@
 #include "kit/NuvoraSurfaceLayer.h"
 #include "kit/SystemColor.h"
 #include "settings/PasswordEntry.h"
+#include "settings/SettingsDivider.h"
 #include "settings/TransferAccountSelectionStyle.h"
 #include "settings/TransferGlyphView.h"
 #include "settings/TransferListView.h"
@@ -166,8 +166,11 @@ void TransferExportForm::rebuildRows()
     for (qsizetype index = 0; index < accounts.size(); ++index) {
         const Account &account = accounts[index];
         if (index > 0) {
-            auto *divider = new KitDivider(0.55);
-            divider->setContentsMargins(56, 0, 12, 0);
+            // Under the text column, clear of the badge.
+            auto *divider = new QWidget;
+            auto *inset = new QHBoxLayout(divider);
+            inset->setContentsMargins(56, 0, 12, 0);
+            inset->addWidget(new SettingsDivider(0.55));
             m_list->addRow(divider);
         }
         auto *row = new TransferAccountSelectionStyle(account, m_store->email(account.email));

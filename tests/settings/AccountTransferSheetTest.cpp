@@ -10,6 +10,7 @@
 #include "kit/UiBus.h"
 #include "settings/TransferBusyRow.h"
 #include "settings/TransferExportForm.h"
+#include "settings/SettingsScreen.h"
 #include "settings/TransferImportForm.h"
 #include "support/CaseName.h"
 
@@ -285,6 +286,40 @@ TEST_F(TransferSheet, ThePresenterClosingItAlsoClearsTheFlag)
 
     sheet.reset();
     EXPECT_FALSE(store->transferInProgress());
+}
+
+TEST_F(TransferSheet, TheSettingsWindowPresentsItAndHearsItClose)
+{
+    auto store = storeWithSessions({1});
+    SettingsScreen screen(store.get());
+    screen.resize(800, 660);
+    screen.show();
+    screen.openTransfer(TransferMode::merge);
+    auto *sheet = qobject_cast<AccountTransferSheet *>(screen.transferSheet());
+    ASSERT_NE(sheet, nullptr);
+    const QPointer<AccountTransferSheet> alive(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->width(), AccountTransferSheet::sheetWidth);
+    EXPECT_TRUE(store->transferInProgress());
+    sheet->setFileDialogs(std::make_unique<test::FakeTransferFileDialogs>(questions));
+    writeAll(path(u"any.nuvora"_s), "no transfer file at all");
+    sheet->importForm()->chooseFileButton()->click();
+    answerOpen(path(u"any.nuvora"_s));
+    typePasswords(*sheet, u"typed"_s, {});
+
+    // The window's own close request waits for the work like Cancel does.
+    sheet->primaryButton()->click();
+    ASSERT_TRUE(sheet->isBusy());
+    screen.closeTransfer();
+    EXPECT_EQ(screen.transferMode(), TransferMode::merge);
+    EXPECT_TRUE(store->transferInProgress());
+    ASSERT_TRUE(waitUntilIdle(*sheet));
+
+    sheet->cancelButton()->click();
+    EXPECT_EQ(screen.transferMode(), std::nullopt);
+    EXPECT_FALSE(store->transferInProgress());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
 }
 
 // ---- Focus ----

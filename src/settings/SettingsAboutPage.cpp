@@ -1,0 +1,136 @@
+#include "settings/SettingsAboutPage.h"
+
+#include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/NuvoraButton.h"
+#include "kit/NuvoraTheme.h"
+#include "kit/Squircle.h"
+#include "panel/OpenSourceNoticesView.h"
+#include "panel/UpdateActions.h"
+#include "panel/UpdateLogoButton.h"
+#include "settings/NuvoraVersion.h"
+#include "settings/SettingsHeading.h"
+#include "store/Store.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal productLogoSize = 76;
+constexpr qreal noteLineSpacing = 4;
+
+// An untitled group box as the desktop draws one: a faint inset plate with a
+// hairline edge around its content.
+class NotesBox final : public QWidget {
+public:
+    static constexpr qreal radius = 8;
+    static constexpr int inset = 4;
+
+    NotesBox()
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setContentsMargins(inset, inset, inset, inset);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme scheme = KitContext::colorScheme(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(NuvoraTheme::ink(scheme, 0.07), 0.5));
+        painter.setBrush(NuvoraTheme::ink(scheme, scheme == ColorScheme::dark ? 0.05 : 0.035));
+        painter.drawPath(Squircle::path(Squircle::strokeInside(rect(), 0.5), radius));
+    }
+};
+
+KitLabel *note(const QString &text)
+{
+    auto *label = new KitLabel(text, 11, KitFont::regular);
+    label->setForeground(ForegroundStyle::secondary);
+    label->setLineSpacing(noteLineSpacing);
+    return label;
+}
+
+KitLabel *line(const QString &text, qreal size, int weight, ForegroundStyle style)
+{
+    auto *label = new KitLabel(text, size, weight);
+    label->setForeground(style);
+    label->setWordWrap(false);
+    return label;
+}
+
+} // namespace
+
+SettingsAboutPage::SettingsAboutPage(Store *store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_heading(new SettingsHeading(u"关于 Nuvora"_s, NuvoraVersion::label())),
+      m_update(new NuvoraButton(u"检查更新…"_s)), m_logo(new UpdateLogoButton(productLogoSize)),
+      m_notices(new OpenSourceNoticesView)
+{
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(22);
+
+    auto *headingRow = new QHBoxLayout;
+    headingRow->addWidget(m_heading, 0, Qt::AlignVCenter);
+    headingRow->addStretch(1);
+    headingRow->addWidget(m_update, 0, Qt::AlignVCenter);
+    page->addLayout(headingRow);
+    connect(m_update, &QAbstractButton::clicked, this, [] { requestUpdateCheck(); });
+
+    auto *product = new QHBoxLayout;
+    product->setContentsMargins(0, 18, 0, 18);
+    product->setSpacing(20);
+    product->addWidget(m_logo, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(7);
+    texts->addWidget(line(u"Nuvora"_s, 25, KitFont::semibold, ForegroundStyle::primary));
+    texts->addWidget(line(u"Codex 与 Claude 的本机用量助手"_s, 12, KitFont::regular, ForegroundStyle::secondary));
+    texts->addWidget(line(u"系统托盘 · 多账号 · 无需 API Key"_s, 10, KitFont::regular, ForegroundStyle::tertiary));
+    product->addLayout(texts, 1);
+    page->addLayout(product);
+
+    auto *notes = new NotesBox;
+    auto *noteColumn = new QVBoxLayout(notes);
+    noteColumn->setContentsMargins(12, 12, 12, 12);
+    noteColumn->setSpacing(12);
+    noteColumn->addWidget(line(u"关于数据"_s, 12, KitFont::semibold, ForegroundStyle::primary));
+    noteColumn->addWidget(note(u"剩余百分比根据平台返回的已用比例计算。平台未返回的数据不会被补成 0。"
+                               u"网络或登录失效时，上次成功数据会明确标注。恢复时间仅表示用量窗口重置。"_s));
+    noteColumn->addWidget(note(u"本软件是独立工具，与 OpenAI、Anthropic 无隶属关系。平台登录与用量查询方式可能变化；"
+                               u"Claude 可能要求重新验证或限制第三方登录窗口。"_s));
+    page->addWidget(notes);
+
+    page->addWidget(m_notices);
+
+    refresh();
+}
+
+bool SettingsAboutPage::canCheckForUpdates(const Store *store)
+{
+    return store && !store->ephemeral() && UpdateActions::registered();
+}
+
+void SettingsAboutPage::showEvent(QShowEvent *event)
+{
+    // The shell registers its update actions at launch; ask again on each showing.
+    refresh();
+    QWidget::showEvent(event);
+}
+
+void SettingsAboutPage::refresh()
+{
+    m_heading->setSubtitle(NuvoraVersion::label());
+    m_update->setEnabled(canCheckForUpdates(m_store));
+}
+
+} // namespace nuvora
+
+#include "moc_SettingsAboutPage.cpp"

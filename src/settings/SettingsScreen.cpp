@@ -1,0 +1,284 @@
+#include "settings/SettingsScreen.h"
+
+#include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/KitSymbol.h"
+#include "kit/NuvoraButton.h"
+#include "kit/NuvoraScrollEdgeFade.h"
+#include "kit/NuvoraTheme.h"
+#include "kit/SystemLook.h"
+#include "panel/NuvoraMenuScrollChrome.h"
+#include "services/Clock.h"
+#include "settings/AccountTransferSheet.h"
+#include "settings/SettingsAboutPage.h"
+#include "settings/SettingsDivider.h"
+#include "settings/SettingsGeneralPage.h"
+#include "settings/SettingsHeading.h"
+#include "settings/SettingsNotice.h"
+#include "settings/SettingsSidebar.h"
+#include "store/Store.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int detailPadding = 30;
+constexpr int detailSpacing = 22;
+
+QDialog *makeTransferSheet(Store *store, TransferMode mode, std::optional<TransferPayload> preview, QWidget *parent)
+{
+    return new AccountTransferSheet(store, mode, std::move(preview), parent);
+}
+
+QWidget *demoLine()
+{
+    auto *line = new QWidget;
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    row->addWidget(new KitSymbol(Symbol::eye, 11, QFont::Normal, ForegroundStyle::secondary), 0, Qt::AlignVCenter);
+    auto *text = new KitLabel(u"界面演示 · 示例账号"_s, 11, KitFont::regular);
+    text->setForeground(ForegroundStyle::secondary);
+    text->setWordWrap(false);
+    row->addWidget(text, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return line;
+}
+
+QWidget *accountsPlaceholder()
+{
+    return new SettingsHeading(u"你的 AI 账号"_s, u"连接、管理，在这里整理好每一个账号。"_s);
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(Store *store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_sidebar(new SettingsSidebar(store)), m_detail(new QScrollArea),
+      m_demoLabel(demoLine()), m_accountsPage(accountsPlaceholder()), m_generalPage(new SettingsGeneralPage(store)),
+      m_aboutPage(new SettingsAboutPage(store)),
+      m_storageNotice(new SettingsNotice({}, u"exclamationmark.triangle"_s)),
+      m_messageNotice(new SettingsNotice({}, u"info.circle"_s)), m_sheetFactory(makeTransferSheet)
+{
+    setMinimumSize(minimumContentSize);
+    KitContext::installRoot(this, store, &SystemLook::instance());
+
+    auto *window = new QHBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->addWidget(m_sidebar);
+    auto *divider = new SettingsDivider;
+    divider->setOrientation(Qt::Vertical);
+    window->addWidget(divider);
+    window->addWidget(m_detail, 1);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(detailPadding, detailPadding, detailPadding, detailPadding);
+    column->setSpacing(detailSpacing);
+    column->addWidget(m_demoLabel);
+    column->addWidget(m_accountsPage);
+    column->addWidget(m_generalPage);
+    column->addWidget(m_aboutPage);
+    column->addWidget(m_storageNotice);
+    column->addWidget(m_messageNotice);
+    column->addStretch(1);
+
+    // The canvas shows through the scroll area; its edges fade into it.
+    m_detail->setFrameShape(QFrame::NoFrame);
+    m_detail->setWidgetResizable(true);
+    m_detail->setAutoFillBackground(false);
+    m_detail->viewport()->setAutoFillBackground(false);
+    m_detail->setWidget(content);
+    content->setAutoFillBackground(false); // after setWidget(), which turns it on
+    NuvoraMenuScrollChrome::apply(m_detail);
+    new NuvoraScrollEdgeFade(m_detail->viewport(), 14, 22);
+
+    m_demoLabel->setVisible(m_store && m_store->demo());
+    if (m_store) {
+        connect(m_store, &Store::selectionChanged, this, &SettingsScreen::showPage);
+        connect(m_store, &Store::storageErrorChanged, this, &SettingsScreen::showNotices);
+        connect(m_store, &Store::messageChanged, this, &SettingsScreen::showNotices);
+    }
+    showPage();
+    showNotices();
+}
+
+SettingsScreen::~SettingsScreen()
+{
+    // A sheet still shown goes with the screen, and clears the flag as any closing does.
+    if (m_sheet) {
+        QDialog *sheet = m_sheet;
+        sheet->disconnect(this);
+        transferClosed(m_sheetSerial);
+        delete sheet;
+    }
+    if (m_alert)
+        m_alert->disconnect(this);
+}
+
+QWidget *SettingsScreen::currentPage() const
+{
+    const QString selection = m_store ? m_store->selection() : QString();
+    if (selection == u"accounts"_s)
+        return m_accountsPage;
+    if (selection == u"general"_s)
+        return m_generalPage;
+    return m_aboutPage;
+}
+
+std::optional<QString> SettingsScreen::hoveredSidebar() const { return m_sidebar->hoveredPage(); }
+
+void SettingsScreen::showPage()
+{
+    QWidget *shown = currentPage();
+    for (QWidget *page : {m_accountsPage, static_cast<QWidget *>(m_generalPage), static_cast<QWidget *>(m_aboutPage)})
+        page->setVisible(page == shown);
+}
+
+void SettingsScreen::showNotices()
+{
+    const std::optional<QString> storageError = m_store ? m_store->storageError() : std::nullopt;
+    const std::optional<QString> message = m_store ? m_store->message() : std::nullopt;
+    m_storageNotice->setText(storageError.value_or(QString()));
+    m_storageNotice->setVisible(storageError.has_value());
+    m_messageNotice->setText(message.value_or(QString()));
+    m_messageNotice->setVisible(message.has_value());
+}
+
+void SettingsScreen::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+}
+
+// ---- Removal ----
+
+QMessageBox *SettingsScreen::removalAlert() const { return m_alert; }
+
+void SettingsScreen::requestRemoval(QUuid id)
+{
+    if (!m_store || m_alert)
+        return;
+    const QList<Account> &accounts = m_store->accounts();
+    const auto found = std::find_if(accounts.begin(), accounts.end(), [&](const Account &a) { return a.id == id; });
+    if (found == accounts.end())
+        return;
+    m_removing = *found;
+
+    auto *alert = new QMessageBox(this);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setWindowTitle(u"移除这个账号？"_s);
+    alert->setText(u"移除这个账号？"_s);
+    alert->setInformativeText(u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s);
+    QPushButton *cancel = alert->addButton(u"取消"_s, QMessageBox::RejectRole);
+    QPushButton *remove = alert->addButton(u"移除"_s, QMessageBox::DestructiveRole);
+    // Escape and Return both keep the account; only a deliberate click removes it.
+    alert->setEscapeButton(cancel);
+    alert->setDefaultButton(cancel);
+    m_alert = alert;
+    connect(alert, &QDialog::finished, this, [this, alert, remove] {
+        const bool confirmed = alert->clickedButton() == remove;
+        m_alert.clear();
+        alert->deleteLater();
+        removalAnswered(confirmed);
+    });
+    alert->setWindowModality(Qt::WindowModal);
+    alert->open();
+}
+
+void SettingsScreen::removalAnswered(bool confirmed)
+{
+    if (confirmed && m_removing && m_store)
+        m_store->remove(m_removing->id);
+    m_removing.reset();
+}
+
+// ---- Account transfer ----
+
+QDialog *SettingsScreen::transferSheet() const { return m_sheet; }
+
+void SettingsScreen::setTransferSheetFactory(TransferSheetFactory factory)
+{
+    m_sheetFactory = factory ? std::move(factory) : TransferSheetFactory(makeTransferSheet);
+}
+
+void SettingsScreen::openTransfer(TransferMode mode)
+{
+    if (!m_store || m_sheetShown)
+        return;
+    if (!m_store->demo()) {
+        if (!m_store->canTransfer())
+            return;
+        m_store->setTransferInProgress(true);
+    }
+    const quint64 serial = ++m_sheetSerial;
+    m_sheetShown = true;
+    m_transferMode = mode;
+
+    QDialog *sheet = m_sheetFactory(m_store, mode, previewPayload(), this);
+    if (!sheet) {
+        transferClosed(serial);
+        return;
+    }
+    m_sheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, serial] { transferClosed(serial); });
+    connect(sheet, &QObject::destroyed, this, [this, serial] {
+        // Only a QWidget by now: forget it before anything looks at it as a dialog.
+        if (serial == m_sheetSerial)
+            m_sheet.clear();
+        transferClosed(serial);
+    });
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+}
+
+void SettingsScreen::closeTransfer()
+{
+    if (m_sheet)
+        m_sheet->reject();
+}
+
+void SettingsScreen::transferClosed(quint64 sheet)
+{
+    if (!m_sheetShown || sheet != m_sheetSerial)
+        return;
+    m_sheetShown = false;
+    if (QDialog *shown = m_sheet) {
+        m_sheet.clear();
+        shown->disconnect(this);
+        shown->hide();
+        shown->deleteLater();
+    }
+    m_transferMode.reset();
+    if (m_store)
+        m_store->setTransferInProgress(false);
+}
+
+std::optional<TransferPayload> SettingsScreen::previewPayload() const
+{
+    if (!m_store || !m_store->demo() || m_store->accounts().isEmpty())
+        return std::nullopt;
+    const Account newcomer{.id = QUuid::createUuid(),
+                           .provider = Provider::codex,
+                           .identity = u"design-new"_s,
+                           .email = u"new-device@example.com"_s,
+                           .nickname = u"新电脑追加的账号"_s,
+                           .source = u"独立登录"_s};
+    return TransferPayload::make({TransferEntry::portable(m_store->accounts().first(), std::nullopt),
+                                  TransferEntry::portable(newcomer, std::nullopt)},
+                                 SystemClock().now());
+}
+
+} // namespace nuvora
+
+#include "moc_SettingsScreen.cpp"

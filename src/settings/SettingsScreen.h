@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/Account.h"
+#include "core/TransferPayload.h"
+#include "settings/TransferMode.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QMessageBox;
+class QScrollArea;
+
+namespace nuvora {
+
+class SettingsAboutPage;
+class SettingsGeneralPage;
+class SettingsNotice;
+class SettingsSidebar;
+class Store;
+
+// The content of the settings window: the sidebar beside a scrolling detail column
+// that shows the page the store's selection names ("accounts", "general", any other
+// value the about page), under it the warning for an unreadable account file and then
+// the store's message. Only the demo store shows the "界面演示 · 示例账号" line above the
+// page. Its colour scheme follows the store's appearance preference, live.
+//
+// It also presents the window's two modal surfaces: the confirmation before an
+// account is removed, and the account-transfer sheet, each window-modal.
+class SettingsScreen final : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the transfer sheet for a mode, with the demo preview as its payload.
+    using TransferSheetFactory =
+        std::function<QDialog *(Store *, TransferMode, std::optional<TransferPayload>, QWidget *parent)>;
+
+    static constexpr QSize minimumContentSize{720, 580};
+
+    explicit SettingsScreen(Store *store, QWidget *parent = nullptr);
+    ~SettingsScreen() override;
+
+    Store *store() const { return m_store; }
+
+    // ---- Removal ----
+    // Asks whether to remove the account; "移除" removes it through the store, "取消",
+    // Escape or closing the alert removes nothing. Ignored for an unknown account or
+    // while the alert is already shown.
+    void requestRemoval(QUuid id);
+    // The account awaiting the answer.
+    const std::optional<Account> &removing() const { return m_removing; }
+    QMessageBox *removalAlert() const;
+
+    // ---- Account transfer ----
+    // Outside the demo store nothing happens unless the store allows a transfer now;
+    // then its transfer flag is set. The sheet is then presented window-modal. However
+    // it goes away, the mode becomes none first and then the store's flag false (also
+    // in the demo store, which never set it). Ignored while a sheet is shown.
+    void openTransfer(TransferMode mode);
+    // Closes a shown sheet, as its Cancel would.
+    void closeTransfer();
+    // The mode of the shown sheet.
+    std::optional<TransferMode> transferMode() const { return m_transferMode; }
+    QDialog *transferSheet() const;
+    void setTransferSheetFactory(TransferSheetFactory factory);
+    // The sample merge the demo store's sheet shows instead of an opened file: the
+    // store's first account (already present) and one made-up new account. None
+    // outside the demo store and in a demo store without accounts.
+    std::optional<TransferPayload> previewPayload() const;
+
+    // ---- Parts, for tests and the developer render mode ----
+    SettingsSidebar *sidebar() const { return m_sidebar; }
+    QScrollArea *detail() const { return m_detail; }
+    // The page widget shown now, and the three pages.
+    QWidget *currentPage() const;
+    QWidget *accountsPage() const { return m_accountsPage; }
+    SettingsGeneralPage *generalPage() const { return m_generalPage; }
+    SettingsAboutPage *aboutPage() const { return m_aboutPage; }
+    QWidget *demoLabel() const { return m_demoLabel; }
+    SettingsNotice *storageNotice() const { return m_storageNotice; }
+    SettingsNotice *messageNotice() const { return m_messageNotice; }
+    // The page identifier of the sidebar button under the pointer.
+    std::optional<QString> hoveredSidebar() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showPage();
+    void showNotices();
+    void removalAnswered(bool confirmed);
+    void transferClosed(quint64 sheet);
+
+    QPointer<Store> m_store;
+    SettingsSidebar *m_sidebar;
+    QScrollArea *m_detail;
+    QWidget *m_demoLabel;
+    QWidget *m_accountsPage;
+    SettingsGeneralPage *m_generalPage;
+    SettingsAboutPage *m_aboutPage;
+    SettingsNotice *m_storageNotice;
+    SettingsNotice *m_messageNotice;
+
+    std::optional<Account> m_removing;
+    QPointer<QMessageBox> m_alert;
+
+    TransferSheetFactory m_sheetFactory;
+    std::optional<TransferMode> m_transferMode;
+    QPointer<QDialog> m_sheet;
+    // Which presentation is current: a sheet's closing counts only once, and only
+    // for its own presentation.
+    quint64 m_sheetSerial = 0;
+    bool m_sheetShown = false;
+};
+
+} // namespace nuvora

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "kit/NuvoraPlainButton.h"
+
+namespace nuvora {
+
+class KitAnimation;
+
+// One page button of the settings sidebar: the page's two-tone glyph and its title
+// (13, semibold when selected, medium otherwise), 12 apart, 12 in from the leading
+// edge, at least 42 high and as wide as the sidebar, on the kit's ink of radius 12:
+// the primary (near-black) ink when its page is shown, the surface ink otherwise.
+// The glyph and title draw in the ink's own foreground, like every kit control's
+// content. Selecting and deselecting fade between the two looks over 0.16 s (at
+// once with reduce motion). Read as a button named by its title.
+class SettingsSideButton final : public NuvoraPlainButton {
+    Q_OBJECT
+public:
+    static constexpr qreal radius = 12;
+    static constexpr int minimumHeight = 42;
+
+    SettingsSideButton(const QString &page, const QString &title, const QString &symbol, QWidget *parent = nullptr);
+    ~SettingsSideButton() override;
+
+    // The page identifier it shows ("accounts", "general", "about").
+    QString page() const { return m_page; }
+    QString symbol() const { return m_symbol; }
+
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    // How far the look has come from the previous selection state: 1 at rest.
+    qreal selectionBlend() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void paintLook(QPainter &painter, bool selected) const;
+
+    QString m_page;
+    QString m_symbol;
+    bool m_selected = false;
+    KitAnimation *m_blend;
+};
+
+} // namespace nuvora

@@ -1,0 +1,122 @@
+#include "settings/SettingsSidebar.h"
+
+#include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/NuvoraInteraction.h"
+#include "kit/NuvoraTheme.h"
+#include "panel/UpdateLogoButton.h"
+#include "settings/NuvoraVersion.h"
+#include "settings/SettingsSideButton.h"
+#include "store/Store.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int padding = 18;
+constexpr int spacing = 5;
+constexpr qreal logoSize = 35;
+constexpr int footerInset = 9;
+
+KitLabel *footerText(const QString &text)
+{
+    auto *label = new KitLabel(text, 10, KitFont::regular);
+    label->setForeground(ForegroundStyle::tertiary);
+    label->setWordWrap(false);
+    label->setContentsMargins(footerInset, 0, 0, 0);
+    return label;
+}
+
+} // namespace
+
+SettingsSidebar::SettingsSidebar(Store *store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_logo(new UpdateLogoButton(logoSize)),
+      m_version(footerText(NuvoraVersion::label()))
+{
+    setFixedWidth(fixedWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(spacing);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->setContentsMargins(0, 12, 0, 32);
+    header->addWidget(m_logo, 0, Qt::AlignVCenter);
+    auto *name = new KitLabel(u"Nuvora"_s, 17, KitFont::semibold);
+    name->setWordWrap(false);
+    header->addWidget(name, 1, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    const struct {
+        QString page;
+        QString title;
+        QString symbol;
+    } pages[] = {
+        {u"accounts"_s, u"账号"_s, u"person"_s},
+        {u"general"_s, u"通用"_s, u"slider.horizontal.3"_s},
+        {u"about"_s, u"关于"_s, u"info"_s},
+    };
+    for (const auto &[page, title, symbol] : pages) {
+        auto *button = new SettingsSideButton(page, title, symbol);
+        m_buttons.append(button);
+        column->addWidget(button);
+        connect(button, &QAbstractButton::clicked, this, [this, page] {
+            if (m_store)
+                m_store->setSelection(page);
+        });
+        connect(button->interaction(), &NuvoraInteraction::hoveredChanged, this, [this, page](bool hovered) {
+            if (hovered)
+                m_hovered = page;
+            else
+                m_hovered.reset();
+        });
+    }
+
+    column->addStretch(1);
+    column->addWidget(footerText(u"本机保存 · 平台直连"_s));
+    m_version->setContentsMargins(footerInset, 0, 0, 6);
+    column->addWidget(m_version);
+
+    if (m_store)
+        connect(m_store, &Store::selectionChanged, this, &SettingsSidebar::showSelection);
+    showSelection();
+}
+
+SettingsSideButton *SettingsSidebar::button(const QString &page) const
+{
+    for (SettingsSideButton *button : m_buttons) {
+        if (button->page() == page)
+            return button;
+    }
+    return nullptr;
+}
+
+void SettingsSidebar::showSelection()
+{
+    const QString selection = m_store ? m_store->selection() : QString();
+    for (SettingsSideButton *button : m_buttons)
+        button->setSelected(button->page() == selection);
+}
+
+void SettingsSidebar::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), NuvoraTheme::surface(KitContext::colorScheme(this)));
+}
+
+void SettingsSidebar::showEvent(QShowEvent *event)
+{
+    // The label is read on each showing.
+    m_version->setText(NuvoraVersion::label());
+    QWidget::showEvent(event);
+}
+
+} // namespace nuvora
+
+#include "moc_SettingsSidebar.cpp"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace nuvora {
+
+class KitLabel;
+class SettingsSideButton;
+class Store;
+class UpdateLogoButton;
+
+// The settings window's sidebar, 178 wide on the surface colour: the logo (the
+// check-for-updates button) and "Nuvora", the three page buttons, and at the foot the
+// note "本机保存 · 平台直连" and the version label. A page button sets the store's
+// selection; the button of the selected page shows selected, and none does for a
+// selection that names no page.
+class SettingsSidebar final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int fixedWidth = 178;
+
+    explicit SettingsSidebar(Store *store, QWidget *parent = nullptr);
+
+    const QList<SettingsSideButton *> &buttons() const { return m_buttons; }
+    // The button of `page`, or null.
+    SettingsSideButton *button(const QString &page) const;
+    UpdateLogoButton *logo() const { return m_logo; }
+    KitLabel *versionLabel() const { return m_version; }
+    // The page whose button the pointer is over.
+    std::optional<QString> hoveredPage() const { return m_hovered; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showSelection();
+
+    QPointer<Store> m_store;
+    UpdateLogoButton *m_logo;
+    QList<SettingsSideButton *> m_buttons;
+    KitLabel *m_version;
+    std::optional<QString> m_hovered;
+};
+
+} // namespace nuvora

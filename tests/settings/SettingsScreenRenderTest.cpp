@@ -1,0 +1,91 @@
+// Pictures of the settings window at its size, light and dark, at pixel ratio 2, in the
+// build folder's renders/ directory: every page, an open dropdown, and the notices.
+#include "settings/SettingsScreen.h"
+
+#include "kit/KitTestSupport.h"
+#include "kit/NuvoraDropdown.h"
+#include "kit/NuvoraDropdownList.h"
+#include "settings/SettingsGeneralPage.h"
+#include "support/widgets/RenderCanvas.h"
+#include "support/widgets/RenderOutput.h"
+
+#include "SettingsFixture.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace nuvora {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class SettingsScreenRender : public test::SettingsFixture {
+protected:
+    // The screen of `made` on `page`, in `scheme`, its motions ended.
+    SettingsScreen &shownAt(std::unique_ptr<Store> made, const QString &page, ColorScheme scheme)
+    {
+        screen.reset();
+        SettingsScreen &shown = show(std::move(made));
+        shown.move(0, 0);
+        setAppearance(scheme == ColorScheme::dark ? u"dark"_s : u"light"_s);
+        store->setSelection(page);
+        frames.settle();
+        return shown;
+    }
+
+    void save(const QString &name, ColorScheme scheme, const QImage &picture)
+    {
+        test::saveRender(u"settings-"_s + name + u"-"_s + test::RenderCanvas::suffix(scheme), picture);
+    }
+
+    test::ManualClock frames;
+};
+
+constexpr ColorScheme schemes[] = {ColorScheme::light, ColorScheme::dark};
+
+TEST_F(SettingsScreenRender, Pages)
+{
+    for (const ColorScheme scheme : schemes) {
+        for (const QString &page : {u"accounts"_s, u"general"_s, u"about"_s}) {
+            SettingsScreen &shown = shownAt(makeStore(), page, scheme);
+            save(page, scheme, test::grabWidget(&shown));
+        }
+        // The demo store: its line above the page.
+        SettingsScreen &demo = shownAt(makeStore(true, true), u"about"_s, scheme);
+        save(u"demo-about"_s, scheme, test::grabWidget(&demo));
+    }
+}
+
+TEST_F(SettingsScreenRender, NoticesUnderThePage)
+{
+    seed(u"accounts.json"_s, "not json");
+    for (const ColorScheme scheme : schemes) {
+        SettingsScreen &shown = shownAt(makeStore(), u"general"_s, scheme);
+        store->setMessage(u"开机启动设置未完成，请在桌面环境的“自动启动”中检查。"_s);
+        frames.settle();
+        save(u"notices"_s, scheme, test::grabWidget(&shown));
+    }
+}
+
+TEST_F(SettingsScreenRender, OpenDropdown)
+{
+    for (const ColorScheme scheme : schemes) {
+        SettingsScreen &shown = shownAt(makeStore(), u"general"_s, scheme);
+        NuvoraDropdown *dropdown = shown.generalPage()->appearanceDropdown();
+        dropdown->setExpanded(true);
+        ASSERT_NE(dropdown->list(), nullptr);
+        frames.settle();
+
+        QImage picture = test::grabWidget(&shown);
+        QPainter painter(&picture);
+        painter.drawImage(dropdown->list()->geometry().topLeft() - shown.geometry().topLeft(),
+                          test::grabWidget(dropdown->list()));
+        painter.end();
+        dropdown->setExpanded(false);
+        save(u"dropdown-open"_s, scheme, picture);
+    }
+}
+
+} // namespace
+} // namespace nuvora

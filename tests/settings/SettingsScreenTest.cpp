@@ -1,0 +1,515 @@
+// The settings window's content: which page and sidebar button a selection shows, the
+// colour scheme, the notices under the page, the removal alert and the presentation of
+// the transfer sheet.
+#include "settings/SettingsScreen.h"
+
+#include "core/TransferMerger.h"
+#include "kit/KitContext.h"
+#include "kit/KitTestSupport.h"
+#include "kit/NuvoraTheme.h"
+#include "panel/OpenSourceNoticesView.h"
+#include "settings/SettingsAboutPage.h"
+#include "settings/SettingsGeneralPage.h"
+#include "settings/SettingsNotice.h"
+#include "settings/SettingsSideButton.h"
+#include "settings/SettingsSidebar.h"
+#include "support/CaseName.h"
+#include "support/FakeLoginFlow.h"
+#include "support/widgets/RenderOutput.h"
+
+#include "SettingsFixture.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nuvora {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::SettingsFixture;
+
+// ---- Pages and sidebar ----
+
+struct PageCase {
+    std::string name;
+    QString selection;
+    QString page; // the page shown
+    QString button; // the selected sidebar button, or none
+};
+void PrintTo(const PageCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsPages : public SettingsFixture, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(SettingsPages, SelectionChoosesThePageAndTheSelectedButton)
+{
+    const PageCase &c = GetParam();
+    SettingsScreen &shown = show(makeStore());
+    const std::map<QString, QWidget *> pages{{u"accounts"_s, shown.accountsPage()},
+                                             {u"general"_s, shown.generalPage()},
+                                             {u"about"_s, shown.aboutPage()}};
+    // From another page, so every case is a switch.
+    store->setSelection(c.page == u"general"_s ? u"about"_s : u"general"_s);
+    store->setSelection(c.selection);
+
+    EXPECT_EQ(shown.currentPage(), pages.at(c.page));
+    for (const auto &[name, page] : pages)
+        EXPECT_EQ(page->isVisible(), name == c.page) << name.toStdString();
+    for (const SettingsSideButton *button : shown.sidebar()->buttons()) {
+        const bool selected = button->page() == c.button;
+        EXPECT_EQ(button->isSelected(), selected) << button->page().toStdString();
+        EXPECT_EQ(button->tone(), selected ? NuvoraControlTone::primary : NuvoraControlTone::surface);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, SettingsPages,
+    ::testing::Values(PageCase{"Accounts", u"accounts"_s, u"accounts"_s, u"accounts"_s},
+                      PageCase{"General", u"general"_s, u"general"_s, u"general"_s},
+                      PageCase{"About", u"about"_s, u"about"_s, u"about"_s},
+                      PageCase{"Empty", u""_s, u"about"_s, u""_s},
+                      PageCase{"Unknown", u"x"_s, u"about"_s, u""_s}),
+    test::CaseName());
+
+TEST_F(SettingsFixture, ASideButtonSelectsItsPageAtOnce)
+{
+    SettingsScreen &shown = show(makeStore());
+    ASSERT_EQ(store->selection(), u"accounts"_s);
+    SettingsSideButton *general = shown.sidebar()->button(u"general"_s);
+    EXPECT_EQ(general->accessibleName(), u"通用"_s);
+
+    QTest::mouseClick(general, Qt::LeftButton, {}, general->rect().center());
+    EXPECT_EQ(store->selection(), u"general"_s);
+    EXPECT_TRUE(shown.generalPage()->isVisible());
+    EXPECT_FALSE(shown.accountsPage()->isVisible());
+}
+
+TEST_F(SettingsFixture, SelectingFadesTheLooksOverUnlessMotionIsReduced)
+{
+    test::ManualClock frames;
+    SettingsScreen &shown = show(makeStore());
+    SettingsSideButton *general = shown.sidebar()->button(u"general"_s);
+    SettingsSideButton *accounts = shown.sidebar()->button(u"accounts"_s);
+
+    store->setSelection(u"general"_s);
+    EXPECT_LT(general->selectionBlend(), 1);
+    EXPECT_LT(accounts->selectionBlend(), 1);
+    frames.settle();
+    EXPECT_EQ(general->selectionBlend(), 1);
+
+    KitContext::of(&shown)->setReduceMotion(true);
+    store->setSelection(u"about"_s);
+    EXPECT_EQ(general->selectionBlend(), 1);
+    EXPECT_EQ(shown.sidebar()->button(u"about"_s)->selectionBlend(), 1);
+    EXPECT_TRUE(shown.sidebar()->button(u"about"_s)->isSelected());
+}
+
+TEST_F(SettingsFixture, HoverNamesThePageUnderThePointer)
+{
+    SettingsScreen &shown = show(makeStore());
+    SettingsSideButton *about = shown.sidebar()->button(u"about"_s);
+    test::hoverEnter(about, about->rect().center());
+    EXPECT_EQ(shown.hoveredSidebar(), u"about"_s);
+    test::hoverLeave(about);
+    EXPECT_EQ(shown.hoveredSidebar(), std::nullopt);
+}
+
+TEST_F(SettingsFixture, ContentNeedsAtLeastItsMinimumSize)
+{
+    SettingsScreen &shown = show(makeStore());
+    EXPECT_EQ(shown.minimumSize(), QSize(720, 580));
+    EXPECT_EQ(shown.sidebar()->width(), 178);
+}
+
+TEST_F(SettingsFixture, TheDetailColumnScrollsDownButNeverSideways)
+{
+    SettingsScreen &shown = show(makeStore());
+    shown.resize(SettingsScreen::minimumContentSize);
+    store->setSelection(u"about"_s);
+    QApplication::processEvents();
+    QScrollArea *detail = shown.detail();
+    EXPECT_EQ(detail->widget()->width(), detail->viewport()->width());
+    const int closed = detail->verticalScrollBar()->maximum();
+
+    shown.aboutPage()->notices()->setExpanded(true);
+    QApplication::processEvents();
+    EXPECT_GT(detail->verticalScrollBar()->maximum(), closed);
+    EXPECT_EQ(detail->widget()->width(), detail->viewport()->width());
+}
+
+TEST_F(SettingsFixture, OnlyTheDemoStoreShowsTheDemoLine)
+{
+    EXPECT_FALSE(show(makeStore()).demoLabel()->isVisible());
+    screen.reset();
+    EXPECT_TRUE(show(makeStore(true, true)).demoLabel()->isVisible());
+}
+
+// ---- Colour scheme ----
+
+struct SchemeCase {
+    std::string name;
+    QString appearance;
+    bool desktopDark;
+    ColorScheme expected;
+};
+void PrintTo(const SchemeCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsScheme : public SettingsFixture, public ::testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(SettingsScheme, FollowsTheAppearanceLive)
+{
+    const SchemeCase &c = GetParam();
+    setDesktopDark(c.desktopDark);
+    SettingsScreen &shown = show(makeStore());
+    // Starting from the opposite forced scheme, so the change is seen live.
+    setAppearance(c.expected == ColorScheme::dark ? u"light"_s : u"dark"_s);
+    ASSERT_NE(KitContext::colorScheme(shown.generalPage()), c.expected);
+
+    setAppearance(c.appearance);
+    EXPECT_EQ(KitContext::colorScheme(&shown), c.expected);
+    EXPECT_EQ(KitContext::colorScheme(shown.generalPage()), c.expected);
+    // Drawn so: the sidebar on the surface, the detail column on the canvas.
+    const QImage picture = test::grabWidget(&shown);
+    EXPECT_TRUE(test::near(test::pixelAt(picture, {90, 450}), NuvoraTheme::surface(c.expected)));
+    EXPECT_TRUE(test::near(test::pixelAt(picture, {500, 400}), NuvoraTheme::canvas(c.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Appearances, SettingsScheme,
+    ::testing::Values(SchemeCase{"DarkOnLightDesktop", u"dark"_s, false, ColorScheme::dark},
+                      SchemeCase{"LightOnDarkDesktop", u"light"_s, true, ColorScheme::light},
+                      SchemeCase{"SystemDark", u"system"_s, true, ColorScheme::dark},
+                      SchemeCase{"SystemLight", u"system"_s, false, ColorScheme::light},
+                      SchemeCase{"UpperCaseDarkFollowsDesktop", u"Dark"_s, false, ColorScheme::light},
+                      SchemeCase{"EmptyFollowsDesktop", u""_s, true, ColorScheme::dark}),
+    test::CaseName());
+
+// ---- Notices ----
+
+struct NoticeCase {
+    std::string name;
+    bool storageError;
+    std::optional<QString> message;
+};
+void PrintTo(const NoticeCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsNotices : public SettingsFixture, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(SettingsNotices, WarningThenMessageBelowThePage)
+{
+    const NoticeCase &c = GetParam();
+    if (c.storageError)
+        seed(u"accounts.json"_s, "not json");
+    SettingsScreen &shown = show(makeStore());
+    store->setSelection(u"general"_s);
+    store->setMessage(c.message);
+    QApplication::processEvents();
+
+    SettingsNotice *warning = shown.storageNotice();
+    SettingsNotice *info = shown.messageNotice();
+    EXPECT_EQ(warning->isVisible(), c.storageError);
+    EXPECT_EQ(info->isVisible(), c.message.has_value());
+    EXPECT_EQ(warning->symbol(), u"exclamationmark.triangle"_s);
+    EXPECT_EQ(info->symbol(), u"info.circle"_s);
+    const int pageBottom = shown.generalPage()->geometry().bottom();
+    if (c.storageError) {
+        EXPECT_EQ(warning->text(), *store->storageError());
+        EXPECT_GT(warning->geometry().top(), pageBottom);
+    }
+    if (c.message) {
+        EXPECT_EQ(info->text(), *c.message);
+        EXPECT_GT(info->geometry().top(), c.storageError ? warning->geometry().bottom() : pageBottom);
+    }
+
+    // Both go when the store clears its texts (the warning never clears).
+    store->setMessage(std::nullopt);
+    EXPECT_FALSE(info->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Notices, SettingsNotices,
+                         ::testing::Values(NoticeCase{"None", false, std::nullopt},
+                                           NoticeCase{"StorageOnly", true, std::nullopt},
+                                           NoticeCase{"MessageOnly", false, u"<b>已保存</b>"_s},
+                                           NoticeCase{"Both", true, u"登录已取消。"_s}),
+                         test::CaseName());
+
+// ---- Removal ----
+
+enum class Answer { cancel, escape, close, confirm };
+
+struct RemovalCase {
+    std::string name;
+    Answer answer;
+    int removals;
+};
+void PrintTo(const RemovalCase &c, std::ostream *os) { *os << c.name; }
+
+class SettingsRemoval : public SettingsFixture, public ::testing::WithParamInterface<RemovalCase> {
+protected:
+    int removeCalls() const
+    {
+        return int(std::count_if(secrets.calls.begin(), secrets.calls.end(), [](const auto &call) {
+            return call.first == test::MemorySecretBackend::Operation::remove;
+        }));
+    }
+};
+
+QPushButton *buttonTitled(QMessageBox *alert, const QString &title)
+{
+    for (QAbstractButton *button : alert->buttons()) {
+        if (button->text() == title)
+            return qobject_cast<QPushButton *>(button);
+    }
+    return nullptr;
+}
+
+TEST_P(SettingsRemoval, OnlyTheDestructiveActionRemoves)
+{
+    const RemovalCase &c = GetParam();
+    SettingsScreen &shown = show(storeWithAccounts(2));
+    const QUuid id = store->accounts().first().id;
+
+    shown.requestRemoval(id);
+    QMessageBox *alert = shown.removalAlert();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(shown.removing());
+    EXPECT_EQ(shown.removing()->id, id);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(alert->text(), u"移除这个账号？"_s);
+    EXPECT_EQ(alert->informativeText(), u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s);
+    QPushButton *cancel = buttonTitled(alert, u"取消"_s);
+    QPushButton *remove = buttonTitled(alert, u"移除"_s);
+    ASSERT_TRUE(cancel && remove);
+    EXPECT_EQ(alert->escapeButton(), cancel);
+    EXPECT_EQ(alert->buttonRole(remove), QMessageBox::DestructiveRole);
+
+    switch (c.answer) {
+    case Answer::cancel:
+        cancel->click();
+        break;
+    case Answer::escape:
+        QTest::keyClick(alert, Qt::Key_Escape);
+        break;
+    case Answer::close:
+        alert->close();
+        break;
+    case Answer::confirm:
+        remove->click();
+        break;
+    }
+
+    EXPECT_EQ(removeCalls(), c.removals);
+    EXPECT_EQ(store->accounts().size(), 2 - c.removals);
+    EXPECT_EQ(shown.removing(), std::nullopt);
+    EXPECT_EQ(shown.removalAlert(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SettingsRemoval,
+                         ::testing::Values(RemovalCase{"Cancel", Answer::cancel, 0},
+                                           RemovalCase{"Escape", Answer::escape, 0},
+                                           RemovalCase{"Close", Answer::close, 0},
+                                           RemovalCase{"Confirm", Answer::confirm, 1}),
+                         test::CaseName());
+
+TEST_F(SettingsFixture, RemovalOfAnUnknownAccountAsksNothing)
+{
+    SettingsScreen &shown = show(storeWithAccounts(1));
+    shown.requestRemoval(QUuid::createUuid());
+    EXPECT_EQ(shown.removalAlert(), nullptr);
+    EXPECT_EQ(shown.removing(), std::nullopt);
+}
+
+// ---- Transfer sheet ----
+
+enum class Close { accept, reject, escape, closeWindow, done, destroy, presenter, screenGoes };
+
+struct CloseCase {
+    std::string name;
+    Close close;
+    bool demo;
+};
+void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.name; }
+
+class TransferClosing : public SettingsFixture, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(TransferClosing, ClearsTheModeThenTheFlag)
+{
+    const CloseCase &c = GetParam();
+    SettingsScreen &shown = show(c.demo ? makeStore(true, true) : storeWithAccounts(1));
+    struct Built {
+        TransferMode mode;
+        std::optional<TransferPayload> payload;
+        QWidget *parent;
+    };
+    std::optional<Built> built;
+    shown.setTransferSheetFactory(
+        [&](Store *given, TransferMode mode, std::optional<TransferPayload> payload, QWidget *parent) {
+            EXPECT_EQ(given, store.get());
+            built = Built{mode, std::move(payload), parent};
+            return new QDialog(parent);
+        });
+
+    shown.openTransfer(TransferMode::merge);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->mode, TransferMode::merge);
+    EXPECT_EQ(built->parent, &shown);
+    EXPECT_EQ(built->payload.has_value(), c.demo);
+    EXPECT_EQ(store->transferInProgress(), !c.demo);
+    EXPECT_EQ(shown.transferMode(), TransferMode::merge);
+    QDialog *sheet = shown.transferSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+
+    // What the mode was when the flag went down, each time it did.
+    QList<std::optional<TransferMode>> modeAtFlag;
+    const QObject watch;
+    QObject::connect(store.get(), &Store::transferInProgressChanged, &watch, [&] {
+        if (!store->transferInProgress())
+            modeAtFlag.append(screen ? screen->transferMode() : std::nullopt);
+    });
+
+    switch (c.close) {
+    case Close::accept:
+        sheet->accept();
+        break;
+    case Close::reject:
+        sheet->reject();
+        break;
+    case Close::escape:
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        break;
+    case Close::closeWindow:
+        sheet->close();
+        break;
+    case Close::done:
+        sheet->done(7);
+        break;
+    case Close::destroy:
+        delete sheet;
+        break;
+    case Close::presenter:
+        shown.closeTransfer();
+        break;
+    case Close::screenGoes:
+        screen.reset();
+        break;
+    }
+
+    EXPECT_EQ(modeAtFlag, (QList<std::optional<TransferMode>>{std::nullopt}));
+    EXPECT_FALSE(store->transferInProgress());
+    if (screen) {
+        EXPECT_EQ(screen->transferMode(), std::nullopt);
+        EXPECT_EQ(screen->transferSheet(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, TransferClosing,
+    ::testing::Values(CloseCase{"Accept", Close::accept, false}, CloseCase{"Reject", Close::reject, false},
+                      CloseCase{"Escape", Close::escape, false}, CloseCase{"CloseWindow", Close::closeWindow, false},
+                      CloseCase{"Done", Close::done, false}, CloseCase{"Destroyed", Close::destroy, false},
+                      CloseCase{"Presenter", Close::presenter, false},
+                      CloseCase{"ScreenGoes", Close::screenGoes, false}, CloseCase{"DemoAccept", Close::accept, true},
+                      CloseCase{"DemoEscape", Close::escape, true}, CloseCase{"DemoDestroyed", Close::destroy, true},
+                      CloseCase{"DemoPresenter", Close::presenter, true}),
+    test::CaseName());
+
+TEST_F(SettingsFixture, NothingOpensWhileTheStoreRefusesATransfer)
+{
+    makeLogin = [](Provider chosen) { return std::make_unique<test::FakeLoginFlow>(chosen); };
+    SettingsScreen &shown = show(storeWithAccounts(1));
+    int built = 0;
+    shown.setTransferSheetFactory([&](Store *, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
+        ++built;
+        return new QDialog(parent);
+    });
+    store->startLogin(Provider::codex);
+    ASSERT_FALSE(store->canTransfer());
+
+    shown.openTransfer(TransferMode::export_);
+    EXPECT_EQ(built, 0);
+    EXPECT_FALSE(store->transferInProgress());
+    EXPECT_EQ(shown.transferMode(), std::nullopt);
+
+    // Nor in an ephemeral store that is not the demo.
+    store->cancelLogin();
+    screen.reset();
+    SettingsScreen &empty = show(makeStore(false, true));
+    empty.setTransferSheetFactory([&](Store *, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
+        ++built;
+        return new QDialog(parent);
+    });
+    empty.openTransfer(TransferMode::merge);
+    EXPECT_EQ(built, 0);
+}
+
+TEST_F(SettingsFixture, OneSheetAtATime)
+{
+    SettingsScreen &shown = show(makeStore(true, true));
+    int built = 0;
+    shown.setTransferSheetFactory([&](Store *, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
+        ++built;
+        return new QDialog(parent);
+    });
+    shown.openTransfer(TransferMode::export_);
+    shown.openTransfer(TransferMode::merge);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(shown.transferMode(), TransferMode::export_);
+}
+
+TEST_F(SettingsFixture, TheDefaultSheetClosesWithEscape)
+{
+    SettingsScreen &shown = show(storeWithAccounts(1));
+    shown.openTransfer(TransferMode::export_);
+    ASSERT_NE(shown.transferSheet(), nullptr);
+    EXPECT_TRUE(store->transferInProgress());
+    QTest::keyClick(shown.transferSheet(), Qt::Key_Escape);
+    EXPECT_FALSE(store->transferInProgress());
+    EXPECT_EQ(shown.transferMode(), std::nullopt);
+}
+
+// ---- Demo preview payload ----
+
+TEST_F(SettingsFixture, PreviewPayloadOnlyInADemoStoreWithAccounts)
+{
+    EXPECT_EQ(show(storeWithAccounts(2)).previewPayload(), std::nullopt);
+    screen.reset();
+    SettingsScreen &demo = show(makeStore(true, true));
+    const QList<Account> accounts = store->accounts();
+    ASSERT_FALSE(accounts.isEmpty());
+
+    const std::optional<TransferPayload> payload = demo.previewPayload();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->format, u"Nuvora Accounts"_s);
+    EXPECT_EQ(payload->version, 1);
+    ASSERT_EQ(payload->entries.size(), 2);
+    EXPECT_EQ(payload->entries[0].account.id, accounts.first().id);
+    EXPECT_FALSE(payload->entries[0].credential);
+    const Account &newcomer = payload->entries[1].account;
+    EXPECT_EQ(newcomer.provider, Provider::codex);
+    EXPECT_EQ(newcomer.identity, u"design-new"_s);
+    EXPECT_EQ(newcomer.nickname, u"新电脑追加的账号"_s);
+    EXPECT_EQ(newcomer.source, u"独立登录"_s);
+    EXPECT_TRUE(newcomer.email.endsWith(u"@example.com"_s));
+    EXPECT_FALSE(newcomer.snapshot || newcomer.error || newcomer.authExpired || newcomer.nextAttemptAt);
+    EXPECT_FALSE(payload->entries[1].credential);
+
+    // A valid merge: the first account is already here, the made-up one is added.
+    const TransferMergePlan plan = TransferMerger::plan(accounts, *payload, clock.now());
+    EXPECT_EQ(plan.skipped(), 1);
+    ASSERT_EQ(plan.additions().size(), 1);
+    EXPECT_EQ(plan.additions().first().account.identity, u"design-new"_s);
+
+    store->setAccounts({});
+    EXPECT_EQ(demo.previewPayload(), std::nullopt);
+}
+
+} // namespace
+} // namespace nuvora
