@@ -208,7 +208,7 @@ void OpenSourceNoticesView::rebuildBody()
         m_content = new NoticesText(*text);
     } else {
         auto *failure = new KitLabel(u"无法读取许可内容，请检查应用资源是否完整。"_s, 12);
-        failure->setForeground(ForegroundColor::fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); }));
+        failure->setForeground(SystemColor::orangeForeground());
         m_content = failure;
     }
     m_body->layout()->addWidget(m_content);

@@ -119,7 +119,7 @@ QWidget *AccountTransferSheet::makeBody()
     column->addWidget(m_busyItem);
 
     m_errorLabel = new KitLabel({}, 11, KitFont::regular);
-    m_errorLabel->setForeground(ForegroundColor::fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); }));
+    m_errorLabel->setForeground(SystemColor::orangeForeground());
     m_errorItem = item(m_errorLabel, spacing);
     column->addWidget(m_errorItem);
 

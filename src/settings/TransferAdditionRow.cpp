@@ -26,7 +26,7 @@ TransferAdditionRow::TransferAdditionRow(const Account &account, const QString &
 
     m_status->setWordWrap(false);
     if (account.authExpired)
-        m_status->setForeground(ForegroundColor::fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); }));
+        m_status->setForeground(SystemColor::orangeForeground());
     else
         m_status->setForeground(ForegroundColor::fixed(NuvoraTheme::accent()));
 
