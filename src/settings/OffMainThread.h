@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -17,7 +18,12 @@ struct WorkResult {
     std::exception_ptr error;
 };
 
-// Starts `work` on the global thread pool. A coroutine on the main thread awaits the
+// The threads that the slow work of the views runs on (the key derivation of transfer
+// files): a pool of their own, apart from Qt's global pool, which painting uses too.
+// Made on first use, owned by the application object.
+QThreadPool &offMainThreadPool();
+
+// Starts `work` on offMainThreadPool(). A coroutine on the main thread awaits the
 // future (co_await resumes it there); whatever the work throws comes back in the
 // result, unchanged, so the caller sees the same failures as a direct call.
 //
@@ -28,7 +34,7 @@ template<typename Work>
 QFuture<WorkResult<std::invoke_result_t<Work>>> offMainThread(Work work)
 {
     using T = std::invoke_result_t<Work>;
-    return QtConcurrent::run([work = std::move(work)]() mutable {
+    return QtConcurrent::run(&offMainThreadPool(), [work = std::move(work)]() mutable {
         WorkResult<T> result;
         try {
             result.value.emplace(work());

@@ -152,8 +152,10 @@ TEST_F(TransferSheet, ReturnPressesThePrimaryButtonOnlyWhileItIsEnabled)
     EXPECT_FALSE(sheet->isBusy());
 
     type(sheet->passwordEntry(Field::password), u"x"_s);
+    test::PoolHold hold;
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(sheet->isBusy());
+    hold.release();
     ASSERT_TRUE(waitUntilIdle(*sheet));
     EXPECT_EQ(sheet->error(), u"迁移文件格式不受支持、过大或已损坏。"_s);
 }
@@ -243,7 +245,8 @@ TEST_P(Closing, DropsThePasswordsAndTheFlagExceptWhileBusy)
     answerOpen(path(u"any.nuvora"_s));
     typePasswords(*sheet, u"typed"_s, {});
 
-    // Unlocking: busy until its result comes back through the event loop.
+    // Unlocking: busy until its result comes back.
+    test::PoolHold hold;
     sheet->primaryButton()->click();
     ASSERT_TRUE(sheet->isBusy());
     EXPECT_FALSE(sheet->cancelButton()->isEnabled());
@@ -255,6 +258,7 @@ TEST_P(Closing, DropsThePasswordsAndTheFlagExceptWhileBusy)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(store->transferInProgress());
 
+    hold.release();
     ASSERT_TRUE(waitUntilIdle(*sheet));
     EXPECT_FALSE(sheet->busyRow()->isSpinning());
     EXPECT_EQ(sheet->password(), u"typed"_s);
@@ -308,11 +312,13 @@ TEST_F(TransferSheet, TheSettingsWindowPresentsItAndHearsItClose)
     typePasswords(*sheet, u"typed"_s, {});
 
     // The window's own close request waits for the work like Cancel does.
+    test::PoolHold hold;
     sheet->primaryButton()->click();
     ASSERT_TRUE(sheet->isBusy());
     screen.closeTransfer();
     EXPECT_EQ(screen.transferMode(), TransferMode::merge);
     EXPECT_TRUE(store->transferInProgress());
+    hold.release();
     ASSERT_TRUE(waitUntilIdle(*sheet));
 
     sheet->cancelButton()->click();

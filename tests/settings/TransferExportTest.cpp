@@ -190,9 +190,12 @@ TEST_P(ExportWrite, WritesAPrivateFileSaysHowManyTravelAndCloses)
     auto sheet = present(store.get(), TransferMode::export_);
     typePasswords(*sheet, password, password);
 
-    sheet->primaryButton()->click();
-    ASSERT_TRUE(sheet->isBusy());
-    EXPECT_EQ(sheet->error(), std::nullopt);
+    {
+        test::PoolHold hold;
+        sheet->primaryButton()->click();
+        ASSERT_TRUE(sheet->isBusy());
+        EXPECT_EQ(sheet->error(), std::nullopt);
+    }
     ASSERT_TRUE(waitForSaveQuestion());
     EXPECT_TRUE(sheet->isBusy());
     answerSave(target);

@@ -161,8 +161,11 @@ TEST_F(TransferMerge, AWrongPasswordStaysThenAFileOfKnownAccountsMergesNothing)
     choose(*sheet, fileWithAccountThree());
     typePasswords(*sheet, u"not the password"_s, {});
 
-    sheet->primaryButton()->click();
-    EXPECT_TRUE(sheet->busyRow()->isVisible());
+    {
+        test::PoolHold hold;
+        sheet->primaryButton()->click();
+        EXPECT_TRUE(sheet->busyRow()->isVisible());
+    }
     ASSERT_TRUE(waitUntilIdle(*sheet));
     EXPECT_EQ(sheet->error(), TransferError(TransferError::Kind::unlockFailed).errorDescription());
     EXPECT_EQ(sheet->password(), u"not the password"_s);
@@ -202,11 +205,13 @@ TEST_F(TransferMerge, AFileChosenWhileUnlockingIsIgnored)
 
     // The dialog is asked first and answers only once the unlock runs.
     sheet->importForm()->chooseFileButton()->click();
+    test::PoolHold hold;
     sheet->primaryButton()->click();
     ASSERT_TRUE(sheet->isBusy());
     answerOpen(path(u"other.nuvora"_s));
     EXPECT_EQ(sheet->filename(), u"moved.nuvora"_s);
     EXPECT_EQ(sheet->fileData(), accountThreeFile());
+    hold.release();
 
     ASSERT_TRUE(waitUntilIdle(*sheet));
     ASSERT_TRUE(sheet->unlocked().has_value());
@@ -219,6 +224,7 @@ TEST_F(TransferMerge, AnUnlockThatEndsAfterTheSheetClosedTouchesNothing)
     auto sheet = present(store.get(), TransferMode::merge);
     choose(*sheet, fileWithAccountThree());
     typePasswords(*sheet, password, {});
+    auto hold = std::make_unique<test::PoolHold>();
     sheet->primaryButton()->click();
     ASSERT_TRUE(sheet->isBusy());
 
@@ -226,6 +232,7 @@ TEST_F(TransferMerge, AnUnlockThatEndsAfterTheSheetClosedTouchesNothing)
     sheet->hide();
     EXPECT_FALSE(store->transferInProgress());
     EXPECT_FALSE(sheet->isBusy());
+    hold.reset();
     settle();
     EXPECT_FALSE(sheet->unlocked().has_value());
     EXPECT_FALSE(sheet->fileData().has_value());
@@ -235,9 +242,11 @@ TEST_F(TransferMerge, AnUnlockThatEndsAfterTheSheetClosedTouchesNothing)
     sheet->show();
     choose(*sheet, fileWithAccountThree());
     typePasswords(*sheet, password, {});
+    hold = std::make_unique<test::PoolHold>();
     sheet->primaryButton()->click();
     ASSERT_TRUE(sheet->isBusy());
     sheet.reset();
+    hold.reset();
     settle();
     EXPECT_FALSE(store->transferInProgress());
     EXPECT_EQ(store->accounts().size(), 1);

@@ -3,6 +3,7 @@
 #include "core/AccountArchive.h"
 #include "core/Json.h"
 #include "settings/AccountTransferSheet.h"
+#include "settings/OffMainThread.h"
 #include "settings/PasswordEntry.h"
 #include "settings/TransferFileDialogs.h"
 #include "store/StoreFixture.h"
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 
@@ -35,6 +37,39 @@ public:
 
 private:
     std::shared_ptr<FileQuestions> m_questions;
+};
+
+// Holds the work the sheet starts off the main thread until the test lets it go: the
+// work pool's one thread waits meanwhile, so a piece of work that would finish at once
+// (a file that is no transfer file) cannot end before the test looks.
+class PoolHold {
+public:
+    PoolHold() : m_saved(offMainThreadPool().maxThreadCount())
+    {
+        offMainThreadPool().setMaxThreadCount(1);
+        offMainThreadPool().start([this] { m_gate.acquire(); });
+    }
+    ~PoolHold()
+    {
+        release();
+        offMainThreadPool().waitForDone();
+        offMainThreadPool().setMaxThreadCount(m_saved);
+    }
+    PoolHold(const PoolHold &) = delete;
+    PoolHold &operator=(const PoolHold &) = delete;
+
+    void release()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_gate.release();
+        }
+    }
+
+private:
+    int m_saved;
+    QSemaphore m_gate;
+    bool m_released = false;
 };
 
 // An unsigned, made-up access token that expires at `exp` (seconds since 1970).
@@ -115,8 +150,9 @@ protected:
     // Every piece of work still on another thread has delivered its result.
     static void settle()
     {
-        QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(0);
+        offMainThreadPool().waitForDone();
+        // The result's arrival is posted; what it sets off may post once more.
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
 

@@ -76,9 +76,12 @@ TEST_F(TransferSheetRender, TheLockedMergeFormWithAnErrorAndWhileBusy)
         sheet->importForm()->chooseFileButton()->click();
         answerOpen(path(u"Nuvora-账号迁移.nuvora"_s));
         typePasswords(*sheet, u"password"_s, {});
-        sheet->primaryButton()->click();
-        ASSERT_TRUE(sheet->isBusy());
-        save(*sheet, u"transfer-merge-locked-busy-"_s + appearance);
+        {
+            test::PoolHold hold;
+            sheet->primaryButton()->click();
+            ASSERT_TRUE(sheet->isBusy());
+            save(*sheet, u"transfer-merge-locked-busy-"_s + appearance);
+        }
         ASSERT_TRUE(waitUntilIdle(*sheet));
     }
 }
