@@ -1,6 +1,7 @@
 #include "kit/ForegroundColor.h"
 
 #include "kit/KitContext.h"
+#include "kit/SystemColor.h"
 
 namespace nuvora {
 
@@ -14,6 +15,11 @@ ForegroundColor ForegroundColor::fixed(Color color)
 ForegroundColor ForegroundColor::fixed(const AdaptiveColor &color, qreal opacity)
 {
     return fixed([color, opacity](ColorScheme scheme) { return color(scheme, opacity); });
+}
+
+ForegroundColor ForegroundColor::warning()
+{
+    return fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); });
 }
 
 QColor ForegroundColor::resolve(const QWidget *widget) const

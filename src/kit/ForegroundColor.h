@@ -26,6 +26,8 @@ public:
     // A colour of its own, whatever the surroundings publish.
     static ForegroundColor fixed(Color color);
     static ForegroundColor fixed(const AdaptiveColor &color, qreal opacity = 1.0);
+    // The warning orange: errors, failures, low quota.
+    static ForegroundColor warning();
 
     // The level; primary for a colour of its own.
     ForegroundStyle style() const { return m_style; }

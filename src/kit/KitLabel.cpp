@@ -45,6 +45,18 @@ void KitLabel::setElideMode(Qt::TextElideMode mode)
     update();
 }
 
+QString KitLabel::displayedText() const
+{
+    if (wordWrap())
+        return text();
+    const QFontMetricsF metrics(font());
+    const qreal width = contentsRect().width();
+    QStringList lines = text().split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = metrics.elidedText(line, m_elideMode, width);
+    return lines.join(QLatin1Char('\n'));
+}
+
 qreal KitLabel::layOut(qreal width, QPainter *painter, QPointF origin, qreal *widest) const
 {
     const QFont font = this->font();

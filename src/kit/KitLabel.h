@@ -34,10 +34,11 @@ public:
     qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal spacing);
 
-    // Where a line that does not wrap loses its excess: its end by default; names and
-    // file names keep both ends (Qt::ElideMiddle).
+    // Where a line too long for the width loses its characters when not wrapping.
     Qt::TextElideMode elideMode() const { return m_elideMode; }
     void setElideMode(Qt::TextElideMode mode);
+    // The text as drawn at the current width: lines elided when not wrapping.
+    QString displayedText() const;
 
     // The width of the longest line, unwrapped.
     qreal naturalWidth() const;

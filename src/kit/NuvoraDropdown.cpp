@@ -239,6 +239,11 @@ void NuvoraDropdown::paintContent(QPainter &painter, const QRectF &area, const Q
                      metrics.elidedText(selectedLabel(), Qt::ElideRight, text.width() + 0.5));
 }
 
+NuvoraDropdownList *NuvoraDropdown::list() const
+{
+    return m_list;
+}
+
 } // namespace nuvora
 
 #include "moc_NuvoraDropdown.cpp"

@@ -63,7 +63,7 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     // The open list's window, or null while closed.
-    NuvoraDropdownList *list() const { return m_list; }
+    NuvoraDropdownList *list() const;
     // The row the keyboard last highlighted; set to the selected row each time the
     // list opens.
     std::optional<int> focusedOption() const { return m_focusedOption; }

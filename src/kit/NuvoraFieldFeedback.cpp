@@ -4,16 +4,28 @@
 #include "kit/UiBus.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
 
+#include <cmath>
+
 namespace nuvora {
+
+namespace {
+
+// QLineEdit's own fixed insets around its text line: 2 at each side, 1 above.
+constexpr int lineEditSideInset = 2;
+constexpr int lineEditTopInset = 1;
+
+} // namespace
 
 NuvoraFieldFeedback::NuvoraFieldFeedback(QLineEdit *field, QWidget *parent)
     : NuvoraFieldChrome(5, true, parent), m_field(field ? field : new QLineEdit)
 {
     m_field->setFrame(false);
-    m_field->setTextMargins(0, 0, 0, 0);
+    // The text line is placed by placeText(), the same for every text.
+    m_field->setAlignment((m_field->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
     m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(padding, 0, padding, 0);
@@ -24,6 +36,7 @@ NuvoraFieldFeedback::NuvoraFieldFeedback(QLineEdit *field, QWidget *parent)
     new NuvoraInputRegionView(this);
 
     m_field->installEventFilter(this);
+    placeText();
     setFocused(m_field->hasFocus());
     // Also in a window that is not active, where the field would take the focus
     // back when the window is activated again.
@@ -36,10 +49,40 @@ NuvoraFieldFeedback::NuvoraFieldFeedback(QLineEdit *field, QWidget *parent)
 
 NuvoraFieldFeedback::~NuvoraFieldFeedback() = default;
 
+void NuvoraFieldFeedback::placeText()
+{
+    // QLineEdit centres its line by the height of the text it holds, and a line with
+    // Chinese characters is as tall as the CJK fallback's (taller than the Latin
+    // primary's) while it is drawn on the primary's baseline: it rose by 2 to 3 points.
+    // So the line stands at the top of the field, pushed down by a top margin taken
+    // back at the bottom (the field keeps its size), onto one baseline for every text:
+    // the one that centres capitals, and with them Chinese characters, in the box.
+    const QFontMetricsF metrics(m_field->font());
+    const qreal baseline = height() / 2.0 + metrics.capHeight() / 2;
+    const int top = int(std::lround(baseline - metrics.ascent())) - m_field->y() - lineEditTopInset;
+    // The side insets are taken back too, so the text starts `padding` into the box.
+    const QMargins margins(-lineEditSideInset, top, -lineEditSideInset, -top);
+    if (m_field->textMargins() != margins)
+        m_field->setTextMargins(margins);
+}
+
 bool NuvoraFieldFeedback::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched != m_field)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
         setFocused(event->type() == QEvent::FocusIn);
+        break;
+    case QEvent::FontChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+        placeText();
+        break;
+    default:
+        break;
+    }
     return false;
 }
 

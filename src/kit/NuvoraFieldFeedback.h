@@ -13,6 +13,8 @@ namespace nuvora {
 // giving up its focus whenever the application asks editing to end (UiBus
 // endEditing), whatever window that names.
 //
+// The text stands on one baseline whatever it holds (Chinese characters as high as
+// Latin capitals), which the field places itself: keep its vertical alignment.
 // The field's font, text and signals are the caller's:
 //     auto *nickname = new NuvoraFieldFeedback;
 //     nickname->field()->setPlaceholderText(u"工作账号 / 个人账号"_s);
@@ -32,6 +34,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeText();
+
     QLineEdit *m_field;
 };
 

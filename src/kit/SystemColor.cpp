@@ -12,11 +12,6 @@ QColor orange(ColorScheme scheme, qreal opacity)
     return color(scheme, opacity);
 }
 
-ForegroundColor orangeForeground()
-{
-    return ForegroundColor::fixed([](ColorScheme scheme) { return orange(scheme); });
-}
-
 QColor secondary(ColorScheme scheme) { return NuvoraTheme::ink(scheme, scheme == ColorScheme::dark ? 0.55 : 0.5); }
 
 QColor tertiary(ColorScheme scheme) { return NuvoraTheme::ink(scheme, scheme == ColorScheme::dark ? 0.25 : 0.26); }

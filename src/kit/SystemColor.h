@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kit/ColorScheme.h"
-#include "kit/ForegroundColor.h"
 
 #include <QColor>
 
@@ -12,8 +11,6 @@ namespace nuvora::SystemColor {
 
 // Warnings: low quota, errors, the expired-login key, the Claude tile's tint.
 QColor orange(ColorScheme scheme, qreal opacity = 1.0);
-// The warning orange for a text or a symbol, whatever the control around it.
-ForegroundColor orangeForeground();
 // Captions, sub-lines and units beside a figure.
 QColor secondary(ColorScheme scheme);
 // Footnotes below the secondary level.

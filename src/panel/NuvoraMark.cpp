@@ -17,8 +17,10 @@ namespace nuvora {
 
 namespace {
 
-// The stop comes just after a ramp down of 0.4 s has ended.
-constexpr double stopDelay = 0.41;
+// The stop comes just after a ramp down of 0.4 s has ended. Counted in the clock's
+// own whole milliseconds: seconds as doubles would put the stop a rounding error
+// before or after its frame, depending on how long the clock has run.
+constexpr qint64 stopDelayMs = 410;
 
 const QColor blue = QColor::fromRgbF(0.18f, 0.34f, 0.98f);
 const QColor violet = QColor::fromRgbF(0.48f, 0.23f, 0.94f);
@@ -89,7 +91,7 @@ void NuvoraMark::transition(double target)
     m_ticking = true;
     FrameTicker::instance().attach(this, [this] { frame(); });
     if (target == 0)
-        m_stopAt = at + stopDelay;
+        m_stopAt = FrameTicker::instance().now() + stopDelayMs;
     update();
 }
 
@@ -107,7 +109,7 @@ void NuvoraMark::freeze()
 
 void NuvoraMark::frame()
 {
-    if (m_stopAt && now() >= *m_stopAt)
+    if (m_stopAt && FrameTicker::instance().now() >= *m_stopAt)
         freeze();
     else
         update();

@@ -67,7 +67,7 @@ private:
     double m_segmentStarted;
     double m_fromVelocity = 0;
     double m_toVelocity = 0;
-    std::optional<double> m_stopAt; // the pending stop after the pointer left
+    std::optional<qint64> m_stopAt; // the pending stop after the pointer left, in clock milliseconds
 };
 
 } // namespace nuvora

@@ -64,7 +64,10 @@ void NuvoraRefreshGlyph::rest()
 
 void NuvoraRefreshGlyph::frame()
 {
-    if (m_start && now() - *m_start >= turn)
+    // The end is judged in the clock's whole milliseconds: seconds as doubles could
+    // put it a rounding error past its frame, depending on how long the clock has run.
+    const qint64 turnMs = std::llround(turn * 1000);
+    if (m_start && FrameTicker::instance().now() - std::llround(*m_start * 1000) >= turnMs)
         rest();
     else
         update();

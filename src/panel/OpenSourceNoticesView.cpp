@@ -7,7 +7,6 @@
 #include "kit/KitLabel.h"
 #include "kit/KitSymbol.h"
 #include "kit/NuvoraTheme.h"
-#include "kit/SystemColor.h"
 #include "panel/NuvoraDisclosureHeaderStyle.h"
 
 #include <QFile>
@@ -208,7 +207,7 @@ void OpenSourceNoticesView::rebuildBody()
         m_content = new NoticesText(*text);
     } else {
         auto *failure = new KitLabel(u"无法读取许可内容，请检查应用资源是否完整。"_s, 12);
-        failure->setForeground(SystemColor::orangeForeground());
+        failure->setForeground(ForegroundColor::warning());
         m_content = failure;
     }
     m_body->layout()->addWidget(m_content);

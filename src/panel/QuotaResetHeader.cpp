@@ -5,11 +5,11 @@
 #include "kit/PlainText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/SystemColor.h"
+#include "panel/PanelTime.h"
 #include "panel/QuotaRow.h"
 #include "services/Clock.h"
 
 #include <QGridLayout>
-#include <QLocale>
 #include <QPainter>
 
 #include <cmath>
@@ -133,8 +133,7 @@ QString QuotaResetHeader::helpText(const QuotaWindow &window)
     const std::optional<Timestamp> reset = resetTime(window);
     if (!reset)
         return window.title + u"：平台未提供恢复时间"_s;
-    return window.title + u"恢复时间："_s
-           + QLocale().toString(reset->toDateTime().toLocalTime(), QLocale::ShortFormat);
+    return window.title + u"恢复时间："_s + PanelTime::dateAndTime(*reset);
 }
 
 void QuotaResetHeader::setWindows(const QList<QuotaWindow> &windows)

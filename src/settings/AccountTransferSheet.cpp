@@ -7,7 +7,6 @@
 #include "kit/KitLabel.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
-#include "kit/SystemColor.h"
 #include "kit/SystemLook.h"
 #include "kit/UiBus.h"
 #include "settings/DesktopTransferFileDialogs.h"
@@ -119,7 +118,7 @@ QWidget *AccountTransferSheet::makeBody()
     column->addWidget(m_busyItem);
 
     m_errorLabel = new KitLabel({}, 11, KitFont::regular);
-    m_errorLabel->setForeground(SystemColor::orangeForeground());
+    m_errorLabel->setForeground(ForegroundColor::warning());
     m_errorItem = item(m_errorLabel, spacing);
     column->addWidget(m_errorItem);
 

@@ -12,9 +12,9 @@
 #include "services/Clock.h"
 #include "settings/AccountTransferSheet.h"
 #include "settings/SettingsAboutPage.h"
+#include "settings/SettingsAccountsPage.h"
 #include "settings/SettingsDivider.h"
 #include "settings/SettingsGeneralPage.h"
-#include "settings/SettingsHeading.h"
 #include "settings/SettingsNotice.h"
 #include "settings/SettingsSidebar.h"
 #include "store/Store.h"
@@ -56,16 +56,11 @@ QWidget *demoLine()
     return line;
 }
 
-QWidget *accountsPlaceholder()
-{
-    return new SettingsHeading(u"你的 AI 账号"_s, u"连接、管理，在这里整理好每一个账号。"_s);
-}
-
 } // namespace
 
 SettingsScreen::SettingsScreen(Store *store, QWidget *parent)
     : QWidget(parent), m_store(store), m_sidebar(new SettingsSidebar(store)), m_detail(new QScrollArea),
-      m_demoLabel(demoLine()), m_accountsPage(accountsPlaceholder()), m_generalPage(new SettingsGeneralPage(store)),
+      m_demoLabel(demoLine()), m_accountsPage(new SettingsAccountsPage(store)), m_generalPage(new SettingsGeneralPage(store)),
       m_aboutPage(new SettingsAboutPage(store)),
       m_storageNotice(new SettingsNotice({}, u"exclamationmark.triangle"_s)),
       m_messageNotice(new SettingsNotice({}, u"info.circle"_s)), m_sheetFactory(makeTransferSheet)
@@ -82,16 +77,25 @@ SettingsScreen::SettingsScreen(Store *store, QWidget *parent)
     window->addWidget(divider);
     window->addWidget(m_detail, 1);
 
+    // The accounts page keeps room at its sides for the shadows of its cards, which
+    // only it can paint: the column's sides are that much narrower, and everything
+    // else stands in that much, so that all content starts 30 in.
+    const int room = SettingsAccountsPage::shadowRoom();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(detailPadding, detailPadding, detailPadding, detailPadding);
+    column->setContentsMargins(detailPadding - room, detailPadding, detailPadding - room, detailPadding);
     column->setSpacing(detailSpacing);
-    column->addWidget(m_demoLabel);
+    const auto inset = [&](QWidget *item) {
+        auto *line = new QHBoxLayout;
+        line->setContentsMargins(room, 0, room, 0);
+        line->addWidget(item);
+        column->addLayout(line);
+    };
+    inset(m_demoLabel);
     column->addWidget(m_accountsPage);
-    column->addWidget(m_generalPage);
-    column->addWidget(m_aboutPage);
-    column->addWidget(m_storageNotice);
-    column->addWidget(m_messageNotice);
+    for (QWidget *item : {static_cast<QWidget *>(m_generalPage), static_cast<QWidget *>(m_aboutPage),
+                          static_cast<QWidget *>(m_storageNotice), static_cast<QWidget *>(m_messageNotice)})
+        inset(item);
     column->addStretch(1);
 
     // The canvas shows through the scroll area; its edges fade into it.
@@ -103,6 +107,10 @@ SettingsScreen::SettingsScreen(Store *store, QWidget *parent)
     content->setAutoFillBackground(false); // after setWidget(), which turns it on
     NuvoraMenuScrollChrome::apply(m_detail);
     new NuvoraScrollEdgeFade(m_detail->viewport(), 14, 22);
+
+    // A row's remove button asks first; the transfer buttons open the sheet when they may.
+    connect(m_accountsPage, &SettingsAccountsPage::removeRequested, this, &SettingsScreen::requestRemoval);
+    connect(m_accountsPage, &SettingsAccountsPage::transferRequested, this, &SettingsScreen::openTransfer);
 
     m_demoLabel->setVisible(m_store && m_store->demo());
     if (m_store) {
@@ -142,7 +150,8 @@ std::optional<QString> SettingsScreen::hoveredSidebar() const { return m_sidebar
 void SettingsScreen::showPage()
 {
     QWidget *shown = currentPage();
-    for (QWidget *page : {m_accountsPage, static_cast<QWidget *>(m_generalPage), static_cast<QWidget *>(m_aboutPage)})
+    for (QWidget *page : {static_cast<QWidget *>(m_accountsPage), static_cast<QWidget *>(m_generalPage),
+                          static_cast<QWidget *>(m_aboutPage)})
         page->setVisible(page == shown);
 }
 

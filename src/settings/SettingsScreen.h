@@ -18,6 +18,7 @@ class QScrollArea;
 namespace nuvora {
 
 class SettingsAboutPage;
+class SettingsAccountsPage;
 class SettingsGeneralPage;
 class SettingsNotice;
 class SettingsSidebar;
@@ -76,7 +77,7 @@ public:
     QScrollArea *detail() const { return m_detail; }
     // The page widget shown now, and the three pages.
     QWidget *currentPage() const;
-    QWidget *accountsPage() const { return m_accountsPage; }
+    SettingsAccountsPage *accountsPage() const { return m_accountsPage; }
     SettingsGeneralPage *generalPage() const { return m_generalPage; }
     SettingsAboutPage *aboutPage() const { return m_aboutPage; }
     QWidget *demoLabel() const { return m_demoLabel; }
@@ -98,7 +99,7 @@ private:
     SettingsSidebar *m_sidebar;
     QScrollArea *m_detail;
     QWidget *m_demoLabel;
-    QWidget *m_accountsPage;
+    SettingsAccountsPage *m_accountsPage;
     SettingsGeneralPage *m_generalPage;
     SettingsAboutPage *m_aboutPage;
     SettingsNotice *m_storageNotice;

@@ -3,7 +3,6 @@
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/NuvoraTheme.h"
-#include "kit/SystemColor.h"
 #include "panel/ProviderBadge.h"
 
 #include <QHBoxLayout>
@@ -26,7 +25,7 @@ TransferAdditionRow::TransferAdditionRow(const Account &account, const QString &
 
     m_status->setWordWrap(false);
     if (account.authExpired)
-        m_status->setForeground(SystemColor::orangeForeground());
+        m_status->setForeground(ForegroundColor::warning());
     else
         m_status->setForeground(ForegroundColor::fixed(NuvoraTheme::accent()));
 

@@ -6,7 +6,6 @@
 #include "kit/KitSymbol.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraSurfaceLayer.h"
-#include "kit/SystemColor.h"
 #include "settings/PasswordEntry.h"
 #include "settings/SettingsDivider.h"
 #include "settings/TransferAccountSelectionStyle.h"
@@ -122,7 +121,7 @@ QWidget *TransferExportForm::makePasswordCard()
     hint->setContentsMargins(0, 0, 0, 0);
     hint->setSpacing(4);
     m_hintSymbol = new KitSymbol(Symbol::exclamationmarkCircle, 11);
-    m_hintSymbol->setForeground(SystemColor::orangeForeground());
+    m_hintSymbol->setForeground(ForegroundColor::warning());
     m_hint = caption({});
     hint->addWidget(m_hintSymbol, 0, Qt::AlignTop);
     hint->addWidget(m_hint, 1);
@@ -207,7 +206,7 @@ void TransferExportForm::updateHint()
     m_hintSymbol->setVisible(mismatch);
     m_hint->setText(mismatch ? u"两次密码尚不一致"_s : u"密码不会保存，丢失后无法恢复文件。"_s);
     if (mismatch)
-        m_hint->setForeground(SystemColor::orangeForeground());
+        m_hint->setForeground(ForegroundColor::warning());
     else
         m_hint->setForeground(ForegroundStyle::secondary);
 }

@@ -80,6 +80,8 @@ public:
     bool ephemeral() const { return m_ephemeral; }
     // The application folder that holds the two files.
     const QString &directory() const { return m_directory; }
+    // The store's one source of now; views compare times against it too.
+    const Clock &clock() const { return m_parts.clock; }
 
     // The menu panel's header line.
     QString summary() const;

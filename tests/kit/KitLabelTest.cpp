@@ -83,6 +83,24 @@ TEST(KitLabel, ShowsTextFromOutsideAsItIs)
     EXPECT_TRUE(label.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+TEST(KitLabel, CutsAnUnwrappedLineWhereItsElideModeSays)
+{
+    const QString address = u"a-long-name-at-the-start@mail.an-even-longer-domain.example.com"_s;
+    const auto picture = [](const QString &text, Qt::TextElideMode mode) {
+        KitLabel label(text, 11);
+        label.setWordWrap(false);
+        label.setElideMode(mode);
+        label.resize(150, label.sizeHint().height());
+        return label.grab().toImage();
+    };
+    KitLabel probe(address, 11);
+    const QString middle = QFontMetricsF(probe.font()).elidedText(address, Qt::ElideMiddle, 150);
+    ASSERT_TRUE(middle.startsWith(u"a-"_s) && middle.endsWith(u".com"_s));
+    // Both ends kept: drawn as the already shortened text is.
+    EXPECT_EQ(picture(address, Qt::ElideMiddle), picture(middle, Qt::ElideRight));
+    EXPECT_NE(picture(address, Qt::ElideRight), picture(middle, Qt::ElideRight));
+}
+
 TEST(KitLabel, LinesBreakAtLineFeedsAndWrapWithExtraSpacing)
 {
     KitLabel label(u"第一行\n第二行"_s, 12);

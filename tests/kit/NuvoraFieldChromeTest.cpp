@@ -3,6 +3,7 @@
 
 #include "KitTestSupport.h"
 #include "kit/KitContext.h"
+#include "kit/KitFont.h"
 #include "kit/NuvoraTheme.h"
 #include "support/CaseName.h"
 #include "support/widgets/RenderOutput.h"
@@ -12,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace nuvora {
 namespace {
 
+using namespace Qt::StringLiterals;
 using test::ManualClock;
 using test::near;
 using test::pixelAt;
@@ -169,6 +172,73 @@ TEST(NuvoraFieldFeedback, PadsItsFieldAndDrawsItWithoutFrameInInk)
     KitContext::of(&window)->setColorScheme(ColorScheme::light);
     EXPECT_EQ(field->palette().color(QPalette::Text), NuvoraTheme::ink(ColorScheme::light));
 }
+
+// Where the ink of a field's text lies: its top and bottom in points, from the box's top.
+struct InkRows {
+    qreal top = -1;
+    qreal bottom = -1;
+    qreal left = -1;
+    qreal middle() const { return (top + bottom) / 2; }
+};
+
+InkRows textInk(QWidget *box)
+{
+    const QImage image = test::grabWidget(box);
+    InkRows rows;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128 && qAlpha(image.pixel(x, y)) > 128) {
+                if (rows.top < 0)
+                    rows.top = y / image.devicePixelRatio();
+                rows.bottom = (y + 1) / image.devicePixelRatio();
+                const qreal x0 = x / image.devicePixelRatio();
+                rows.left = rows.left < 0 ? x0 : std::min(rows.left, x0);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+struct BaselineCase {
+    std::string name;
+    QString text;
+};
+
+void PrintTo(const BaselineCase &c, std::ostream *os) { *os << c.name; }
+
+class NuvoraFieldFeedbackText : public ::testing::TestWithParam<BaselineCase> {};
+
+// The nickname field's text, Chinese or Latin, stands in the middle of its 27-point
+// box: Chinese characters used to rise by about 3 points.
+TEST_P(NuvoraFieldFeedbackText, StandsInTheMiddleOfTheBox)
+{
+    QWidget window;
+    KitContext::of(&window)->setColorScheme(ColorScheme::light);
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *feedback = new NuvoraFieldFeedback;
+    feedback->field()->setFont(KitFont::font(14, KitFont::semibold));
+    feedback->field()->setText(GetParam().text);
+    column->addWidget(feedback);
+    window.resize(220, 27);
+    window.show();
+    ASSERT_EQ(feedback->height(), 27);
+
+    const InkRows ink = textInk(feedback);
+    ASSERT_GE(ink.top, 0) << "no text drawn";
+    EXPECT_NEAR(ink.middle(), 13.5, 1.0) << "ink from " << ink.top << " to " << ink.bottom;
+    // The text begins where the box's padding ends (the first glyph's own side
+    // bearing further in).
+    EXPECT_GE(ink.left, NuvoraFieldFeedback::padding);
+    EXPECT_LE(ink.left, NuvoraFieldFeedback::padding + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(NuvoraFieldFeedback, NuvoraFieldFeedbackText,
+                         ::testing::Values(BaselineCase{"Chinese", u"工作账号"_s},
+                                           BaselineCase{"LatinCapitals", u"HEAD"_s},
+                                           BaselineCase{"Mixed", u"Pro 账号"_s}),
+                         test::CaseName{});
 
 } // namespace
 } // namespace nuvora

@@ -9,6 +9,7 @@
 #include "kit/NuvoraTheme.h"
 #include "panel/OpenSourceNoticesView.h"
 #include "settings/SettingsAboutPage.h"
+#include "settings/SettingsAccountsPage.h"
 #include "settings/SettingsGeneralPage.h"
 #include "settings/SettingsNotice.h"
 #include "settings/SettingsSideButton.h"

@@ -1,0 +1,484 @@
+#include "panel/MenuPanel.h"
+
+#include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/KitShadow.h"
+#include "kit/KitSymbol.h"
+#include "kit/NuvoraFooterButton.h"
+#include "kit/NuvoraPlainButton.h"
+#include "kit/NuvoraTheme.h"
+#include "kit/PanelActionIcon.h"
+#include "kit/PlainText.h"
+#include "kit/ShadowCache.h"
+#include "kit/SymbolIcon.h"
+#include "kit/SystemLook.h"
+#include "panel/AccountCard.h"
+#include "panel/EmptyState.h"
+#include "panel/NuvoraMenuContentHeight.h"
+#include "panel/NuvoraMenuScrollView.h"
+#include "panel/NuvoraPanelEntry.h"
+#include "panel/NuvoraPanelRefresh.h"
+#include "panel/NuvoraUpdateStatus.h"
+#include "panel/PanelTime.h"
+#include "panel/UpdateLogoButton.h"
+#include "panel/UpdateVersionPill.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal cardEstimate = 156;
+constexpr qreal listEstimateExtra = 24;
+constexpr int lastCardIndex = 5;
+constexpr int listSide = 16;
+constexpr int cardSpacing = 12;
+
+// The footer's shadow, cast upwards over the list's lower edge.
+KitShadow footerShadow() { return {QColor::fromRgbF(0, 0, 0, 0.035f), 12, {0, -3}}; }
+
+KitLabel *line(const QString &text, qreal size, int weight = KitFont::regular,
+               ForegroundStyle style = ForegroundStyle::primary)
+{
+    auto *label = new KitLabel(text, size, weight);
+    label->setForeground(style);
+    label->setWordWrap(false);
+    return label;
+}
+
+NuvoraPlainButton::Glyph panelGlyph(PanelActionKind kind)
+{
+    return [kind](QPainter &painter, const QRectF &box, const QColor &color) {
+        PanelActionIcon::paint(painter, kind, box, color);
+    };
+}
+
+bool usableHeight(std::optional<double> height) { return height && std::isfinite(*height) && *height >= 0; }
+
+} // namespace
+
+// The footer's plate: the canvas, over which its shadow falls on the list.
+class MenuPanel::Footer final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+    }
+};
+
+// The footer's upward shadow. The list lies between the panel and the footer in
+// stacking order, so the panel cannot paint it under the footer and over the list:
+// a sibling strip above the list does, along the footer's top edge, entering with
+// the footer.
+class MenuPanel::FooterShadow final : public QWidget {
+public:
+    FooterShadow(QWidget *footer, QWidget *parent) : QWidget(parent), m_footer(footer)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        footer->installEventFilter(this);
+        if (auto *entry = footer->findChild<NuvoraPanelEntry *>(QString(), Qt::FindDirectChildrenOnly))
+            connect(entry, &NuvoraPanelEntry::changed, this, qOverload<>(&QWidget::update));
+        follow();
+    }
+
+    void follow()
+    {
+        const int reach = int(std::ceil(footerShadow().extent().top()));
+        const QRect plate = m_footer->geometry();
+        setGeometry(plate.left(), plate.top() - reach, plate.width(), reach);
+        setVisible(m_footer->isVisibleTo(parentWidget()));
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QRectF plate(0, height(), width(), m_footer->height());
+        QPainter painter(this);
+        if (auto *entry = m_footer->findChild<NuvoraPanelEntry *>(QString(), Qt::FindDirectChildrenOnly)) {
+            painter.setOpacity(entry->opacity());
+            plate.translate(0, entry->offset());
+        }
+        ShadowCache::paint(painter, plate, 0, footerShadow());
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_footer) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+                follow();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_footer;
+};
+
+MenuPanel::MenuPanel(Store *store, std::function<void()> openSettings, std::optional<double> panelHeight,
+                     QWidget *parent)
+    : QWidget(parent), m_store(store), m_openSettings(std::move(openSettings)),
+      m_panelHeight(usableHeight(panelHeight) ? panelHeight : std::nullopt)
+{
+    // The store's appearance forces a scheme; otherwise the desktop's, both live.
+    KitContext::installRoot(this, store, &SystemLook::instance());
+    setFixedWidth(panelWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+
+    QWidget *header = makeHeader();
+    new NuvoraPanelEntry(header, 0);
+    m_column->addWidget(header);
+    if (store && store->demo()) {
+        m_banner = makeBanner();
+        new NuvoraPanelEntry(m_banner, 1);
+        m_column->addWidget(m_banner);
+    }
+    m_column->addWidget(makeStatusLine());
+
+    m_list = new NuvoraMenuScrollView;
+    m_listContent = new QWidget;
+    m_cardColumn = new QVBoxLayout(m_listContent);
+    // Room around the cards for their shadows, and under the last one for the fade.
+    m_cardColumn->setContentsMargins(listSide, 12, listSide, 22);
+    m_cardColumn->setSpacing(cardSpacing);
+    m_cardColumn->addStretch(1);
+    m_list->setContent(m_listContent);
+    connect(m_list->contentHeight(), &NuvoraMenuContentHeight::changed, this, [this](qreal height) {
+        m_measuredContentHeight = height;
+        followHeight();
+    });
+    m_column->addWidget(m_list);
+
+    m_emptyHolder = new QWidget;
+    auto *emptyColumn = new QVBoxLayout(m_emptyHolder);
+    emptyColumn->setContentsMargins(listSide, 0, listSide, 0);
+    emptyColumn->setSpacing(0);
+    m_empty = new EmptyState([this] { this->openSettings(); });
+    // Centred in the height a panel height leaves it; its own height otherwise.
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(m_empty);
+    emptyColumn->addStretch(1);
+    m_column->addWidget(m_emptyHolder);
+
+    m_storageErrorLine = new QWidget;
+    auto *errorColumn = new QVBoxLayout(m_storageErrorLine);
+    errorColumn->setContentsMargins(12, 12, 12, 12);
+    m_storageError = new KitLabel({}, 10);
+    m_storageError->setForeground(ForegroundColor::warning());
+    errorColumn->addWidget(m_storageError, 0, Qt::AlignHCenter);
+    m_column->addWidget(m_storageErrorLine);
+
+    QWidget *footer = makeFooter();
+    new NuvoraPanelEntry(footer, 2);
+    m_column->addWidget(footer);
+    m_footerShadow = new FooterShadow(footer, this);
+
+    if (store) {
+        connect(store, &Store::accountsChanged, this, &MenuPanel::followAccounts);
+        connect(store, &Store::refreshingChanged, this, &MenuPanel::followStatus);
+        connect(store, &Store::settingsChanged, this, &MenuPanel::followStatus);
+        connect(store, &Store::storageErrorChanged, this, &MenuPanel::followStorageError);
+    }
+    followStorageError();
+    followAccounts();
+}
+
+QWidget *MenuPanel::makeHeader()
+{
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 20, 20, 14);
+    row->setSpacing(10);
+    row->addWidget(new UpdateLogoButton(35), 0, Qt::AlignVCenter);
+
+    auto *names = new QVBoxLayout;
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(4);
+    auto *nameLine = new QHBoxLayout;
+    nameLine->setContentsMargins(0, 0, 0, 0);
+    nameLine->setSpacing(7);
+    nameLine->addWidget(line(u"Nuvora"_s, 17, KitFont::semibold), 0, Qt::AlignVCenter);
+    nameLine->addWidget(new UpdateVersionPill(NuvoraUpdateStatus::shared()), 0, Qt::AlignVCenter);
+    nameLine->addStretch(1);
+    names->addLayout(nameLine);
+    m_summary = line({}, 10, KitFont::regular, ForegroundStyle::secondary);
+    names->addWidget(m_summary);
+    row->addLayout(names, 1);
+    // At least 12 between the names and the button, with the row's spacing on both
+    // sides of that room; the layout puts one spacing in by itself.
+    row->addSpacing(12 + 10);
+
+    m_settings = new NuvoraPlainButton(11, NuvoraControlTone::surface);
+    m_settings->setFixedSize(34, 34);
+    const qreal gear = SymbolIcon::side(16);
+    m_settings->setGlyph(
+        [](QPainter &painter, const QRectF &box, const QColor &color) {
+            SymbolIcon::paint(painter, Symbol::gearshape, box, color);
+        },
+        QSizeF(gear, gear));
+    m_settings->setAccessibleName(u"设置"_s);
+    PlainText::setToolTip(m_settings, u"打开设置"_s);
+    connect(m_settings, &QAbstractButton::clicked, this, &MenuPanel::openSettings);
+    row->addWidget(m_settings, 0, Qt::AlignVCenter);
+    return header;
+}
+
+QWidget *MenuPanel::makeBanner()
+{
+    auto *banner = new QWidget;
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(20, 0, 20, 6);
+    row->setSpacing(5);
+    row->addWidget(new KitSymbol(Symbol::eye, 10, QFont::Normal, ForegroundStyle::secondary), 0, Qt::AlignVCenter);
+    row->addWidget(line(u"界面演示 · 示例账号"_s, 10, KitFont::regular, ForegroundStyle::secondary), 0,
+                   Qt::AlignVCenter);
+    row->addStretch(1);
+    return banner;
+}
+
+QWidget *MenuPanel::makeStatusLine()
+{
+    auto *status = new QWidget;
+    auto *row = new QHBoxLayout(status);
+    row->setContentsMargins(30, 0, 30, 4);
+    row->setSpacing(8);
+    m_interval = line({}, 10, KitFont::regular, ForegroundStyle::secondary);
+    row->addWidget(m_interval, 0, Qt::AlignVCenter);
+    // At least 4 between the two, with the row's spacing on both sides.
+    row->addSpacerItem(new QSpacerItem(4 + 8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_status = line({}, 10, KitFont::regular, ForegroundStyle::secondary);
+    row->addWidget(m_status, 0, Qt::AlignVCenter);
+    return status;
+}
+
+QWidget *MenuPanel::makeFooter()
+{
+    m_footer = new Footer;
+    auto *row = new QHBoxLayout(m_footer);
+    row->setContentsMargins(16, 10, 16, 14);
+    row->setSpacing(8);
+
+    m_add = new NuvoraFooterButton(u"添加账号"_s);
+    m_add->setGlyph(panelGlyph(PanelActionKind::add), QSizeF(16, 16));
+    connect(m_add, &QAbstractButton::clicked, this, &MenuPanel::openSettings);
+
+    const QPointer<Store> store = m_store;
+    m_refreshAll = new NuvoraPanelRefresh(u"刷新"_s, store && store->demo(), true, [store]() -> QCoro::Task<void> {
+        if (store)
+            co_await store->refreshAll();
+    });
+
+    m_quit = new NuvoraFooterButton(u"退出"_s);
+    m_quit->setGlyph(panelGlyph(PanelActionKind::power), QSizeF(16, 16));
+    // The shell turns the end of the event loop into its termination: the store is
+    // saved and a running sign-in is cancelled there.
+    connect(m_quit, &QAbstractButton::clicked, this, [] { QCoreApplication::quit(); });
+
+    for (QWidget *button : {static_cast<QWidget *>(m_add), static_cast<QWidget *>(m_refreshAll),
+                            static_cast<QWidget *>(m_quit)})
+        row->addWidget(button, 1);
+    return m_footer;
+}
+
+qreal MenuPanel::listHeight(qsizetype accounts, qreal measured)
+{
+    const qreal content = measured > 0 ? measured : qreal(accounts) * cardEstimate + listEstimateExtra;
+    return std::min(content, listCap);
+}
+
+int MenuPanel::cardEntranceIndex(qsizetype position) { return int(std::min<qsizetype>(position + 1, lastCardIndex)); }
+
+QString MenuPanel::intervalText(qint64 minutes) { return u"每 "_s + QString::number(minutes) + u" 分钟自动刷新"_s; }
+
+std::optional<Timestamp> MenuPanel::lastSuccess(const QList<Account> &accounts)
+{
+    std::optional<Timestamp> latest;
+    for (const Account &account : accounts)
+        if (account.snapshot && (!latest || account.snapshot->fetchedAt > *latest))
+            latest = account.snapshot->fetchedAt;
+    return latest;
+}
+
+QString MenuPanel::statusText(const Store &store)
+{
+    if (!store.refreshing().isEmpty())
+        return u"正在刷新…"_s;
+    if (const std::optional<Timestamp> latest = lastSuccess(store.accounts()))
+        return u"最近成功 "_s + PanelTime::timeOfDay(*latest);
+    return u"尚未更新"_s;
+}
+
+bool MenuPanel::refreshAllDisabled(const Store &store)
+{
+    return store.accounts().isEmpty() || !store.refreshing().isEmpty() || (store.ephemeral() && !store.demo());
+}
+
+void MenuPanel::setPanelHeight(std::optional<double> panelHeight)
+{
+    m_panelHeight = usableHeight(panelHeight) ? panelHeight : std::nullopt;
+    followHeight();
+}
+
+QSize MenuPanel::sizeHint() const
+{
+    if (m_panelHeight)
+        return {panelWidth, int(std::lround(*m_panelHeight))};
+    const int height = m_column->hasHeightForWidth() ? m_column->totalHeightForWidth(panelWidth)
+                                                     : m_column->totalSizeHint().height();
+    return {panelWidth, height};
+}
+
+QList<AccountCard *> MenuPanel::cards() const
+{
+    QList<AccountCard *> ordered;
+    for (const QUuid &id : m_order)
+        if (AccountCard *card = m_cards.value(id))
+            ordered.append(card);
+    return ordered;
+}
+
+void MenuPanel::reconcile()
+{
+    const QList<Account> accounts = m_store ? m_store->accounts() : QList<Account>{};
+    QSet<QUuid> listed;
+    m_order.clear();
+    for (qsizetype position = 0; position < accounts.size(); ++position) {
+        const Account &account = accounts[position];
+        if (listed.contains(account.id))
+            continue;
+        listed.insert(account.id);
+        AccountCard *card = m_cards.value(account.id);
+        if (card) {
+            card->setAccount(account);
+        } else {
+            card = new AccountCard(m_store, account, [this] { prepareLogin(); }, m_listContent);
+            m_cards.insert(account.id, card);
+        }
+        card->setEntranceIndex(cardEntranceIndex(m_order.size()));
+        const int place = int(m_order.size());
+        if (m_cardColumn->indexOf(card) != place) {
+            m_cardColumn->removeWidget(card);
+            m_cardColumn->insertWidget(place, card);
+        }
+        card->show();
+        m_order.append(account.id);
+    }
+    // Cards of accounts that left the list go, even while hovered: nothing to keep.
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (listed.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        AccountCard *gone = it.value();
+        it = m_cards.erase(it);
+        gone->hide();
+        m_cardColumn->removeWidget(gone);
+        // Its own button may be on the stack (a re-login that changed the list).
+        gone->deleteLater();
+    }
+}
+
+void MenuPanel::followAccounts()
+{
+    reconcile();
+    if (m_store)
+        m_summary->setText(m_store->summary());
+    followStatus();
+    followHeight();
+}
+
+void MenuPanel::followStatus()
+{
+    if (!m_store)
+        return;
+    m_interval->setText(intervalText(m_store->settings().refreshMinutes));
+    m_status->setText(statusText(*m_store));
+    const bool showsSuccess = m_store->refreshing().isEmpty() && lastSuccess(m_store->accounts());
+    m_status->setAttribute(Qt::WA_TransparentForMouseEvents, !showsSuccess);
+    PlainText::setToolTip(m_status, showsSuccess ? u"最近一次成功查询的时间；各账号的更新时间见卡片头部，失败时保留上次成功数据。"_s
+                                                 : QString());
+    m_refreshAll->setDisabledByOwner(refreshAllDisabled(*m_store));
+}
+
+void MenuPanel::followStorageError()
+{
+    const std::optional<QString> error = m_store ? m_store->storageError() : std::nullopt;
+    m_storageError->setText(error.value_or(QString()));
+    m_storageErrorLine->setVisible(error.has_value());
+}
+
+void MenuPanel::followHeight()
+{
+    const qsizetype count = m_store ? m_store->accounts().size() : 0;
+    const bool empty = count == 0;
+    m_list->setVisible(!empty);
+    m_emptyHolder->setVisible(empty);
+    if (m_panelHeight) {
+        // The list, or the empty state, takes what the other sections leave.
+        m_list->setMinimumHeight(0);
+        m_list->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        m_emptyHolder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        m_column->setStretchFactor(m_list, 1);
+        m_column->setStretchFactor(m_emptyHolder, 1);
+    } else {
+        m_list->setFixedHeight(int(std::ceil(listHeight(count, m_measuredContentHeight))));
+        m_list->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_emptyHolder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        m_column->setStretchFactor(m_list, 0);
+        m_column->setStretchFactor(m_emptyHolder, 0);
+    }
+    updateGeometry();
+}
+
+void MenuPanel::prepareLogin()
+{
+    if (m_store)
+        m_store->setSelection(u"accounts"_s);
+    openSettings();
+}
+
+void MenuPanel::openSettings()
+{
+    if (m_openSettings)
+        m_openSettings();
+}
+
+void MenuPanel::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+}
+
+} // namespace nuvora
+
+#include "moc_MenuPanel.cpp"

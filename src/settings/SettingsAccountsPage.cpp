@@ -1,0 +1,132 @@
+#include "settings/SettingsAccountsPage.h"
+
+#include "kit/KitLabel.h"
+#include "kit/KitSymbol.h"
+#include "panel/NuvoraCardElevation.h"
+#include "settings/SettingsAccountRow.h"
+#include "settings/SettingsHeading.h"
+#include "settings/SettingsListHeader.h"
+#include "settings/SettingsPendingSignIn.h"
+#include "settings/SettingsSignInCard.h"
+#include "settings/SettingsTransferRow.h"
+#include "store/Store.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The placeholder of an empty list.
+QWidget *makeEmptyState()
+{
+    auto *empty = new QWidget;
+    auto *column = new QVBoxLayout(empty);
+    column->setContentsMargins(0, 24, 0, 24);
+    column->setSpacing(8);
+    column->addWidget(new KitSymbol(Symbol::personCropCircleBadgePlus, 25, QFont::Normal, ForegroundStyle::secondary),
+                      0, Qt::AlignHCenter);
+    auto *title = new KitLabel(u"还没有账号"_s, 13);
+    auto *hint = new KitLabel(u"选择上方的平台开始连接"_s, 12);
+    hint->setForeground(ForegroundStyle::secondary);
+    for (KitLabel *label : {title, hint}) {
+        label->setWordWrap(false);
+        column->addWidget(label, 0, Qt::AlignHCenter);
+    }
+    return empty;
+}
+
+} // namespace
+
+SettingsAccountsPage::SettingsAccountsPage(Store *store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_signIn(new SettingsSignInCard(store)),
+      m_transfer(new SettingsTransferRow(store)), m_pending(new SettingsPendingSignIn(store, this)),
+      m_header(new SettingsListHeader), m_list(new QVBoxLayout), m_empty(makeEmptyState())
+{
+    auto *footnote = new KitLabel(u"通过平台登录查询，无需 API Key。用量恢复时间不等于会员到期时间。"_s, 11);
+    footnote->setForeground(ForegroundStyle::secondary);
+    footnote->setLineSpacing(3);
+
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(10);
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(shadowRoom(), 0, shadowRoom(), 0);
+    page->setSpacing(20);
+    page->addWidget(new SettingsHeading(u"你的 AI 账号"_s, u"连接、管理，在这里整理好每一个账号。"_s));
+    page->addWidget(m_signIn);
+    page->addWidget(m_transfer);
+    page->addWidget(m_pending);
+    page->addWidget(m_header);
+    page->addLayout(m_list);
+    page->addWidget(m_empty);
+    page->addWidget(footnote);
+
+    connect(m_transfer, &SettingsTransferRow::requested, this, &SettingsAccountsPage::transferRequested);
+    if (store) {
+        for (auto signal : {&Store::accountsChanged, &Store::refreshingChanged, &Store::loginProviderChanged,
+                            &Store::storageErrorChanged, &Store::settingsChanged, &Store::transferInProgressChanged})
+            connect(store, signal, this, &SettingsAccountsPage::follow);
+    }
+    follow();
+}
+
+int SettingsAccountsPage::shadowRoom()
+{
+    // The hovered cards reach furthest; one more point for antialiased edges.
+    const QMarginsF reach = NuvoraCardElevation::shadowExtent();
+    return int(std::ceil(std::max(reach.left(), reach.right()))) + 1;
+}
+
+QList<SettingsAccountRow *> SettingsAccountsPage::rows() const
+{
+    QList<SettingsAccountRow *> ordered;
+    for (int index = 0; index < m_list->count(); ++index) {
+        if (auto *row = qobject_cast<SettingsAccountRow *>(m_list->itemAt(index)->widget()))
+            ordered.append(row);
+    }
+    return ordered;
+}
+
+void SettingsAccountsPage::follow()
+{
+    const QList<Account> accounts = m_store ? m_store->accounts() : QList<Account>();
+    QHash<QUuid, SettingsAccountRow *> kept;
+    for (qsizetype index = 0; index < accounts.size(); ++index) {
+        const Account &account = accounts[index];
+        SettingsAccountRow *row = m_rows.take(account.id);
+        if (!row) {
+            row = new SettingsAccountRow(m_store, account, this);
+            connect(row, &SettingsAccountRow::removeRequested, this, &SettingsAccountsPage::removeRequested);
+        }
+        kept.insert(account.id, row);
+        // "First" and "last" compare identifiers.
+        row->setAccount(account, accounts.first().id == account.id, accounts.last().id == account.id);
+        // Moved in the layout, not made again: its field keeps focus and caret.
+        if (m_list->indexOf(row) != index) {
+            m_list->removeWidget(row);
+            m_list->insertWidget(int(index), row);
+        }
+        row->show();
+    }
+    // Rows of accounts that are gone. Later, not now: this may run inside a click on
+    // that very row.
+    for (SettingsAccountRow *gone : std::as_const(m_rows)) {
+        m_list->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_rows = std::move(kept);
+
+    m_header->setCount(accounts.size());
+    m_empty->setVisible(accounts.isEmpty());
+}
+
+} // namespace nuvora
+
+#include "moc_SettingsAccountsPage.cpp"

@@ -1,0 +1,69 @@
+#include "settings/SettingsLoginRow.h"
+
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/NuvoraLoginButton.h"
+#include "panel/ProviderBadge.h"
+#include "store/Store.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+SettingsLoginRow::SettingsLoginRow(Store *store, Provider provider, QWidget *parent)
+    : QWidget(parent), m_store(store), m_provider(provider),
+      m_button(new NuvoraLoginButton(u"登录 "_s + title(provider)))
+{
+    auto *names = new QVBoxLayout;
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(4);
+    auto *titleLabel = new KitLabel(title(provider), 13, KitFont::semibold);
+    auto *hint = new KitLabel(subtitle(provider), 11);
+    hint->setForeground(ForegroundStyle::secondary);
+    for (KitLabel *label : {titleLabel, hint}) {
+        label->setWordWrap(false);
+        names->addWidget(label);
+    }
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(11);
+    row->addWidget(new ProviderBadge(provider), 0, Qt::AlignVCenter);
+    row->addLayout(names, 1);
+    row->addWidget(m_button, 0, Qt::AlignVCenter);
+
+    connect(m_button, &QAbstractButton::clicked, this, &SettingsLoginRow::press);
+    if (store) {
+        for (auto signal : {&Store::loginProviderChanged, &Store::refreshingChanged, &Store::storageErrorChanged})
+            connect(store, signal, this, &SettingsLoginRow::follow);
+    }
+    follow();
+}
+
+bool SettingsLoginRow::isEnabledFor(const Store &store)
+{
+    return (store.demo() || !store.ephemeral()) && !store.loginProvider() && store.refreshing().isEmpty()
+           && !store.storageError();
+}
+
+void SettingsLoginRow::follow() { m_button->setEnabled(m_store && isEnabledFor(*m_store)); }
+
+void SettingsLoginRow::press()
+{
+    if (!m_store)
+        return;
+    if (m_store->demo()) {
+        m_store->setMessage(u"设计预览：这里展示登录按钮样式，真实账号授权未开启。"_s);
+        return;
+    }
+    // The store opens the sign-in itself: the browser for Codex, the web window for
+    // Claude. It refuses what it cannot start now.
+    m_store->startLogin(m_provider);
+}
+
+} // namespace nuvora
+
+#include "moc_SettingsLoginRow.cpp"

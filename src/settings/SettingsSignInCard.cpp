@@ -1,0 +1,76 @@
+#include "settings/SettingsSignInCard.h"
+
+#include "kit/KitFont.h"
+#include "kit/NuvoraPlainButton.h"
+#include "kit/SymbolIcon.h"
+#include "settings/SettingsDivider.h"
+#include "settings/SettingsLoginRow.h"
+#include "store/Store.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal connectPoints = 12;
+
+QLayout *inset(QWidget *widget, int leading, int trailing, int vertical = 0)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(leading, vertical, trailing, vertical);
+    row->addWidget(widget);
+    return row;
+}
+
+} // namespace
+
+SettingsSignInCard::SettingsSignInCard(Store *store, QWidget *parent)
+    : NuvoraSurfaceLayer(20, parent), m_store(store), m_codex(new SettingsLoginRow(store, Provider::codex)),
+      m_claude(new SettingsLoginRow(store, Provider::claude)), m_connect(new NuvoraPlainButton(11, NuvoraControlTone::inset))
+{
+    m_connect->setText(u"连接本机已登录的 Codex"_s);
+    m_connect->setFont(KitFont::font(connectPoints));
+    const qreal side = SymbolIcon::side(connectPoints);
+    m_connect->setGlyph([](QPainter &painter, const QRectF &box,
+                           const QColor &color) { SymbolIcon::paint(painter, Symbol::link, box, color); },
+                        {side, side});
+    m_connect->setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_connect->setContentsMargins(12, 0, 12, 0);
+    m_connect->setMinimumHeight(38);
+    m_connect->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_codex);
+    // Under the texts only, past the badge: 16 of padding, the 34 badge and 11 between.
+    column->addLayout(inset(new SettingsDivider, 62, 16));
+    column->addWidget(m_claude);
+    column->addLayout(inset(new SettingsDivider, 16, 16));
+    column->addLayout(inset(m_connect, 12, 12, 12));
+
+    connect(m_connect, &QAbstractButton::clicked, this, [this] {
+        if (m_store)
+            m_store->connectCurrentCodex();
+    });
+    if (store) {
+        for (auto signal : {&Store::loginProviderChanged, &Store::refreshingChanged, &Store::storageErrorChanged})
+            connect(store, signal, this, &SettingsSignInCard::follow);
+    }
+    follow();
+}
+
+bool SettingsSignInCard::connectEnabledFor(const Store &store)
+{
+    return !store.ephemeral() && !store.loginProvider() && store.refreshing().isEmpty() && !store.storageError();
+}
+
+void SettingsSignInCard::follow() { m_connect->setEnabled(m_store && connectEnabledFor(*m_store)); }
+
+} // namespace nuvora
+
+#include "moc_SettingsSignInCard.cpp"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "kit/NuvoraSurfaceLayer.h"
+
+#include <QPointer>
+
+namespace nuvora {
+
+class NuvoraPlainButton;
+class SettingsLoginRow;
+class Store;
+
+// The sign-in card at the top of the accounts page, on a raised surface of radius 20:
+// the Codex and Claude sign-in rows, and under them the button that connects the
+// Codex command-line login already on this computer. That button is enabled while
+// the store could adopt the local login: not in an ephemeral store, while no sign-in
+// and no refresh runs, and while the account file is readable.
+class SettingsSignInCard final : public NuvoraSurfaceLayer {
+    Q_OBJECT
+public:
+    explicit SettingsSignInCard(Store *store, QWidget *parent = nullptr);
+
+    static bool connectEnabledFor(const Store &store);
+
+    SettingsLoginRow *codexRow() const { return m_codex; }
+    SettingsLoginRow *claudeRow() const { return m_claude; }
+    NuvoraPlainButton *connectButton() const { return m_connect; }
+
+private:
+    void follow();
+
+    QPointer<Store> m_store;
+    SettingsLoginRow *m_codex;
+    SettingsLoginRow *m_claude;
+    NuvoraPlainButton *m_connect;
+};
+
+} // namespace nuvora

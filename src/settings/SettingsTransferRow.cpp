@@ -1,0 +1,70 @@
+#include "settings/SettingsTransferRow.h"
+
+#include "kit/KitLabel.h"
+#include "kit/NuvoraButton.h"
+#include "kit/SymbolIcon.h"
+#include "store/Store.h"
+
+#include <QHBoxLayout>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+NuvoraButton *transferButton(const QString &text, Symbol symbol)
+{
+    auto *button = new NuvoraButton(text);
+    // The symbol beside text of the row's 12 points.
+    const qreal side = SymbolIcon::side(12);
+    button->setGlyph([symbol](QPainter &painter, const QRectF &box,
+                              const QColor &color) { SymbolIcon::paint(painter, symbol, box, color); },
+                     {side, side});
+    return button;
+}
+
+} // namespace
+
+SettingsTransferRow::SettingsTransferRow(Store *store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_export(transferButton(u"加密导出"_s, Symbol::squareAndArrowUp)),
+      m_merge(transferButton(u"合并导入"_s, Symbol::squareAndArrowDown))
+{
+    auto *note = new KitLabel(u"只追加 · 重复跳过"_s, 11);
+    note->setForeground(ForegroundStyle::secondary);
+    note->setWordWrap(false);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(m_export);
+    row->addWidget(m_merge);
+    row->addStretch(1);
+    row->addWidget(note, 0, Qt::AlignVCenter);
+
+    connect(m_export, &QAbstractButton::clicked, this, [this] { Q_EMIT requested(TransferMode::export_); });
+    connect(m_merge, &QAbstractButton::clicked, this, [this] { Q_EMIT requested(TransferMode::merge); });
+    if (store) {
+        for (auto signal : {&Store::accountsChanged, &Store::refreshingChanged, &Store::loginProviderChanged,
+                            &Store::storageErrorChanged, &Store::transferInProgressChanged})
+            connect(store, signal, this, &SettingsTransferRow::follow);
+    }
+    follow();
+}
+
+bool SettingsTransferRow::mergeEnabledFor(const Store &store) { return store.canTransfer() || store.demo(); }
+
+bool SettingsTransferRow::exportEnabledFor(const Store &store)
+{
+    return mergeEnabledFor(store) && !store.accounts().isEmpty();
+}
+
+void SettingsTransferRow::follow()
+{
+    m_export->setEnabled(m_store && exportEnabledFor(*m_store));
+    m_merge->setEnabled(m_store && mergeEnabledFor(*m_store));
+}
+
+} // namespace nuvora
+
+#include "moc_SettingsTransferRow.cpp"
