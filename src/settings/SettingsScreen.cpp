@@ -10,6 +10,7 @@
 #include "kit/SystemLook.h"
 #include "panel/NuvoraMenuScrollChrome.h"
 #include "services/Clock.h"
+#include "settings/AccountTransferSheet.h"
 #include "settings/SettingsAboutPage.h"
 #include "settings/SettingsAccountsPage.h"
 #include "settings/SettingsDivider.h"
@@ -35,21 +36,9 @@ namespace {
 constexpr int detailPadding = 30;
 constexpr int detailSpacing = 22;
 
-// Stands in for the account-transfer sheet: the mode's title and a Cancel.
-QDialog *placeholderSheet(Store *, TransferMode mode, std::optional<TransferPayload>, QWidget *parent)
+QDialog *makeTransferSheet(Store *store, TransferMode mode, std::optional<TransferPayload> preview, QWidget *parent)
 {
-    auto *sheet = new QDialog(parent);
-    const QString title = mode == TransferMode::export_ ? u"加密导出账号"_s : u"合并导入账号"_s;
-    sheet->setWindowTitle(title);
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(26, 26, 26, 26);
-    column->setSpacing(18);
-    column->addWidget(new KitLabel(title, 24, KitFont::semibold));
-    auto *cancel = new NuvoraButton(u"取消"_s);
-    QObject::connect(cancel, &QAbstractButton::clicked, sheet, &QDialog::reject);
-    column->addWidget(cancel, 0, Qt::AlignRight);
-    sheet->setFixedWidth(550);
-    return sheet;
+    return new AccountTransferSheet(store, mode, std::move(preview), parent);
 }
 
 QWidget *demoLine()
@@ -74,7 +63,7 @@ SettingsScreen::SettingsScreen(Store *store, QWidget *parent)
       m_demoLabel(demoLine()), m_accountsPage(new SettingsAccountsPage(store)), m_generalPage(new SettingsGeneralPage(store)),
       m_aboutPage(new SettingsAboutPage(store)),
       m_storageNotice(new SettingsNotice({}, u"exclamationmark.triangle"_s)),
-      m_messageNotice(new SettingsNotice({}, u"info.circle"_s)), m_sheetFactory(placeholderSheet)
+      m_messageNotice(new SettingsNotice({}, u"info.circle"_s)), m_sheetFactory(makeTransferSheet)
 {
     setMinimumSize(minimumContentSize);
     KitContext::installRoot(this, store, &SystemLook::instance());
@@ -229,7 +218,7 @@ QDialog *SettingsScreen::transferSheet() const { return m_sheet; }
 
 void SettingsScreen::setTransferSheetFactory(TransferSheetFactory factory)
 {
-    m_sheetFactory = factory ? std::move(factory) : TransferSheetFactory(placeholderSheet);
+    m_sheetFactory = factory ? std::move(factory) : TransferSheetFactory(makeTransferSheet);
 }
 
 void SettingsScreen::openTransfer(TransferMode mode)

@@ -1,0 +1,411 @@
+#include "settings/AccountTransferSheet.h"
+
+#include "core/CanonicalText.h"
+#include "core/TextMeasure.h"
+#include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/NuvoraButton.h"
+#include "kit/NuvoraTheme.h"
+#include "kit/SystemLook.h"
+#include "kit/UiBus.h"
+#include "settings/DesktopTransferFileDialogs.h"
+#include "settings/PasswordEntry.h"
+#include "settings/SettingsDivider.h"
+#include "settings/TransferBusyRow.h"
+#include "settings/TransferExportForm.h"
+#include "settings/TransferImportForm.h"
+#include "settings/TransferSheetHeader.h"
+#include "store/Store.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int padding = 26;
+constexpr int spacing = 18;
+constexpr int minimumPasswordLength = 12;
+
+// One element of the sheet's column: inset from the sheet's sides and carrying the
+// gap above it, so that a hidden element takes its gap with it.
+QWidget *item(QWidget *content, int gapAbove)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(padding, gapAbove, padding, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    return holder;
+}
+
+} // namespace
+
+AccountTransferSheet::AccountTransferSheet(Store *store, TransferMode mode,
+                                           std::optional<TransferPayload> previewPayload, QWidget *parent)
+    : QDialog(parent), m_store(store), m_mode(mode), m_previewPayload(std::move(previewPayload)),
+      m_dialogs(std::make_unique<DesktopTransferFileDialogs>())
+{
+    setWindowTitle(TransferSheetHeader::title(mode));
+    KitContext::installRoot(this, store, &SystemLook::instance());
+
+    m_body = makeBody();
+    m_body->setParent(this);
+    // The body's layout has done its work by the time the filter hears of it.
+    m_body->installEventFilter(this);
+    if (parent)
+        setWindowModality(Qt::WindowModal);
+
+    connect(&UiBus::instance(), &UiBus::endEditing, this, &AccountTransferSheet::endEditing);
+    if (m_store) {
+        // The preview is planned against the accounts as they are, the names as the
+        // store shows them.
+        connect(m_store, &Store::accountsChanged, this, &AccountTransferSheet::refresh);
+        connect(m_store, &Store::settingsChanged, this, &AccountTransferSheet::refresh);
+    }
+    refresh();
+    fit();
+}
+
+AccountTransferSheet::~AccountTransferSheet()
+{
+    // Deleted while shown: the sheet still goes away as a closing does.
+    if (m_shown)
+        disappeared();
+}
+
+QWidget *AccountTransferSheet::makeBody()
+{
+    auto *body = new QWidget;
+    body->setFixedWidth(sheetWidth);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, padding, 0, padding);
+    column->setSpacing(0);
+
+    column->addWidget(item(new TransferSheetHeader(m_mode), 0));
+    QWidget *form = nullptr;
+    if (m_mode == TransferMode::export_) {
+        m_exportForm = new TransferExportForm(m_store);
+        connect(m_exportForm, &TransferExportForm::toggled, this, &AccountTransferSheet::toggle);
+        connect(m_exportForm, &TransferExportForm::selectAllPressed, this, &AccountTransferSheet::selectAllPressed);
+        form = m_exportForm;
+    } else {
+        column->addWidget(item(new SettingsDivider, spacing));
+        m_importForm = new TransferImportForm(m_store);
+        connect(m_importForm, &TransferImportForm::chooseFileRequested, this, &AccountTransferSheet::chooseFile);
+        form = m_importForm;
+    }
+    for (PasswordEntry *entry : {passwordEntry(PasswordField::password), passwordEntry(PasswordField::confirmation)}) {
+        if (entry)
+            connect(entry, &PasswordEntry::textChanged, this, &AccountTransferSheet::refresh);
+    }
+    // The form is the sheet's child itself, so that the raised cards' shadows have
+    // the sheet's padding to fall into.
+    form->setContentsMargins(padding, spacing, padding, 0);
+    column->addWidget(form);
+
+    m_busyRow = new TransferBusyRow;
+    m_busyItem = item(m_busyRow, spacing);
+    column->addWidget(m_busyItem);
+
+    m_errorLabel = new KitLabel({}, 11, KitFont::regular);
+    m_errorLabel->setForeground(ForegroundColor::warning());
+    m_errorItem = item(m_errorLabel, spacing);
+    column->addWidget(m_errorItem);
+
+    column->addWidget(item(new SettingsDivider(0.55), spacing));
+
+    auto *buttons = new QWidget;
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_cancel = new NuvoraButton(u"取消"_s, false);
+    connect(m_cancel, &QAbstractButton::clicked, this, &AccountTransferSheet::reject);
+    m_primary = new NuvoraButton({}, true);
+    connect(m_primary, &QAbstractButton::clicked, this, &AccountTransferSheet::primaryPressed);
+    row->addWidget(m_cancel, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_primary, 0, Qt::AlignVCenter);
+    column->addWidget(item(buttons, spacing));
+    return body;
+}
+
+void AccountTransferSheet::fit()
+{
+    // As high as the content at the sheet's width, however much the lines wrap.
+    const QSize content(sheetWidth, m_body->heightForWidth(sheetWidth));
+    if (parentWidget())
+        setFixedSize(content);
+    else
+        setMinimumSize(content);
+    place();
+}
+
+void AccountTransferSheet::place()
+{
+    const QSize content(sheetWidth, m_body->heightForWidth(sheetWidth));
+    m_body->setGeometry(QRect(QPoint((width() - content.width()) / 2, std::max(0, (height() - content.height()) / 2)),
+                              content));
+}
+
+bool AccountTransferSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::LayoutRequest)
+        fit();
+    return QDialog::eventFilter(watched, event);
+}
+
+void AccountTransferSheet::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    place();
+}
+
+void AccountTransferSheet::setFileDialogs(std::unique_ptr<TransferFileDialogs> dialogs)
+{
+    if (dialogs)
+        m_dialogs = std::move(dialogs);
+}
+
+PasswordEntry *AccountTransferSheet::passwordEntry(PasswordField field) const
+{
+    if (m_exportForm)
+        return field == PasswordField::password ? m_exportForm->passwordEntry() : m_exportForm->confirmationEntry();
+    return field == PasswordField::password ? m_importForm->passwordEntry() : nullptr;
+}
+
+QString AccountTransferSheet::password() const { return passwordEntry(PasswordField::password)->text(); }
+
+QString AccountTransferSheet::confirmation() const
+{
+    const PasswordEntry *entry = passwordEntry(PasswordField::confirmation);
+    return entry ? entry->text() : QString();
+}
+
+std::optional<AccountTransferSheet::PasswordField> AccountTransferSheet::focusedPassword() const
+{
+    for (const PasswordField field : {PasswordField::password, PasswordField::confirmation}) {
+        const PasswordEntry *entry = passwordEntry(field);
+        if (entry && focusWidget() == entry->field())
+            return field;
+    }
+    return std::nullopt;
+}
+
+void AccountTransferSheet::setSelected(const QSet<QUuid> &selected)
+{
+    m_selected = selected;
+    refresh();
+}
+
+void AccountTransferSheet::toggle(const QUuid &id, bool on)
+{
+    if (m_busy)
+        return;
+    QSet<QUuid> selected = m_selected;
+    if (on)
+        selected.insert(id);
+    else
+        selected.remove(id);
+    setSelected(selected);
+}
+
+void AccountTransferSheet::selectAllPressed()
+{
+    if (m_busy || !m_store)
+        return;
+    // Only the two counts are compared.
+    if (m_selected.size() == m_store->accounts().size()) {
+        setSelected({});
+        return;
+    }
+    QSet<QUuid> all;
+    for (const Account &account : m_store->accounts())
+        all.insert(account.id);
+    setSelected(all);
+}
+
+bool AccountTransferSheet::primaryEnabled() const
+{
+    if (m_busy)
+        return false;
+    const bool ephemeral = !m_store || m_store->ephemeral();
+    if (m_mode == TransferMode::export_) {
+        const QString typed = password();
+        return !ephemeral && !m_selected.isEmpty() && TextMeasure::graphemeCount(typed) >= minimumPasswordLength
+               && canonicallyEqual(typed, confirmation());
+    }
+    if (m_unlocked)
+        return !ephemeral;
+    return m_fileData.has_value() && !password().isEmpty();
+}
+
+void AccountTransferSheet::primaryPressed()
+{
+    if (!primaryEnabled())
+        return;
+    if (m_mode == TransferMode::export_)
+        exportArchive();
+    else if (m_unlocked)
+        merge();
+    else
+        unlock();
+}
+
+void AccountTransferSheet::refresh()
+{
+    if (m_mode == TransferMode::export_) {
+        m_primary->setText(u"加密并保存…"_s);
+        m_exportForm->setSelection(m_selected);
+    } else {
+        m_primary->setText(m_unlocked ? u"合并导入"_s : u"解锁并预览"_s);
+        m_importForm->showState(m_filename, m_unlocked);
+    }
+    m_primary->updateGeometry();
+    m_primary->setEnabled(primaryEnabled());
+    m_cancel->setEnabled(!m_busy);
+    (m_exportForm ? static_cast<QWidget *>(m_exportForm) : m_importForm)->setEnabled(!m_busy);
+    m_busyItem->setVisible(m_busy);
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_errorLabel->setAccessibleName(m_error.value_or(QString()));
+    m_errorItem->setVisible(m_error.has_value());
+}
+
+void AccountTransferSheet::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    refresh();
+    Q_EMIT busyChanged(busy);
+}
+
+void AccountTransferSheet::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    refresh();
+}
+
+void AccountTransferSheet::reject()
+{
+    if (m_busy)
+        return;
+    clearAndClose();
+}
+
+void AccountTransferSheet::clearAndClose()
+{
+    wipe();
+    QDialog::done(QDialog::Rejected);
+}
+
+void AccountTransferSheet::wipe()
+{
+    for (const PasswordField field : {PasswordField::password, PasswordField::confirmation}) {
+        if (PasswordEntry *entry = passwordEntry(field))
+            entry->clear();
+    }
+    m_fileData.reset();
+    m_unlocked.reset();
+    refresh();
+}
+
+void AccountTransferSheet::endEditing()
+{
+    // Whatever window the request names: neither field keeps the focus.
+    for (const PasswordField field : {PasswordField::password, PasswordField::confirmation}) {
+        const PasswordEntry *entry = passwordEntry(field);
+        if (entry && (entry->field()->hasFocus() || focusWidget() == entry->field()))
+            entry->field()->clearFocus();
+    }
+}
+
+void AccountTransferSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !m_shown)
+        appeared();
+}
+
+void AccountTransferSheet::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // A window minimised with its parent comes back; only a closing ends the sheet.
+    if (!event->spontaneous() && m_shown)
+        disappeared();
+}
+
+void AccountTransferSheet::appeared()
+{
+    m_shown = true;
+    QSet<QUuid> all;
+    if (m_store) {
+        for (const Account &account : m_store->accounts())
+            all.insert(account.id);
+        if (m_store->ephemeral() && m_mode == TransferMode::merge)
+            m_unlocked = m_previewPayload;
+    }
+    // The sheet opens on the selection; its marks do not move in.
+    if (m_exportForm)
+        m_exportForm->setSelection(all, false);
+    setSelected(all);
+}
+
+void AccountTransferSheet::disappeared()
+{
+    m_shown = false;
+    // Work still running is disowned: its result finds the session changed.
+    ++m_session;
+    if (m_busy) {
+        m_busy = false;
+        Q_EMIT busyChanged(false);
+    }
+    wipe();
+    if (m_store)
+        m_store->setTransferInProgress(false);
+}
+
+void AccountTransferSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            if (m_primary->isEnabled())
+                m_primary->click();
+            event->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AccountTransferSheet::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+}
+
+QString AccountTransferSheet::exportMessage(qsizetype entries, qsizetype withoutSession)
+{
+    QString message = u"已加密导出 "_s + QString::number(entries) + u" 个账号，本机账号保持不变。"_s;
+    if (withoutSession >= 1)
+        message += u"其中 "_s + QString::number(withoutSession) + u" 个没有可用会话，导入后需重新登录。"_s;
+    return message;
+}
+
+QString AccountTransferSheet::mergeMessage(qsizetype added, qint64 skipped, qsizetype existing)
+{
+    return u"合并完成：新增 "_s + QString::number(added) + u" 个，重复跳过 "_s + QString::number(skipped)
+           + u" 个；原有 "_s + QString::number(existing) + u" 个账号未改动。"_s;
+}
+
+} // namespace nuvora
+
+#include "moc_AccountTransferSheet.cpp"

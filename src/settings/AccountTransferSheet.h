@@ -1,0 +1,173 @@
+#pragma once
+
+#include "core/TransferPayload.h"
+#include "settings/TransferMode.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace nuvora {
+
+class KitLabel;
+class NuvoraButton;
+class PasswordEntry;
+class Store;
+class TransferBusyRow;
+class TransferExportForm;
+class TransferFileDialogs;
+class TransferImportForm;
+
+// The sheet in which accounts move between computers. In export mode the user picks
+// accounts and a transfer password and saves an encrypted transfer file; in merge mode
+// the user picks such a file, unlocks it, previews what it adds and merges it. It
+// keeps all of its working state itself; the store supplies the accounts, builds the
+// export payload, performs the merge and receives the one-line result message.
+//
+// The frame, 550 wide and as high as its content on the canvas colour: the mode's
+// header, the form, the busy row while work runs, the error line, then Cancel and the
+// primary button. Cancel, Escape and the window's close button take one path, and
+// none of them closes the sheet while work runs. Return presses the primary button
+// while it is enabled. However the sheet closes, the passwords, the file's bytes and
+// the unlocked payload are dropped and the store's transfer flag is cleared; a result
+// of work that arrives after that touches nothing.
+//
+// With a parent window it is window-modal on it and sized to its content; without
+// one it is a window of its own, its content centred in whatever size it is given.
+// Its colour scheme follows the store's appearance preference.
+class AccountTransferSheet final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int sheetWidth = 550;
+
+    // Which password field has the keyboard focus.
+    enum class PasswordField { password, confirmation };
+
+    AccountTransferSheet(Store *store, TransferMode mode, std::optional<TransferPayload> previewPayload,
+                         QWidget *parent = nullptr);
+    ~AccountTransferSheet() override;
+
+    // Replaces the file dialogs (the desktop's own by default).
+    void setFileDialogs(std::unique_ptr<TransferFileDialogs> dialogs);
+
+    TransferMode mode() const { return m_mode; }
+
+    // The state the sheet works on.
+    const QSet<QUuid> &selected() const { return m_selected; }
+    void setSelected(const QSet<QUuid> &selected);
+    QString password() const;
+    QString confirmation() const;
+    const std::optional<QByteArray> &fileData() const { return m_fileData; }
+    const QString &filename() const { return m_filename; }
+    const std::optional<TransferPayload> &unlocked() const { return m_unlocked; }
+    bool isBusy() const { return m_busy; }
+    const std::optional<QString> &error() const { return m_error; }
+    std::optional<PasswordField> focusedPassword() const;
+
+    // Drops the passwords, the file's bytes and the unlocked payload and closes.
+    void clearAndClose();
+
+    // Export mode: checks, builds the payload, encrypts it off the main thread, asks
+    // where to save it and writes it privately; returns at once.
+    void exportArchive();
+    // Merge mode: asks for the transfer file and reads it; returns at once.
+    void chooseFile();
+    // Merge mode: decrypts the read file off the main thread; returns at once.
+    void unlock();
+    // Merge mode: merges the unlocked payload through the store, closes, and then
+    // refreshes the added accounts one after another.
+    void merge();
+
+    // The message an export leaves in the store.
+    static QString exportMessage(qsizetype entries, qsizetype withoutSession);
+    // The message a merge leaves in the store.
+    static QString mergeMessage(qsizetype added, qint64 skipped, qsizetype existing);
+
+    // Parts, for tests and pictures.
+    NuvoraButton *primaryButton() const { return m_primary; }
+    NuvoraButton *cancelButton() const { return m_cancel; }
+    PasswordEntry *passwordEntry(PasswordField field) const;
+    TransferExportForm *exportForm() const { return m_exportForm; }
+    TransferImportForm *importForm() const { return m_importForm; }
+    TransferBusyRow *busyRow() const { return m_busyRow; }
+    KitLabel *errorLabel() const { return m_errorLabel; }
+
+Q_SIGNALS:
+    void busyChanged(bool busy);
+
+public Q_SLOTS:
+    // Cancel, Escape and the window's close button: ignored while work runs.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *makeBody();
+    // Sizes the sheet to its content: exactly with a parent window, at least without.
+    void fit();
+    // Centres the content in the window.
+    void place();
+    void appeared();
+    void disappeared();
+    // Drops the secrets the sheet holds.
+    void wipe();
+    void endEditing();
+    void setBusy(bool busy);
+    void setError(std::optional<QString> error);
+    // Shows the state: buttons, forms, busy row and error line.
+    void refresh();
+    bool primaryEnabled() const;
+    void primaryPressed();
+    void toggle(const QUuid &id, bool on);
+    void selectAllPressed();
+
+    void fileChosen(const std::optional<QString> &path);
+    void saveExport(const QByteArray &bytes, const std::optional<QString> &path, qsizetype entries,
+                    qsizetype withoutSession);
+    static QCoro::Task<void> runExport(QPointer<AccountTransferSheet> sheet, quint64 session, TransferPayload payload,
+                                       QString password);
+    static QCoro::Task<void> runUnlock(QPointer<AccountTransferSheet> sheet, quint64 session, QByteArray bytes,
+                                       QString password);
+    static QCoro::Task<void> refreshInTurn(QPointer<Store> store, QList<QUuid> ids);
+
+    QPointer<Store> m_store;
+    const TransferMode m_mode;
+    std::optional<TransferPayload> m_previewPayload;
+    std::unique_ptr<TransferFileDialogs> m_dialogs;
+
+    QSet<QUuid> m_selected;
+    std::optional<QByteArray> m_fileData;
+    QString m_filename;
+    std::optional<TransferPayload> m_unlocked;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    // Counts the closings: work started before the last one finds it changed and
+    // leaves the sheet alone.
+    quint64 m_session = 0;
+    bool m_shown = false;
+
+    QWidget *m_body = nullptr;
+    TransferExportForm *m_exportForm = nullptr;
+    TransferImportForm *m_importForm = nullptr;
+    QWidget *m_busyItem = nullptr;
+    TransferBusyRow *m_busyRow = nullptr;
+    QWidget *m_errorItem = nullptr;
+    KitLabel *m_errorLabel = nullptr;
+    NuvoraButton *m_cancel = nullptr;
+    NuvoraButton *m_primary = nullptr;
+};
+
+} // namespace nuvora

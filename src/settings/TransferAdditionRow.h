@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/Account.h"
+#include "kit/NuvoraSurfaceLayer.h"
+
+namespace nuvora {
+
+class KitLabel;
+
+// One account that a merge would add: the provider badge, the name (13 medium, one
+// line, shortened in the middle) over the provider's title (11 secondary), and at the
+// end what will happen to it: "需重新登录" in orange when it arrives without a usable
+// session, else "将新增" in the accent colour. 14 in from every edge, on a raised
+// surface of radius 14.
+class TransferAdditionRow final : public NuvoraSurfaceLayer {
+    Q_OBJECT
+public:
+    // `name` is the nickname, or the e-mail address as the store shows it.
+    TransferAdditionRow(const Account &account, const QString &name, QWidget *parent = nullptr);
+
+    static QString status(const Account &account);
+
+    KitLabel *nameLabel() const { return m_name; }
+    KitLabel *statusLabel() const { return m_status; }
+
+private:
+    KitLabel *m_name;
+    KitLabel *m_status;
+};
+
+} // namespace nuvora

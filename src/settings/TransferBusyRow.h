@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+namespace nuvora {
+
+class KitLabel;
+
+// The row the transfer sheet shows while it works: a small spinning indicator beside
+// "正在安全处理，请稍候…" in the caption size, secondary. The indicator turns only while
+// the row is shown.
+class TransferBusyRow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TransferBusyRow(QWidget *parent = nullptr);
+
+    KitLabel *label() const { return m_label; }
+    // Whether the indicator is turning now.
+    bool isSpinning() const;
+
+private:
+    class Spinner;
+
+    Spinner *m_spinner;
+    KitLabel *m_label;
+};
+
+} // namespace nuvora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+
+namespace nuvora {
+
+class KitLabel;
+class KitSymbol;
+class NuvoraButton;
+class PasswordEntry;
+class Store;
+class TransferAccountSelectionStyle;
+class TransferListView;
+
+// The export side of the transfer sheet: the card of accounts to export (title,
+// counter, select-all button and the list, one selectable row per account of the
+// store, in its order), the card of the transfer password (two password fields and
+// the hint under them), the notices on what a transfer file holds, and the reminder
+// to select an account while none is. It shows the selection it is given and tells
+// what the user asks for; the sheet keeps the state.
+class TransferExportForm final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 59;
+    static constexpr int listCap = 196;
+
+    explicit TransferExportForm(Store *store, QWidget *parent = nullptr);
+
+    // Shows `selected`: the counter, the select-all label, each row's mark and the
+    // reminder. Without `animated` the marks change at once.
+    void setSelection(const QSet<QUuid> &selected, bool animated = true);
+
+    PasswordEntry *passwordEntry() const { return m_password; }
+    PasswordEntry *confirmationEntry() const { return m_confirmation; }
+
+    // Whether the hint under the fields says that the two passwords differ: only once
+    // something is confirmed and it is not the password.
+    static bool showsMismatch(const QString &password, const QString &confirmation);
+
+    // For tests and pictures.
+    KitLabel *counter() const { return m_counter; }
+    NuvoraButton *selectAllButton() const { return m_selectAll; }
+    TransferListView *accountList() const { return m_list; }
+    QList<TransferAccountSelectionStyle *> rows() const;
+    KitLabel *passwordHint() const { return m_hint; }
+    KitSymbol *passwordHintSymbol() const { return m_hintSymbol; }
+    KitLabel *selectionReminder() const { return m_reminder; }
+
+Q_SIGNALS:
+    // The user turned the row of `id` on or off.
+    void toggled(const QUuid &id, bool on);
+    void selectAllPressed();
+
+private:
+    QWidget *makeSelectionCard();
+    QWidget *makePasswordCard();
+    QWidget *makeNotices();
+    // Rows for the store's accounts as they are now.
+    void rebuildRows();
+    void updateHint();
+
+    QPointer<Store> m_store;
+    QSet<QUuid> m_selected;
+    KitLabel *m_counter = nullptr;
+    NuvoraButton *m_selectAll = nullptr;
+    TransferListView *m_list = nullptr;
+    PasswordEntry *m_password = nullptr;
+    PasswordEntry *m_confirmation = nullptr;
+    KitSymbol *m_hintSymbol = nullptr;
+    KitLabel *m_hint = nullptr;
+    KitLabel *m_reminder = nullptr;
+};
+
+} // namespace nuvora

@@ -1,0 +1,88 @@
+#include "settings/TransferMetric.h"
+
+#include "kit/ForegroundStyle.h"
+#include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/TabularDigits.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace nuvora {
+
+// The value, drawn with tabular digits.
+class TransferMetric::Figure final : public QWidget {
+public:
+    Figure() : m_font(KitFont::font(32, KitFont::semibold))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void setText(const QString &text)
+    {
+        m_text = text;
+        updateGeometry();
+        update();
+    }
+    const QString &text() const { return m_text; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(m_font);
+        return {int(std::ceil(TabularDigits::width(m_text, m_font))), int(std::ceil(metrics.height()))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(m_font);
+        painter.setPen(foregroundColor(this, ForegroundStyle::primary));
+        TabularDigits::draw(painter, QPointF(0, QFontMetricsF(m_font).ascent()), m_text);
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == KitContext::changeEvent())
+            update();
+        return QWidget::event(event);
+    }
+
+private:
+    QFont m_font;
+    QString m_text;
+};
+
+TransferMetric::TransferMetric(const QString &title, qint64 value, QWidget *parent)
+    : NuvoraSurfaceLayer(18, parent), m_value(value), m_figure(new Figure),
+      m_title(new KitLabel(title, 12, KitFont::regular))
+{
+    m_title->setForeground(ForegroundStyle::secondary);
+    m_title->setWordWrap(false);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(8);
+    column->addWidget(m_figure);
+    column->addWidget(m_title);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(title);
+    setValue(value);
+}
+
+QString TransferMetric::title() const { return m_title->text(); }
+
+void TransferMetric::setValue(qint64 value)
+{
+    m_value = value;
+    m_figure->setText(QString::number(value));
+}
+
+} // namespace nuvora
+
+#include "moc_TransferMetric.cpp"

@@ -1,0 +1,27 @@
+#include "settings/TransferNote.h"
+
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+
+namespace nuvora::TransferNote {
+
+using namespace Qt::StringLiterals;
+
+KitLabel *info(const QString &text, QWidget *parent)
+{
+    auto *label = new KitLabel(text, 11, KitFont::regular, parent);
+    label->setForeground(ForegroundStyle::secondary);
+    label->setLineSpacing(3);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return label;
+}
+
+QString sessionNoteText()
+{
+    return u"Codex 导入为只读查询会话，不共用原机的续期凭据。会话有效时可直接刷新；到期或平台要求验证时，需在新机重新登录。"
+           u"Claude 是否继续有效由平台决定。"_s;
+}
+
+KitLabel *sessionNote(QWidget *parent) { return info(sessionNoteText(), parent); }
+
+} // namespace nuvora::TransferNote

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace nuvora {
+
+class KitLabel;
+
+// The small notes of the transfer sheet's forms: 11 secondary, 3 between lines,
+// wrapping onto as many lines as they need and never cut.
+namespace TransferNote {
+
+// A note of `text`, shown verbatim.
+KitLabel *info(const QString &text, QWidget *parent = nullptr);
+
+// The note on what an imported session can do, shown last in both forms.
+KitLabel *sessionNote(QWidget *parent = nullptr);
+QString sessionNoteText();
+
+} // namespace TransferNote
+} // namespace nuvora

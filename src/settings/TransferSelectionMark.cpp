@@ -1,0 +1,81 @@
+#include "settings/TransferSelectionMark.h"
+
+#include "kit/AdaptiveColor.h"
+#include "kit/KitAnimation.h"
+#include "kit/KitContext.h"
+#include "kit/KitEasing.h"
+#include "kit/NuvoraTheme.h"
+#include "kit/Squircle.h"
+#include "kit/SymbolIcon.h"
+
+#include <QPainter>
+
+namespace nuvora {
+
+namespace {
+
+constexpr qreal radius = 6;
+constexpr qreal offFill = 0.06;
+constexpr qreal offOutline = 0.35;
+constexpr qreal checkPointSize = 10;
+
+} // namespace
+
+TransferSelectionMark::TransferSelectionMark(bool isOn, QWidget *parent)
+    : QWidget(parent), m_isOn(isOn), m_progress(new KitAnimation(this, isOn ? 1 : 0))
+{
+    setFixedSize(side, side);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_progress, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void TransferSelectionMark::setOn(bool on, bool animated)
+{
+    if (on == m_isOn)
+        return;
+    m_isOn = on;
+    if (animated)
+        m_progress->animateTo(on ? 1 : 0, 0.16, KitEasing::easeOut());
+    else
+        m_progress->jumpTo(on ? 1 : 0);
+    update();
+}
+
+qreal TransferSelectionMark::progress() const { return m_progress->value(); }
+
+void TransferSelectionMark::paintEvent(QPaintEvent *)
+{
+    const ColorScheme scheme = KitContext::colorScheme(this);
+    const QColor ink = KitContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme));
+    const QColor background = KitContext::controlBackground(this).value_or(NuvoraTheme::onInk(scheme));
+    const qreal on = m_progress->value();
+    const QRectF box = QRectF(rect());
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(ink, offFill + (1 - offFill) * on));
+    painter.drawPath(Squircle::path(box, radius));
+    if (on < 1) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(withOpacity(ink, offOutline * (1 - on)), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.drawPath(Squircle::path(Squircle::strokeInside(box, 1), radius));
+    }
+    if (on > 0) {
+        QRectF check(0, 0, SymbolIcon::side(checkPointSize), SymbolIcon::side(checkPointSize));
+        check.moveCenter(box.center());
+        SymbolIcon::paint(painter, Symbol::checkmark, check, withOpacity(background, on), QFont::DemiBold);
+    }
+}
+
+bool TransferSelectionMark::event(QEvent *event)
+{
+    if (event->type() == KitContext::changeEvent())
+        update();
+    return QWidget::event(event);
+}
+
+} // namespace nuvora
+
+#include "moc_TransferSelectionMark.cpp"

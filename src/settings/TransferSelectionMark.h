@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+namespace nuvora {
+
+class KitAnimation;
+
+// The check box at the end of an export row, 21 × 21, drawn in the enclosing
+// control's colours (the palette's ink and onInk outside one): while on, a box of
+// radius 6 filled with the ink holding a check in the control's fill; while off, the
+// same box at 0.06 with a 1-wide outline at 0.35. Changes ease out over 0.16 s (at
+// once under reduce motion). Decorative: the row says whether it is selected.
+class TransferSelectionMark final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int side = 21;
+
+    explicit TransferSelectionMark(bool isOn = false, QWidget *parent = nullptr);
+
+    bool isOn() const { return m_isOn; }
+    // Without `animated` the mark shows the new state at once.
+    void setOn(bool on, bool animated = true);
+    // 0 off .. 1 on, as drawn now.
+    qreal progress() const;
+
+    QSize sizeHint() const override { return {side, side}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    bool m_isOn;
+    KitAnimation *m_progress;
+};
+
+} // namespace nuvora

@@ -1,0 +1,86 @@
+#include "settings/TransferSheetHeader.h"
+
+#include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/KitLabel.h"
+#include "kit/NuvoraTheme.h"
+#include "kit/Squircle.h"
+#include "settings/TransferGlyphView.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+// The glyph's tile.
+class TransferSheetHeader::Tile final : public QWidget {
+public:
+    static constexpr int side = 48;
+
+    explicit Tile(TransferMode mode)
+    {
+        setFixedSize(side, side);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *center = new QHBoxLayout(this);
+        center->setContentsMargins(0, 0, 0, 0);
+        center->addWidget(new TransferGlyphView(mode == TransferMode::export_ ? TransferIconKind::export_
+                                                                              : TransferIconKind::merge,
+                                                26),
+                          0, Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(NuvoraTheme::surface(KitContext::colorScheme(this)));
+        painter.drawPath(Squircle::path(rect(), 15));
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == KitContext::changeEvent())
+            update();
+        return QWidget::event(event);
+    }
+};
+
+TransferSheetHeader::TransferSheetHeader(TransferMode mode, QWidget *parent)
+    : QWidget(parent), m_title(new KitLabel(title(mode), 24, KitFont::semibold)),
+      m_subtitle(new KitLabel(subtitle(mode), 11, KitFont::regular))
+{
+    m_title->setWordWrap(false);
+    m_subtitle->setForeground(ForegroundStyle::secondary);
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(5);
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new Tile(mode), 0, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
+}
+
+QString TransferSheetHeader::title(TransferMode mode)
+{
+    return mode == TransferMode::export_ ? u"加密导出账号"_s : u"合并导入账号"_s;
+}
+
+QString TransferSheetHeader::subtitle(TransferMode mode)
+{
+    return mode == TransferMode::export_ ? u"选择账号，用迁移密码保护登录会话。"_s
+                                         : u"只添加新账号；已有账号、登录状态、备注和顺序保持原样。"_s;
+}
+
+} // namespace nuvora
+
+#include "moc_TransferSheetHeader.cpp"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "settings/TransferMode.h"
+
+#include <QWidget>
+
+namespace nuvora {
+
+class KitLabel;
+class TransferGlyphView;
+
+// The head of the transfer sheet: the mode's glyph (26) in a 48 × 48 tile of the
+// surface colour with continuous corners of radius 15, beside the mode's title (24
+// semibold) over its subtitle (11 secondary, wrapping), 12 apart.
+class TransferSheetHeader final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TransferSheetHeader(TransferMode mode, QWidget *parent = nullptr);
+
+    static QString title(TransferMode mode);
+    static QString subtitle(TransferMode mode);
+
+    KitLabel *titleLabel() const { return m_title; }
+    KitLabel *subtitleLabel() const { return m_subtitle; }
+
+private:
+    class Tile;
+
+    KitLabel *m_title;
+    KitLabel *m_subtitle;
+};
+
+} // namespace nuvora
