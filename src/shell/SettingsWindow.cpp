@@ -49,6 +49,12 @@ void SettingsWindow::makeKeyAndOrderFront()
     activateWindow();
 }
 
+void SettingsWindow::setContentSize(QSize size)
+{
+    // The content fills the window, which has no frame of its own inside.
+    resize(size);
+}
+
 void SettingsWindow::resizeEvent(QResizeEvent *)
 {
     if (m_content)

@@ -27,7 +27,8 @@ public:
     SettingsWindow(QWidget *content, Store &store, SystemLook *look, const MainMenu &menu);
     ~SettingsWindow() override;
 
-    QWidget *content() const { return m_content; }
+    QWidget *content() const override { return m_content; }
+    void setContentSize(QSize size) override;
     void makeKeyAndOrderFront() override;
 
 protected:

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QSize>
+
+class QWidget;
+
 namespace nuvora {
 
 // The one settings window: made on first use, hidden (never destroyed) when the user
@@ -7,6 +11,11 @@ namespace nuvora {
 class SettingsWindowHost {
 public:
     virtual ~SettingsWindowHost() = default;
+
+    // The root view it shows, for pictures of the window.
+    virtual QWidget *content() const = 0;
+    // Resizes the window so that its content has `size`.
+    virtual void setContentSize(QSize size) = 0;
 
     // Shows it in front of every other window and gives it the keyboard.
     virtual void makeKeyAndOrderFront() = 0;

@@ -75,7 +75,12 @@ protected:
                     return std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat);
                 },
             .selfCheck = [this](AppDelegate &, const QString &report) { selfCheckReports.append(report); },
-            .render = [this](AppDelegate &, const QString &directory) { renderDirectories.append(directory); },
+            .render =
+                [this](AppDelegate &made, const QString &directory) {
+                    renderDirectories.append(directory);
+                    if (renderMode)
+                        renderMode(made, directory);
+                },
         });
     }
 
@@ -110,6 +115,8 @@ protected:
     int settingsOpened = 0;
     QStringList selfCheckReports;
     QStringList renderDirectories;
+    // When set, the render hand-off runs it too.
+    std::function<void(AppDelegate &, const QString &)> renderMode;
     std::unique_ptr<AppDelegate> delegate;
 };
 

@@ -123,7 +123,13 @@ public:
     FakeSettingsWindow(QStringList &log, QWidget *content) : m_log(log), m_content(content) {}
 
     bool visible = false;
-    QWidget *content() const { return m_content.get(); }
+    std::optional<QSize> contentSize;
+    QWidget *content() const override { return m_content.get(); }
+    void setContentSize(QSize size) override
+    {
+        contentSize = size;
+        m_content->resize(size);
+    }
     void makeKeyAndOrderFront() override
     {
         visible = true;

@@ -1,0 +1,262 @@
+#include "shell/DeveloperRender.h"
+
+#include "core/NuvoraError.h"
+#include "panel/MenuPanel.h"
+#include "settings/AccountTransferSheet.h"
+#include "shell/AppDelegate.h"
+#include "shell/DemoTransferPayload.h"
+#include "shell/LaunchArguments.h"
+#include "shell/SettingsWindowHost.h"
+#include "store/Store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImageWriter>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <array>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Long enough for a page, a scheme change or a new window to settle into its look.
+constexpr auto settleTime = 600ms;
+constexpr auto panelSettleTime = 1000ms;
+constexpr auto darkPanelSettleTime = 400ms;
+// The entrance frames, counted from the panel window's showing.
+constexpr std::array entranceTimes{80ms, 200ms, 360ms, 600ms};
+
+struct SettingsStep {
+    const char *page;
+    const char *appearance;
+    const char *file;
+};
+
+constexpr std::array<SettingsStep, 4> settingsSteps{{
+    {"accounts", "light", "settings-light.png"},
+    {"general", "light", "general-light.png"},
+    {"accounts", "dark", "settings-dark.png"},
+    {"about", "light", "about-light.png"},
+}};
+
+struct TransferStep {
+    TransferMode mode;
+    const char *appearance;
+    const char *file;
+};
+
+constexpr std::array<TransferStep, 4> transferSteps{{
+    {TransferMode::export_, "light", "transfer-export.png"},
+    {TransferMode::merge, "light", "transfer-merge.png"},
+    {TransferMode::export_, "dark", "transfer-export-dark.png"},
+    {TransferMode::merge, "dark", "transfer-merge-dark.png"},
+}};
+
+// Lays `view` out, paints it at its screen's pixel ratio and writes the PNG into
+// `directory`, replacing what is there. Any failure leaves the file out.
+void capture(QWidget *view, const QString &directory, const QString &file)
+{
+    if (!view)
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QPixmap picture = view->grab();
+    if (picture.isNull())
+        return;
+    QSaveFile out(QDir(directory).filePath(file));
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    QImageWriter writer(&out, "png");
+    if (!writer.write(picture.toImage())) {
+        out.cancelWriting();
+        return;
+    }
+    out.commit();
+}
+
+QWidget *widgetOf(const QWindow *window)
+{
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        if (widget->windowHandle() == window)
+            return widget;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString DeveloperRender::entranceFile(int frame)
+{
+    return u"panel-entry-%1.png"_s.arg(frame);
+}
+
+void DeveloperRender::start(AppDelegate &delegate, const QString &directory)
+{
+    (new DeveloperRender(delegate, QCoreApplication::arguments()))->renderQA(directory);
+}
+
+DeveloperRender::DeveloperRender(AppDelegate &delegate, QStringList arguments)
+    : QObject(&delegate), m_delegate(delegate), m_arguments(std::move(arguments))
+{
+}
+
+DeveloperRender::~DeveloperRender() = default;
+
+void DeveloperRender::renderQA(const QString &directory)
+{
+    Store *store = m_delegate.store();
+    const std::optional<QString> folder = LaunchArguments::artifactPath(directory);
+    if (!store || !store->ephemeral() || !folder) {
+        m_delegate.quit();
+        return;
+    }
+    // A folder that cannot be made shows as missing pictures, not as a stop.
+    QDir().mkpath(*folder);
+
+    // The demo's first account shows the expired-login look; only the list in
+    // memory changes.
+    if (store->demo() && !store->accounts().isEmpty()) {
+        QList<Account> accounts = store->accounts();
+        accounts.first().authExpired = true;
+        accounts.first().error = NuvoraError::loginRequired().errorDescription();
+        store->setAccounts(std::move(accounts));
+    }
+
+    m_delegate.showSettings();
+    if (SettingsWindowHost *window = m_delegate.settingsWindow())
+        window->setContentSize(settingsContentSize);
+    QTimer::singleShot(settleTime, this, [this, directory = *folder] { step(0, directory); });
+}
+
+void DeveloperRender::step(int index, const QString &directory)
+{
+    if (index == int(settingsSteps.size())) {
+        renderTransfers(directory, [this, directory] { renderMenu(directory); });
+        return;
+    }
+    const SettingsStep &row = settingsSteps[size_t(index)];
+    if (Store *store = m_delegate.store())
+        store->setSelection(QString::fromLatin1(row.page));
+    setAppearance(QString::fromLatin1(row.appearance));
+    QTimer::singleShot(settleTime, this, [this, index, directory, row] {
+        if (SettingsWindowHost *window = m_delegate.settingsWindow())
+            capture(window->content(), directory, QString::fromLatin1(row.file));
+        if (qstrcmp(row.page, "general") == 0)
+            capture(openDropdownList(), directory, QString::fromLatin1(dropdownFile));
+        step(index + 1, directory);
+    });
+}
+
+QWidget *DeveloperRender::openDropdownList() const
+{
+    const SettingsWindowHost *settings = m_delegate.settingsWindow();
+    const QWidget *settingsWindow = settings && settings->content() ? settings->content()->window() : nullptr;
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (const QWindow *window : windows) {
+        if (!window->isVisible() || (settingsWindow && window == settingsWindow->windowHandle()))
+            continue;
+        const QRect frame = window->frameGeometry();
+        if (frame.width() > 160 && frame.width() < 350 && frame.height() > 100 && frame.height() < 400)
+            return widgetOf(window);
+    }
+    return nullptr;
+}
+
+void DeveloperRender::renderTransfers(const QString &directory, std::function<void()> completion)
+{
+    const Store *store = m_delegate.store();
+    const TransferPayload payload =
+        DemoTransferPayload::make(store ? store->accounts() : QList<Account>{}, store ? store->clock().now() : Timestamp{});
+    setAppearance(u"light"_s);
+    step(0, directory, payload, completion);
+}
+
+void DeveloperRender::step(int index, const QString &directory, const TransferPayload &payload,
+                           const std::function<void()> &completion)
+{
+    if (index == int(transferSteps.size())) {
+        completion();
+        return;
+    }
+    const TransferStep &row = transferSteps[size_t(index)];
+    setAppearance(QString::fromLatin1(row.appearance));
+
+    m_transferWindow = std::make_unique<AccountTransferSheet>(m_delegate.store(), row.mode, payload);
+    // Titled and closable, nothing more.
+    m_transferWindow->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                     | Qt::WindowCloseButtonHint);
+    m_transferWindow->setWindowTitle(QString::fromUtf8(transferWindowTitle));
+    m_transferWindow->resize(transferContentSize);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), transferContentSize);
+        frame.moveCenter(screen->availableGeometry().center());
+        m_transferWindow->move(frame.topLeft());
+    }
+    m_transferWindow->show();
+    m_transferWindow->raise();
+    m_transferWindow->activateWindow();
+
+    QTimer::singleShot(settleTime, this, [this, index, directory, payload, completion, row] {
+        capture(m_transferWindow.get(), directory, QString::fromLatin1(row.file));
+        m_transferWindow->close();
+        m_transferWindow.reset();
+        step(index + 1, directory, payload, completion);
+    });
+}
+
+void DeveloperRender::renderMenu(const QString &directory)
+{
+    setAppearance(u"light"_s);
+    Store *store = m_delegate.store();
+    const bool hasAccounts = store && !store->accounts().isEmpty();
+
+    m_panelWindow = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    auto *column = new QVBoxLayout(m_panelWindow.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new MenuPanel(store, [] {}, std::nullopt));
+    m_panelWindow->setFixedSize(panelWidth, hasAccounts ? panelHeight : emptyPanelHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_panelWindow->move(screen->geometry().topLeft());
+    m_panelWindow->show();
+    m_panelWindow->raise();
+    m_panelWindow->activateWindow();
+
+    if (m_arguments.contains(QLatin1StringView(motionSwitch))) {
+        for (int frame = 0; frame < int(entranceTimes.size()); ++frame)
+            QTimer::singleShot(entranceTimes[size_t(frame)], this,
+                               [this, directory, frame] { capture(m_panelWindow.get(), directory, entranceFile(frame)); });
+    }
+    QTimer::singleShot(panelSettleTime, this, [this, directory] {
+        capture(m_panelWindow.get(), directory, QString::fromLatin1(panelFile));
+        setAppearance(u"dark"_s);
+        QTimer::singleShot(darkPanelSettleTime, this, [this, directory] {
+            capture(m_panelWindow.get(), directory, QString::fromLatin1(darkPanelFile));
+            m_panelWindow->close();
+            m_panelWindow.reset();
+            m_delegate.quit();
+        });
+    });
+}
+
+void DeveloperRender::setAppearance(const QString &appearance)
+{
+    Store *store = m_delegate.store();
+    if (!store)
+        return;
+    Preferences settings = store->settings();
+    settings.appearance = appearance;
+    store->setSettings(settings);
+}
+
+} // namespace nuvora

@@ -1,0 +1,154 @@
+// The developer render of the running application on a desktop of its own: which
+// pictures it writes, at which sizes, and that it refuses a persistent store.
+#include "support/tray/TrayDesktop.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace nuvora::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString executable = QStringLiteral(NUVORA_EXECUTABLE);
+// The pictures are made at the screen's pixel ratio; this desktop's is 2.
+constexpr int ratio = 2;
+constexpr int renderPatienceMs = 90'000;
+
+const QStringList settingsAndSheets = {
+    u"settings-light.png"_s,  u"general-light.png"_s,        u"settings-dark.png"_s,      u"about-light.png"_s,
+    u"transfer-export.png"_s, u"transfer-merge.png"_s,       u"transfer-export-dark.png"_s, u"transfer-merge-dark.png"_s,
+    u"menubar-panel.png"_s,   u"menubar-panel-dark.png"_s,
+};
+const QStringList entranceFrames = {u"panel-entry-0.png"_s, u"panel-entry-1.png"_s, u"panel-entry-2.png"_s,
+                                    u"panel-entry-3.png"_s};
+
+// Whether the picture holds more than one colour: a blank or unpainted capture does not.
+bool hasContent(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+class RenderMode : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QStringList missing = TrayDesktop::missingPrograms();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "not installed (scripts/bootstrap installs them): " << missing.join(u", "_s).toStdString();
+        ASSERT_TRUE(m_user.isValid());
+        for (const QString &folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s, u"runtime"_s})
+            ASSERT_TRUE(QDir().mkpath(m_user.filePath(folder)));
+        ASSERT_TRUE(QFile::setPermissions(m_user.filePath(u"runtime"_s),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(m_desktop.start());
+    }
+
+    QString output() const { return m_user.filePath(u"_local_artifacts/render"_s); }
+
+    // Runs the application to its end; its exit status, or -1 when it did not end
+    // normally in time.
+    int run(const QStringList &arguments)
+    {
+        QProcessEnvironment environment;
+        environment.insert(u"HOME"_s, m_user.filePath(u"home"_s));
+        environment.insert(u"XDG_CONFIG_HOME"_s, m_user.filePath(u"config"_s));
+        environment.insert(u"XDG_DATA_HOME"_s, m_user.filePath(u"data"_s));
+        environment.insert(u"XDG_CACHE_HOME"_s, m_user.filePath(u"cache"_s));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, m_user.filePath(u"runtime"_s));
+        environment.insert(u"QT_SCALE_FACTOR"_s, QString::number(ratio));
+        // See qt-tray.lsan.supp: a leak report inside Qt's tray support must not turn
+        // a clean end into status 1.
+        environment.insert(u"LSAN_OPTIONS"_s, u"suppressions="_s + QStringLiteral(NUVORA_LSAN_SUPPRESSIONS));
+        environment.insert(u"ASAN_OPTIONS"_s, u"fast_unwind_on_malloc=0"_s);
+        QProcess *application = m_desktop.launch(executable, arguments, environment);
+        if (!application->waitForFinished(renderPatienceMs) || application->exitStatus() != QProcess::NormalExit)
+            return -1;
+        return application->exitCode();
+    }
+
+    QStringList pictures() const
+    {
+        QStringList names = QDir(output()).entryList(QDir::Files, QDir::Name);
+        names.sort();
+        return names;
+    }
+
+    // The picture loads as a PNG of `size` points at the desktop's ratio and is not
+    // one single colour.
+    void expectPicture(const QString &name, QSize size) const
+    {
+        SCOPED_TRACE(name.toStdString());
+        QImageReader reader(QDir(output()).filePath(name));
+        EXPECT_EQ(reader.format(), "png");
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), size * ratio);
+        EXPECT_TRUE(hasContent(image));
+    }
+
+    void expectSettingsAndSheets(int panelHeight) const
+    {
+        for (int n = 0; n < 4; ++n)
+            expectPicture(settingsAndSheets[n], QSize(900, 880));
+        for (int n = 4; n < 8; ++n)
+            expectPicture(settingsAndSheets[n], QSize(602, 650));
+        expectPicture(u"menubar-panel.png"_s, QSize(390, panelHeight));
+        expectPicture(u"menubar-panel-dark.png"_s, QSize(390, panelHeight));
+    }
+
+    static QStringList sorted(QStringList names)
+    {
+        names.sort();
+        return names;
+    }
+
+    QTemporaryDir m_user;
+    TrayDesktop m_desktop;
+};
+
+TEST_F(RenderMode, TheEmptyStoreGivesTenPicturesWithALowPanel)
+{
+    ASSERT_EQ(run({u"--qa-empty"_s, u"--qa-render"_s, output()}), 0);
+    EXPECT_EQ(pictures(), sorted(settingsAndSheets));
+    expectSettingsAndSheets(360);
+}
+
+// One run shows both additions: the open option list, and the entrance frames.
+TEST_F(RenderMode, TheDropdownSwitchAddsTheOpenListAndMotionTheEntranceFrames)
+{
+    ASSERT_EQ(run({u"--qa-demo"_s, u"--qa-dropdown-refresh"_s, u"--qa-motion"_s, u"--qa-render"_s, output()}), 0);
+    EXPECT_EQ(pictures(), sorted(settingsAndSheets + entranceFrames + QStringList{u"dropdown-expanded.png"_s}));
+    expectSettingsAndSheets(740);
+    for (const QString &frame : entranceFrames)
+        expectPicture(frame, QSize(390, 740));
+
+    const QImage list(QDir(output()).filePath(u"dropdown-expanded.png"_s));
+    ASSERT_FALSE(list.isNull());
+    EXPECT_GT(list.width(), 160 * ratio);
+    EXPECT_LT(list.width(), 350 * ratio);
+    EXPECT_GT(list.height(), 100 * ratio);
+    EXPECT_LT(list.height(), 400 * ratio);
+    EXPECT_TRUE(hasContent(list));
+}
+
+TEST_F(RenderMode, APersistentStoreEndsWithoutRendering)
+{
+    EXPECT_EQ(run({u"--qa-render"_s, output()}), 0);
+    EXPECT_FALSE(QFileInfo::exists(m_user.filePath(u"_local_artifacts"_s)));
+}
+
+} // namespace
