@@ -16,7 +16,6 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <array>
@@ -193,9 +192,10 @@ void DeveloperRender::step(int index, const QString &directory, const TransferPa
     setAppearance(QString::fromLatin1(row.appearance));
 
     m_transferWindow = std::make_unique<AccountTransferSheet>(m_delegate.store(), row.mode, payload);
-    // Titled and closable, nothing more.
+    // Titled and closable, nothing more. A window for pictures only: the pointer
+    // passes through, so no row shows a hover because the pointer rests on it.
     m_transferWindow->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                     | Qt::WindowCloseButtonHint);
+                                     | Qt::WindowCloseButtonHint | Qt::WindowTransparentForInput);
     m_transferWindow->setWindowTitle(QString::fromUtf8(transferWindowTitle));
     m_transferWindow->resize(transferContentSize);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -221,10 +221,11 @@ void DeveloperRender::renderMenu(const QString &directory)
     Store *store = m_delegate.store();
     const bool hasAccounts = store && !store->accounts().isEmpty();
 
-    m_panelWindow = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    auto *column = new QVBoxLayout(m_panelWindow.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new MenuPanel(store, [] {}, std::nullopt));
+    // The panel is the window's content itself, so that it fills the window in
+    // either scheme. Like the transfer windows it lets the pointer through: the
+    // pictures show no hover where the pointer happens to rest.
+    m_panelWindow = std::make_unique<MenuPanel>(store, [] {}, std::nullopt);
+    m_panelWindow->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
     m_panelWindow->setFixedSize(panelWidth, hasAccounts ? panelHeight : emptyPanelHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_panelWindow->move(screen->geometry().topLeft());

@@ -14,8 +14,9 @@ class QWidget;
 
 namespace nuvora {
 
-class AppDelegate;
 class AccountTransferSheet;
+class AppDelegate;
+class MenuPanel;
 
 // The developer render: walks the settings window through its pages, shows the
 // transfer sheet in both modes with demonstration data and the menu panel in light
@@ -72,7 +73,7 @@ private:
     AppDelegate &m_delegate;
     const QStringList m_arguments;
     std::unique_ptr<AccountTransferSheet> m_transferWindow;
-    std::unique_ptr<QWidget> m_panelWindow;
+    std::unique_ptr<MenuPanel> m_panelWindow;
 };
 
 } // namespace nuvora

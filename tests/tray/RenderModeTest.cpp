@@ -87,16 +87,20 @@ protected:
         return names;
     }
 
-    // The picture loads as a PNG of `size` points at the desktop's ratio and is not
-    // one single colour.
-    void expectPicture(const QString &name, QSize size) const
+    // The picture loads as a PNG of `size` points at the desktop's ratio (at least
+    // that high with `orTaller`) and is not one single colour.
+    void expectPicture(const QString &name, QSize size, bool orTaller = false) const
     {
         SCOPED_TRACE(name.toStdString());
         QImageReader reader(QDir(output()).filePath(name));
         EXPECT_EQ(reader.format(), "png");
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.size(), size * ratio);
+        EXPECT_EQ(image.width(), size.width() * ratio);
+        if (orTaller)
+            EXPECT_GE(image.height(), size.height() * ratio);
+        else
+            EXPECT_EQ(image.height(), size.height() * ratio);
         EXPECT_TRUE(hasContent(image));
     }
 
@@ -104,8 +108,9 @@ protected:
     {
         for (int n = 0; n < 4; ++n)
             expectPicture(settingsAndSheets[n], QSize(900, 880));
+        // A sheet taller than its window makes the window taller, not the sheet cut.
         for (int n = 4; n < 8; ++n)
-            expectPicture(settingsAndSheets[n], QSize(602, 650));
+            expectPicture(settingsAndSheets[n], QSize(602, 650), true);
         expectPicture(u"menubar-panel.png"_s, QSize(390, panelHeight));
         expectPicture(u"menubar-panel-dark.png"_s, QSize(390, panelHeight));
     }
