@@ -68,6 +68,38 @@ NuvoraPlainButton::Glyph panelGlyph(PanelActionKind kind)
 
 bool usableHeight(std::optional<double> height) { return height && std::isfinite(*height) && *height >= 0; }
 
+// The empty state's place. The state keeps its own height, centred in the room it
+// is given; a room shorter than that (a popup dragged short) cuts its lower part off
+// instead of squeezing its lines into each other.
+class EmptyHolder final : public QWidget {
+public:
+    explicit EmptyHolder(QWidget *state) : m_state(state) { m_state->setParent(this); }
+
+    QSize sizeHint() const override { return m_state->sizeHint() + QSize(2 * listSide, 0); }
+    QSize minimumSizeHint() const override { return {2 * listSide, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    bool event(QEvent *event) override
+    {
+        // The state's own size changed.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    void place()
+    {
+        const int height = m_state->sizeHint().height();
+        m_state->setGeometry(listSide, std::max(0, (this->height() - height) / 2), width() - 2 * listSide, height);
+    }
+
+    QWidget *m_state;
+};
+
 } // namespace
 
 // The footer's plate: the canvas, over which its shadow falls on the list.
@@ -179,15 +211,9 @@ MenuPanel::MenuPanel(Store *store, std::function<void()> openSettings, std::opti
     });
     m_column->addWidget(m_list);
 
-    m_emptyHolder = new QWidget;
-    auto *emptyColumn = new QVBoxLayout(m_emptyHolder);
-    emptyColumn->setContentsMargins(listSide, 0, listSide, 0);
-    emptyColumn->setSpacing(0);
     m_empty = new EmptyState([this] { this->openSettings(); });
     // Centred in the height a panel height leaves it; its own height otherwise.
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(m_empty);
-    emptyColumn->addStretch(1);
+    m_emptyHolder = new EmptyHolder(m_empty);
     m_column->addWidget(m_emptyHolder);
 
     m_storageErrorLine = new QWidget;

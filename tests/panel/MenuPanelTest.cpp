@@ -165,6 +165,18 @@ TEST_F(MenuPanelTest, APanelHeightCentresTheEmptyState)
     EXPECT_NEAR(empty.center().y(), room.center().y(), 1);
 }
 
+// A popup dragged shorter than the empty state: the state is cut at the bottom, its
+// lines are never squeezed into each other.
+TEST_F(MenuPanelTest, AShortPanelKeepsTheEmptyStatesOwnHeight)
+{
+    auto store = makeStore();
+    auto view = panel(store.get(), 320);
+    show(*view);
+    EXPECT_EQ(view->height(), 320);
+    EXPECT_EQ(view->emptyState()->height(), view->emptyState()->sizeHint().height());
+    EXPECT_EQ(view->emptyState()->y(), 0); // its top stays in sight
+}
+
 TEST_F(MenuPanelTest, FollowsTheAppearanceLive)
 {
     auto store = makeStore();
