@@ -8,6 +8,7 @@
 #include "platform/TerminationSignals.h"
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
+#include "shell/DeveloperSelfCheck.h"
 #include "shell/DisplayPlatform.h"
 #include "shell/LaunchArguments.h"
 #include "shell/NuvoraShellViews.h"
@@ -94,6 +95,7 @@ int run(int argc, char **argv)
         .makeUpdater = [] { return FeedUpdater::forBuild(); },
         .makeSleepWatcher = []() -> std::unique_ptr<SleepWatcher> { return std::make_unique<LogindSleepWatcher>(); },
         .look = look,
+        .selfCheck = DeveloperSelfCheck::run,
     });
     if (instance)
         QObject::connect(instance.get(), &SingleInstance::reopenRequested, delegate.get(),

@@ -29,6 +29,8 @@ public:
 
     QWidget *content() const { return m_content; }
     void makeKeyAndOrderFront() override;
+    bool isVisible() const override { return QWidget::isVisible(); }
+    void performClose() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
