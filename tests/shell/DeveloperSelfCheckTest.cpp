@@ -61,8 +61,9 @@ TEST_F(SelfCheck, OnAWorkingDesktopEveryFindingHoldsAndThePopoverIs390Wide)
                                           u"popover_width"_s, u"settings_close_action"_s, u"settings_open_action"_s,
                                           u"status_item_exists"_s, u"template_logo_only"_s}));
     for (const QString &key : report.keys()) {
-        if (key != u"popover_width"_s)
+        if (key != u"popover_width"_s) {
             EXPECT_EQ(report[key], QJsonValue(true)) << key.toStdString();
+        }
     }
     EXPECT_EQ(report[u"popover_width"_s], QJsonValue(390));
     // Pretty-printed with the keys in order, so that reports compare line by line.

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ArtifactCase {
     std::string name;
     QString path;
-    std::optional<QString> accepted; // relative paths against the current folder
+    std::optional<QString> accepted{}; // relative paths against the current folder
 };
 
 class ArtifactPath : public ::testing::TestWithParam<ArtifactCase> {};
