@@ -285,7 +285,7 @@ std::optional<TransferPayload> SettingsScreen::previewPayload() const
                            .source = u"独立登录"_s};
     return TransferPayload::make({TransferEntry::portable(m_store->accounts().first(), std::nullopt),
                                   TransferEntry::portable(newcomer, std::nullopt)},
-                                 SystemClock().now());
+                                 m_store->clock().now());
 }
 
 } // namespace nuvora

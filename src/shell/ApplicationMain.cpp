@@ -9,6 +9,7 @@
 #include "shell/AppContext.h"
 #include "shell/AppDelegate.h"
 #include "shell/DeveloperRender.h"
+#include "shell/DeveloperSelfCheck.h"
 #include "shell/DisplayPlatform.h"
 #include "shell/LaunchArguments.h"
 #include "shell/NuvoraShellViews.h"
@@ -95,6 +96,7 @@ int run(int argc, char **argv)
         .makeUpdater = [] { return FeedUpdater::forBuild(); },
         .makeSleepWatcher = []() -> std::unique_ptr<SleepWatcher> { return std::make_unique<LogindSleepWatcher>(); },
         .look = look,
+        .selfCheck = DeveloperSelfCheck::run,
         .render = DeveloperRender::start,
     });
     if (instance)

@@ -1,5 +1,6 @@
 #include "shell/LaunchArguments.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace nuvora {
@@ -25,7 +26,8 @@ std::optional<QString> LaunchArguments::valueAfter(const QStringList &arguments,
 
 std::optional<QString> LaunchArguments::artifactPath(const QString &path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // Checked on the cleaned path, so that ".." cannot lead out of the folder again.
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (!absolute.contains(QLatin1StringView(artifactsFolder)))
         return std::nullopt;
     return absolute;

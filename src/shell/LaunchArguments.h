@@ -28,8 +28,8 @@ struct LaunchArguments {
     // The argument after the first one equal to `name`; none when there is no such
     // argument or it is the last one.
     static std::optional<QString> valueAfter(const QStringList &arguments, const QString &name);
-    // `path` made absolute against the current folder, when it contains the
-    // developer artifacts folder; none otherwise.
+    // `path` made absolute against the current folder and cleaned of "." and ".."
+    // parts, when it then contains the developer artifacts folder; none otherwise.
     static std::optional<QString> artifactPath(const QString &path);
 };
 

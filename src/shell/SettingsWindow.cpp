@@ -35,7 +35,7 @@ SettingsWindow::SettingsWindow(QWidget *content, Store &store, SystemLook *look,
     };
     shortcut(Qt::CTRL | Qt::Key_Comma, menu.showSettings);
     shortcut(Qt::CTRL | Qt::Key_Q, menu.quit);
-    shortcut(Qt::CTRL | Qt::Key_W, [this] { close(); });
+    shortcut(Qt::CTRL | Qt::Key_W, [this] { performClose(); });
 }
 
 SettingsWindow::~SettingsWindow() = default;
@@ -47,6 +47,13 @@ void SettingsWindow::makeKeyAndOrderFront()
     show();
     raise();
     activateWindow();
+}
+
+void SettingsWindow::performClose()
+{
+    // The same close event as the title bar's button; a top-level window that is not
+    // deleted on close is only hidden.
+    close();
 }
 
 void SettingsWindow::setContentSize(QSize size)

@@ -30,6 +30,8 @@ public:
     QWidget *content() const override { return m_content; }
     void setContentSize(QSize size) override;
     void makeKeyAndOrderFront() override;
+    bool isVisible() const override { return QWidget::isVisible(); }
+    void performClose() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -19,6 +19,10 @@ public:
 
     // Shows it in front of every other window and gives it the keyboard.
     virtual void makeKeyAndOrderFront() = 0;
+
+    virtual bool isVisible() const = 0;
+    // Closes it as its close button does, which only hides it.
+    virtual void performClose() = 0;
 };
 
 } // namespace nuvora

@@ -34,6 +34,16 @@ public:
     virtual void setMenu(const QList<MenuItem> &items) = 0;
     // Where the item sits on screen, when the tray host says so.
     virtual std::optional<QRect> geometry() const = 0;
+
+    // Whether the item is in the tray, where it can be clicked.
+    virtual bool hasButton() const = 0;
+    // A left click made by the program: the same action as the user's, and nothing
+    // while the item is not in the tray.
+    virtual void performClick() = 0;
+    // Whether the tray shows the application's mark as the item's icon.
+    virtual bool showsMark() const = 0;
+    // The text shown beside the icon; the item shows none.
+    virtual QString title() const = 0;
 };
 
 } // namespace nuvora

@@ -35,7 +35,14 @@ void TrayStatusItem::applyMark()
     if (!m_markShown || !m_icon)
         return;
     const ColorScheme scheme = m_look ? m_look->colorScheme() : ColorScheme::light;
-    m_icon->setIcon(NuvoraStatusMark::trayIcon(NuvoraTheme::ink(scheme)));
+    const QIcon mark = NuvoraStatusMark::trayIcon(NuvoraTheme::ink(scheme));
+    m_markKey = mark.cacheKey();
+    m_icon->setIcon(mark);
+}
+
+bool TrayStatusItem::showsMark() const
+{
+    return m_markShown && m_icon && !m_icon->icon().isNull() && m_icon->icon().cacheKey() == m_markKey;
 }
 
 void TrayStatusItem::setToolTip(const QString &text)
@@ -77,6 +84,23 @@ void TrayStatusItem::setMenu(const QList<MenuItem> &items)
     m_menu = std::move(menu);
 }
 
+bool TrayStatusItem::hasButton() const
+{
+    return m_icon && m_icon->isVisible();
+}
+
+void TrayStatusItem::performClick()
+{
+    if (hasButton())
+        click();
+}
+
+void TrayStatusItem::click()
+{
+    if (m_action)
+        m_action();
+}
+
 std::optional<QRect> TrayStatusItem::geometry() const
 {
     if (!m_icon || m_icon->geometry().isEmpty())
@@ -94,8 +118,8 @@ void TrayStatusItem::install()
         m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // A left click; the host (or Qt, on an XEmbed tray) opens the menu itself.
-        if (reason == QSystemTrayIcon::Trigger && m_action)
-            m_action();
+        if (reason == QSystemTrayIcon::Trigger)
+            click();
     });
     applyMark();
     m_icon->show();

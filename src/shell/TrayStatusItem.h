@@ -32,6 +32,11 @@ public:
     void setAction(std::function<void()> action) override;
     void setMenu(const QList<MenuItem> &items) override;
     std::optional<QRect> geometry() const override;
+    bool hasButton() const override;
+    void performClick() override;
+    bool showsMark() const override;
+    // A tray icon has no text of its own beside its image.
+    QString title() const override { return {}; }
 
     // Puts the item into the tray; later calls do nothing.
     void install();
@@ -45,9 +50,12 @@ Q_SIGNALS:
 
 private:
     void applyMark();
+    void click();
 
     QPointer<SystemLook> m_look;
     bool m_markShown = false;
+    // The mark last given to the tray icon.
+    qint64 m_markKey = 0;
     QString m_toolTip;
     QString m_label;
     std::function<void()> m_action;

@@ -23,6 +23,8 @@ public:
     QString label;
     QList<MenuItem> menu;
     std::optional<QRect> where;
+    bool button = true; // in the tray
+    QString titleText;
 
     void showMark() override
     {
@@ -46,6 +48,14 @@ public:
         m_log.append(QStringLiteral("item.menu"));
     }
     std::optional<QRect> geometry() const override { return where; }
+    bool hasButton() const override { return button; }
+    void performClick() override
+    {
+        if (button)
+            m_action();
+    }
+    bool showsMark() const override { return markShown; }
+    QString title() const override { return titleText; }
 
     void click() const { m_action(); }
     void choose(qsizetype entry) const { menu.at(entry).action(); }
@@ -134,6 +144,12 @@ public:
     {
         visible = true;
         m_log.append(QStringLiteral("settings.front"));
+    }
+    bool isVisible() const override { return visible; }
+    void performClose() override
+    {
+        visible = false;
+        m_log.append(QStringLiteral("settings.close"));
     }
 
 private:

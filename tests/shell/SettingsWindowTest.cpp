@@ -18,6 +18,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+class EventCounter final : public QObject {
+public:
+    EventCounter(QEvent::Type type, int &count) : m_type(type), m_count(count) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int &m_count;
+};
+
 class SettingsWindowTest : public StoreFixture {
 protected:
     void SetUp() override
@@ -60,6 +75,21 @@ TEST_F(SettingsWindowTest, ClosingHidesItAndItComesBackAtItsSizeWithItsContent)
     EXPECT_EQ(window->size(), QSize(900, 700));
     EXPECT_EQ(window->content(), content.data());
     EXPECT_EQ(content->size(), QSize(900, 700));
+}
+
+// As the title bar's close button: the window gets its close event and hides.
+TEST_F(SettingsWindowTest, PerformCloseClosesAsTheCloseButtonDoes)
+{
+    SettingsWindowHost &host = *window;
+    host.makeKeyAndOrderFront();
+    EXPECT_TRUE(host.isVisible());
+    int closeEvents = 0;
+    EventCounter counter(QEvent::Close, closeEvents);
+    window->installEventFilter(&counter);
+    host.performClose();
+    EXPECT_EQ(closeEvents, 1);
+    EXPECT_FALSE(host.isVisible());
+    EXPECT_TRUE(content);
 }
 
 TEST_F(SettingsWindowTest, TheMainMenusCommandsAreItsShortcuts)

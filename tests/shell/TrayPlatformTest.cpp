@@ -7,7 +7,9 @@
 #include "support/PrivateBus.h"
 
 #include <QDBusConnection>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -201,6 +203,41 @@ TEST(TrayStatusItem, TheMenuRunsItsEntriesAndTheLabelIsKept)
     Q_EMIT item.trayIcon()->activated(QSystemTrayIcon::Context); // the host's own menu
     Q_EMIT item.trayIcon()->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(clicks, 1);
+}
+
+// The self-check clicks the item as the program: the same action as a left click,
+// and only once the item is in the tray.
+TEST(TrayStatusItem, AProgramClickRunsTheLeftClickActionOnceTheItemIsInTheTray)
+{
+    TrayStatusItem item(nullptr);
+    int clicks = 0;
+    item.setAction([&] { ++clicks; });
+    item.showMark();
+    item.performClick();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(item.hasButton());
+    EXPECT_FALSE(item.showsMark());
+
+    item.install();
+    EXPECT_TRUE(item.hasButton());
+    EXPECT_TRUE(item.showsMark());
+    EXPECT_TRUE(item.title().isEmpty());
+    item.performClick();
+    EXPECT_EQ(clicks, 1);
+
+    QPixmap other(18, 18);
+    other.fill(Qt::red);
+    item.trayIcon()->setIcon(QIcon(other));
+    EXPECT_FALSE(item.showsMark());
+    item.trayIcon()->hide();
+    EXPECT_FALSE(item.hasButton());
+}
+
+TEST(TrayStatusItem, WithoutTheMarkShownTheIconIsNotTheMark)
+{
+    TrayStatusItem item(nullptr);
+    item.install();
+    EXPECT_FALSE(item.showsMark());
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+// The developer self-check of the application itself on a desktop of its own: the
+// tray item clicked by the program, the popup measured, the settings window opened
+// and closed, the report written and the application ended.
+#include "support/tray/TrayDesktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace nuvora::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString executable = QStringLiteral(NUVORA_EXECUTABLE);
+constexpr int exitPatienceMs = 60'000;
+
+class SelfCheckRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QStringList missing = TrayDesktop::missingPrograms();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "not installed (scripts/bootstrap installs them): " << missing.join(u", "_s).toStdString();
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_TRUE(QDir().mkpath(m_folder.filePath(u"home"_s)));
+        ASSERT_TRUE(QDir().mkpath(m_folder.filePath(u"_local_artifacts"_s)));
+        ASSERT_TRUE(m_desktop.start());
+    }
+
+    // Runs the application to its end; its exit status, -1 when it did not end well.
+    int runToTheEnd(const QStringList &arguments)
+    {
+        QProcessEnvironment environment;
+        environment.insert(u"HOME"_s, m_folder.filePath(u"home"_s));
+        // A leak report inside Qt's tray support must not turn a clean end into
+        // status 1 (see the suppressions file).
+        environment.insert(u"LSAN_OPTIONS"_s, u"suppressions="_s + QStringLiteral(NUVORA_LSAN_SUPPRESSIONS));
+        environment.insert(u"ASAN_OPTIONS"_s, u"fast_unwind_on_malloc=0"_s);
+        QProcess *application = m_desktop.launch(executable, arguments, environment);
+        if (!application->waitForFinished(exitPatienceMs) || application->exitStatus() != QProcess::NormalExit)
+            return -1;
+        m_errors = application->readAllStandardError();
+        return application->exitCode();
+    }
+
+    QTemporaryDir m_folder;
+    TrayDesktop m_desktop;
+    QByteArray m_errors;
+};
+
+TEST_F(SelfCheckRun, TheDemoReportsEveryFindingTrueAndThePopupAt390)
+{
+    const QString report = m_folder.filePath(u"_local_artifacts/report.json"_s);
+    ASSERT_EQ(runToTheEnd({u"--qa-demo"_s, u"--qa-menu-check"_s, report}), 0) << m_errors.toStdString();
+
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << bytes.toStdString();
+    const QJsonObject findings = document.object();
+    EXPECT_EQ(findings.keys(), (QStringList{u"credential_operations_disabled"_s,
+                                            u"native_status_button_action_opens_popover"_s, u"popover_close_action"_s,
+                                            u"popover_width"_s, u"settings_close_action"_s, u"settings_open_action"_s,
+                                            u"status_item_exists"_s, u"template_logo_only"_s}));
+    for (const QString &key : findings.keys()) {
+        if (key != u"popover_width"_s) {
+            EXPECT_EQ(findings[key], QJsonValue(true)) << key.toStdString() << "\n" << bytes.toStdString();
+        }
+    }
+    EXPECT_EQ(findings[u"popover_width"_s], QJsonValue(390));
+    // Pretty-printed, keys in order: the file is exactly the sorted, indented form.
+    EXPECT_EQ(bytes, QJsonDocument(findings).toJson(QJsonDocument::Indented));
+    EXPECT_TRUE(bytes.contains("\n    \"popover_width\": 390,\n")) << bytes.toStdString();
+}
+
+TEST_F(SelfCheckRun, AReportOutsideTheArtifactsFolderEndsAtOnceWithoutAFile)
+{
+    const QStringList outside = {m_folder.filePath(u"report.json"_s),
+                                 m_folder.filePath(u"_local_artifacts/../report.json"_s)};
+    for (const QString &report : outside) {
+        EXPECT_EQ(runToTheEnd({u"--qa-demo"_s, u"--qa-menu-check"_s, report}), 0) << m_errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(m_folder.filePath(u"report.json"_s))) << report.toStdString();
+    }
+    EXPECT_TRUE(QDir(m_folder.filePath(u"_local_artifacts"_s)).isEmpty());
+}
+
+} // namespace
