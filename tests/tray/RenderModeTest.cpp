@@ -132,14 +132,11 @@ TEST_F(RenderMode, TheEmptyStoreGivesTenPicturesWithALowPanel)
     expectSettingsAndSheets(360);
 }
 
-// One run shows both additions: the open option list, and the entrance frames.
-TEST_F(RenderMode, TheDropdownSwitchAddsTheOpenListAndMotionTheEntranceFrames)
+TEST_F(RenderMode, ADropdownSwitchAddsTheOpenList)
 {
-    ASSERT_EQ(run({u"--qa-demo"_s, u"--qa-dropdown-refresh"_s, u"--qa-motion"_s, u"--qa-render"_s, output()}), 0);
-    EXPECT_EQ(pictures(), sorted(settingsAndSheets + entranceFrames + QStringList{u"dropdown-expanded.png"_s}));
+    ASSERT_EQ(run({u"--qa-demo"_s, u"--qa-dropdown-appearance"_s, u"--qa-render"_s, output()}), 0);
+    EXPECT_EQ(pictures(), sorted(settingsAndSheets + QStringList{u"dropdown-expanded.png"_s}));
     expectSettingsAndSheets(740);
-    for (const QString &frame : entranceFrames)
-        expectPicture(frame, QSize(390, 740));
 
     const QImage list(QDir(output()).filePath(u"dropdown-expanded.png"_s));
     ASSERT_FALSE(list.isNull());
@@ -148,6 +145,15 @@ TEST_F(RenderMode, TheDropdownSwitchAddsTheOpenListAndMotionTheEntranceFrames)
     EXPECT_GT(list.height(), 100 * ratio);
     EXPECT_LT(list.height(), 400 * ratio);
     EXPECT_TRUE(hasContent(list));
+}
+
+TEST_F(RenderMode, MotionAddsTheFourEntranceFrames)
+{
+    ASSERT_EQ(run({u"--qa-demo"_s, u"--qa-motion"_s, u"--qa-render"_s, output()}), 0);
+    EXPECT_EQ(pictures(), sorted(settingsAndSheets + entranceFrames));
+    expectSettingsAndSheets(740);
+    for (const QString &frame : entranceFrames)
+        expectPicture(frame, QSize(390, 740));
 }
 
 TEST_F(RenderMode, APersistentStoreEndsWithoutRendering)
