@@ -51,13 +51,16 @@ QString symbolicIconName()
 
 bool symbolicIconInstalled()
 {
-    if (QIcon::hasThemeIcon(symbolicIconName()))
-        return true;
-    // Qt itself may be unable to read SVG icons while the tray host can: the file in
-    // the hicolor theme of an XDG data folder is what the host will find.
-    return !QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                   u"icons/hicolor/symbolic/apps/"_s + symbolicIconName() + u".svg"_s)
-                .isEmpty();
+    // Hosts find the icon in the hicolor theme of an XDG data folder, where the
+    // installation puts it. A look at those files is enough, and keeps the start from
+    // loading the desktop's whole icon theme only to answer this (Qt may not even read
+    // SVG icons while the host can).
+    const QString file = u"/apps/"_s + symbolicIconName() + u".svg"_s;
+    for (const QString &size : {u"symbolic"_s, u"scalable"_s}) {
+        if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, u"icons/hicolor/"_s + size + file).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 QIcon trayIcon(const QColor &color)

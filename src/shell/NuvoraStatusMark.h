@@ -18,8 +18,8 @@ QImage image(const QColor &color, qreal devicePixelRatio);
 // recolour for their panel.
 QString symbolicIconName();
 
-// Whether the desktop can find the symbolic icon by name: the icon theme knows it, or
-// the file lies where hosts look for it (XDG data folders, hicolor theme).
+// Whether the desktop can find the symbolic icon by name: the file lies where hosts
+// look for it (the hicolor theme of an XDG data folder).
 bool symbolicIconInstalled();
 
 // The tray icon: named after the symbolic icon when it is installed, and in every case

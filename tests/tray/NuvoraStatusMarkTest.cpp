@@ -110,9 +110,9 @@ protected:
         qputenv("XDG_DATA_HOME", m_savedHome);
         qputenv("XDG_DATA_DIRS", m_savedDirs);
     }
-    void install(const QString &dataFolder)
+    void install(const QString &dataFolder, const QString &themeFolder = u"hicolor/symbolic"_s)
     {
-        const QString apps = m_data.filePath(dataFolder + u"/icons/hicolor/symbolic/apps"_s);
+        const QString apps = m_data.filePath(dataFolder + u"/icons/"_s + themeFolder + u"/apps"_s);
         ASSERT_TRUE(QDir().mkpath(apps));
         QFile icon(apps + u"/app.nuvora.Nuvora-symbolic.svg"_s);
         ASSERT_TRUE(icon.open(QIODevice::WriteOnly));
@@ -141,16 +141,27 @@ TEST_F(TrayIcon, CarriesThePaintedMarkWithoutAName)
 TEST_F(TrayIcon, IsNamedAfterTheSymbolicIconWhereHostsFindIt)
 {
     for (const QString &folder : {u"home"_s, u"system"_s}) {
-        SCOPED_TRACE(folder.toStdString());
-        QDir(m_data.filePath(u"home"_s)).removeRecursively();
-        QDir(m_data.filePath(u"system"_s)).removeRecursively();
-        install(folder);
-        EXPECT_TRUE(NuvoraStatusMark::symbolicIconInstalled());
-        const QIcon icon = NuvoraStatusMark::trayIcon(ink);
-        EXPECT_EQ(icon.name(), u"app.nuvora.Nuvora-symbolic"_s);
-        // The pixels stay for hosts that cannot read the icon.
-        EXPECT_EQ(icon.pixmap(QSize(18, 18)).toImage().pixel(9, 2), ink.rgb());
+        for (const QString &theme : {u"hicolor/symbolic"_s, u"hicolor/scalable"_s}) {
+            SCOPED_TRACE((folder + u" "_s + theme).toStdString());
+            QDir(m_data.filePath(u"home"_s)).removeRecursively();
+            QDir(m_data.filePath(u"system"_s)).removeRecursively();
+            install(folder, theme);
+            EXPECT_TRUE(NuvoraStatusMark::symbolicIconInstalled());
+            const QIcon icon = NuvoraStatusMark::trayIcon(ink);
+            EXPECT_EQ(icon.name(), u"app.nuvora.Nuvora-symbolic"_s);
+            // The pixels stay for hosts that cannot read the icon.
+            EXPECT_EQ(icon.pixmap(QSize(18, 18)).toImage().pixel(9, 2), ink.rgb());
+        }
     }
+}
+
+// Every host falls back to hicolor; a file in another theme is found only by hosts that
+// use that theme, so the painted mark is what every host can show.
+TEST_F(TrayIcon, AnIconOnlyInAnotherThemeIsNotCounted)
+{
+    install(u"system"_s, u"Adwaita/symbolic"_s);
+    EXPECT_FALSE(NuvoraStatusMark::symbolicIconInstalled());
+    EXPECT_TRUE(NuvoraStatusMark::trayIcon(ink).name().isEmpty());
 }
 
 // For people to look at: the mark in each scheme's text colour on its panel colour,
