@@ -159,13 +159,16 @@ void paint(QPainter &painter, const QRectF &shape, qreal radius, const KitShadow
     const QRectF target = shape.translated(shadow.offset).adjusted(-margin / ratio, -margin / ratio, margin / ratio,
                                                                     margin / ratio);
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(painter.opacity() * shadow.color.alphaF());
     if (!sliced) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, image);
         painter.restore();
         return;
     }
+    // Slices keep their pixel size across and only stretch along a line of one value,
+    // so sampling them smoothly would change nothing visible but cost a transformed
+    // blend of every pixel.
     // Nine slices: corners as they are, edges and middle stretched.
     const qreal b = border / ratio; // slice size in points
     const int size = image.width(); // square
@@ -178,7 +181,14 @@ void paint(QPainter &painter, const QRectF &shape, qreal radius, const KitShadow
                             QPointF(tx[size_t(column) + 1], ty[size_t(row) + 1]));
             const QRectF from(QPointF(sx[size_t(column)], sx[size_t(row)]),
                               QPointF(sx[size_t(column) + 1], sx[size_t(row) + 1]));
-            if (!to.isEmpty())
+            if (to.isEmpty())
+                continue;
+            // The middle is one colour: filling it is exact, where stretching one pixel
+            // over the whole plate through a smooth transform costs as much as the
+            // rest of a card together.
+            if (row == 1 && column == 1)
+                painter.fillRect(to, image.pixelColor(border, border));
+            else
                 painter.drawImage(to, image, from);
         }
     }

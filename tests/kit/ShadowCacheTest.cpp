@@ -43,6 +43,12 @@ TEST(ShadowCache, LargePlatesShareOneSlicedPictureThatMatchesAWholeOne)
     EXPECT_EQ(test::pixelAt(larger, {300, 132}).alpha(), below);
     EXPECT_GT(below, test::pixelAt(large, {190, 38}).alpha());
     EXPECT_EQ(test::pixelAt(large, {190, 275}).alpha(), 0);
+
+    // The middle, filled rather than stretched, is the small plate's middle, and meets
+    // the edge slices without a seam.
+    EXPECT_NEAR(test::pixelAt(large, {190, 140}).alpha(), test::pixelAt(whole, {70, 73}).alpha(), 3);
+    for (const qreal x : {60.0, 70.0, 80.0, 90.0})
+        EXPECT_NEAR(test::pixelAt(large, {x, 140}).alpha(), test::pixelAt(large, {190, 140}).alpha(), 3) << x;
 }
 
 TEST(ShadowCache, OpacityIsTheColoursAlphaWithoutANewPicture)
