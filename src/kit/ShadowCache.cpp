@@ -131,7 +131,8 @@ qreal pixelRatio(const QPainter &painter)
 
 void paint(QPainter &painter, const QRectF &shape, qreal radius, const KitShadow &shadow)
 {
-    if (shape.isEmpty() || shadow.color.alpha() == 0)
+    // Nothing to see: a panel opening draws its cards' shadows at no opacity first.
+    if (shape.isEmpty() || shadow.color.alpha() == 0 || painter.opacity() <= 0)
         return;
     const qreal ratio = pixelRatio(painter);
     const double sigma = std::max(shadow.blur, 0.0) / 2 * ratio;
