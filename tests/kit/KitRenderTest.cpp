@@ -28,45 +28,8 @@ namespace nuvora {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// The window background.
-class Canvas final : public QWidget {
-public:
-    explicit Canvas(ColorScheme scheme) { KitContext::of(this)->setColorScheme(scheme); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
-    }
-};
-
-// A line of text in the control's published foreground, else in ink at `opacity`.
-class Caption final : public QWidget {
-public:
-    Caption(const QString &text, qreal size, int weight, qreal opacity = 1.0, QWidget *parent = nullptr)
-        : QWidget(parent), m_text(text), m_font(KitFont::font(size, weight)), m_opacity(opacity)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        const QFontMetrics metrics(m_font);
-        setMinimumSize(metrics.horizontalAdvance(m_text) + 1, metrics.height());
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ColorScheme scheme = KitContext::colorScheme(this);
-        QPainter painter(this);
-        painter.setFont(m_font);
-        painter.setPen(KitContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme, m_opacity)));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
-    }
-
-private:
-    QString m_text;
-    QFont m_font;
-    qreal m_opacity;
-};
+using test::Canvas;
+using test::Caption;
 
 NuvoraPlainButton::Glyph panelGlyph(PanelActionKind kind)
 {

@@ -2,11 +2,14 @@
 
 #include "kit/FrameTicker.h"
 #include "kit/KitContext.h"
+#include "kit/KitFont.h"
+#include "kit/NuvoraTheme.h"
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QHoverEvent>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace nuvora::test {
@@ -124,5 +128,53 @@ inline void keyThroughWindow(QWidget *window, Qt::Key key, Qt::KeyboardModifiers
 }
 
 inline QColor greyColor(qreal level) { return QColor::fromRgbF(float(level), float(level), float(level)); }
+
+// The window background of a picture.
+class Canvas final : public QWidget {
+public:
+    explicit Canvas(ColorScheme scheme) { KitContext::of(this)->setColorScheme(scheme); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+    }
+};
+
+// A line of text in a picture: in `colour` of the scheme when given, else in the
+// foreground a surrounding control publishes, else in ink at `opacity`.
+class Caption final : public QWidget {
+public:
+    using Colour = std::function<QColor(ColorScheme)>;
+
+    Caption(const QString &text, qreal size, int weight, qreal opacity = 1.0, QWidget *parent = nullptr)
+        : QWidget(parent), m_text(text), m_font(KitFont::font(size, weight)), m_opacity(opacity)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QFontMetrics metrics(m_font);
+        setMinimumSize(metrics.horizontalAdvance(m_text) + 1, metrics.height());
+    }
+    Caption(const QString &text, qreal size, int weight, Colour colour) : Caption(text, size, weight)
+    {
+        m_colour = std::move(colour);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme scheme = KitContext::colorScheme(this);
+        QPainter painter(this);
+        painter.setFont(m_font);
+        painter.setPen(m_colour ? m_colour(scheme)
+                                : KitContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme, m_opacity)));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QFont m_font;
+    qreal m_opacity;
+    Colour m_colour;
+};
 
 } // namespace nuvora::test

@@ -32,45 +32,17 @@ namespace nuvora {
 namespace {
 
 using namespace Qt::StringLiterals;
+using test::Canvas;
 using test::ManualClock;
 
-class Canvas final : public QWidget {
-public:
-    explicit Canvas(ColorScheme scheme) { KitContext::of(this)->setColorScheme(scheme); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
-    }
-};
-
-// One line of text in ink, or in the secondary colour.
-class Caption final : public QWidget {
-public:
-    Caption(const QString &text, qreal size, int weight, bool secondary = false)
-        : m_text(text), m_font(KitFont::font(size, weight)), m_secondary(secondary)
-    {
-        const QFontMetrics metrics(m_font);
-        setMinimumSize(metrics.horizontalAdvance(m_text) + 1, metrics.height());
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ColorScheme scheme = KitContext::colorScheme(this);
-        QPainter painter(this);
-        painter.setFont(m_font);
-        painter.setPen(m_secondary ? SystemColor::secondary(scheme) : NuvoraTheme::ink(scheme));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
-    }
-
-private:
-    QString m_text;
-    QFont m_font;
-    bool m_secondary;
-};
+// One line of text in ink, or in the secondary colour, at its own size.
+test::Caption *caption(const QString &text, qreal size, int weight, bool secondary = false)
+{
+    auto *line = secondary ? new test::Caption(text, size, weight, SystemColor::secondary)
+                           : new test::Caption(text, size, weight);
+    line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return line;
+}
 
 QuotaWindow quota(const QString &title, double used, std::optional<double> resetsIn, Timestamp now)
 {
@@ -98,8 +70,8 @@ protected:
         header->addWidget(new ProviderBadge(account.provider));
         auto *names = new QVBoxLayout;
         names->setSpacing(4);
-        names->addWidget(new Caption(store->email(account.email), 14, KitFont::semibold));
-        names->addWidget(new Caption(title(account.provider) + u" · Pro · 10:24"_s, 10, KitFont::regular, true));
+        names->addWidget(caption(store->email(account.email), 14, KitFont::semibold));
+        names->addWidget(caption(title(account.provider) + u" · Pro · 10:24"_s, 10, KitFont::regular, true));
         header->addLayout(names);
         header->addStretch();
         header->addWidget(new NuvoraPanelRefresh(std::nullopt, false, account.authExpired, {}));
@@ -162,11 +134,11 @@ protected:
         names->setSpacing(4);
         auto *nameLine = new QHBoxLayout;
         nameLine->setSpacing(7);
-        nameLine->addWidget(new Caption(u"Nuvora"_s, 17, KitFont::semibold));
+        nameLine->addWidget(caption(u"Nuvora"_s, 17, KitFont::semibold));
         nameLine->addWidget(new UpdateVersionPill(NuvoraUpdateStatus::shared()));
         nameLine->addStretch();
         names->addLayout(nameLine);
-        names->addWidget(new Caption(u"3 个账号 · 用量一目了然"_s, 10, KitFont::regular, true));
+        names->addWidget(caption(u"3 个账号 · 用量一目了然"_s, 10, KitFont::regular, true));
         header->addLayout(names);
         header->addStretch();
         column->addLayout(header);
