@@ -1,5 +1,6 @@
 // The developer render of the running application on a desktop of its own: which
 // pictures it writes, at which sizes, and that it refuses a persistent store.
+#include "ApplicationUser.h"
 #include "support/tray/TrayDesktop.h"
 
 #include <QDir>
@@ -49,11 +50,7 @@ protected:
         const QStringList missing = TrayDesktop::missingPrograms();
         if (!missing.isEmpty())
             GTEST_SKIP() << "not installed (scripts/bootstrap installs them): " << missing.join(u", "_s).toStdString();
-        ASSERT_TRUE(m_user.isValid());
-        for (const QString &folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s, u"runtime"_s})
-            ASSERT_TRUE(QDir().mkpath(m_user.filePath(folder)));
-        ASSERT_TRUE(QFile::setPermissions(m_user.filePath(u"runtime"_s),
-                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(m_user.create());
         ASSERT_TRUE(m_desktop.start());
     }
 
@@ -63,17 +60,8 @@ protected:
     // normally in time.
     int run(const QStringList &arguments)
     {
-        QProcessEnvironment environment;
-        environment.insert(u"HOME"_s, m_user.filePath(u"home"_s));
-        environment.insert(u"XDG_CONFIG_HOME"_s, m_user.filePath(u"config"_s));
-        environment.insert(u"XDG_DATA_HOME"_s, m_user.filePath(u"data"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, m_user.filePath(u"cache"_s));
-        environment.insert(u"XDG_RUNTIME_DIR"_s, m_user.filePath(u"runtime"_s));
+        QProcessEnvironment environment = m_user.environment();
         environment.insert(u"QT_SCALE_FACTOR"_s, QString::number(ratio));
-        // See qt-tray.lsan.supp: a leak report inside Qt's tray support must not turn
-        // a clean end into status 1.
-        environment.insert(u"LSAN_OPTIONS"_s, u"suppressions="_s + QStringLiteral(NUVORA_LSAN_SUPPRESSIONS));
-        environment.insert(u"ASAN_OPTIONS"_s, u"fast_unwind_on_malloc=0"_s);
         QProcess *application = m_desktop.launch(executable, arguments, environment);
         if (!application->waitForFinished(renderPatienceMs) || application->exitStatus() != QProcess::NormalExit)
             return -1;
@@ -121,7 +109,7 @@ protected:
         return names;
     }
 
-    QTemporaryDir m_user;
+    ApplicationUser m_user;
     TrayDesktop m_desktop;
 };
 

@@ -3,6 +3,7 @@
 // from sleep as logind announces it.
 #include "core/Account.h"
 #include "services/Clock.h"
+#include "ApplicationUser.h"
 #include "support/tray/TrayDesktop.h"
 #include "support/tray/X11Windows.h"
 
@@ -51,31 +52,13 @@ protected:
         const QStringList missing = TrayDesktop::missingPrograms();
         if (!missing.isEmpty())
             GTEST_SKIP() << "not installed (scripts/bootstrap installs them): " << missing.join(u", "_s).toStdString();
-        ASSERT_TRUE(m_user.isValid());
-        for (const QString &folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s, u"runtime"_s})
-            ASSERT_TRUE(QDir().mkpath(m_user.filePath(folder)));
-        ASSERT_TRUE(QFile::setPermissions(m_user.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(m_user.create());
         ASSERT_TRUE(m_desktop.start());
         m_windows = std::make_unique<X11Windows>(m_desktop.display());
         ASSERT_TRUE(m_windows->isConnected());
     }
 
-    // A user of their own: home, XDG folders and runtime folder (the instance lock).
-    QProcessEnvironment user() const
-    {
-        QProcessEnvironment environment;
-        environment.insert(u"HOME"_s, m_user.filePath(u"home"_s));
-        environment.insert(u"XDG_CONFIG_HOME"_s, m_user.filePath(u"config"_s));
-        environment.insert(u"XDG_DATA_HOME"_s, m_user.filePath(u"data"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, m_user.filePath(u"cache"_s));
-        environment.insert(u"XDG_RUNTIME_DIR"_s, m_user.filePath(u"runtime"_s));
-        // Exit statuses are checked: a leak report inside Qt's tray support must not
-        // turn a clean end into status 1 (see the file). Qt is built without frame
-        // pointers, so only the slow unwinder sees the frames the suppression names.
-        environment.insert(u"LSAN_OPTIONS"_s, u"suppressions="_s + QStringLiteral(NUVORA_LSAN_SUPPRESSIONS));
-        environment.insert(u"ASAN_OPTIONS"_s, u"fast_unwind_on_malloc=0"_s);
-        return environment;
-    }
+    QProcessEnvironment user() const { return m_user.environment(); }
 
     QProcess *launch(const QStringList &arguments = {}, QProcessEnvironment environment = {})
     {
@@ -116,7 +99,7 @@ protected:
         return QTest::qWaitFor([&] { return !m_windows->shown(title).has_value(); }, windowPatienceMs);
     }
 
-    QTemporaryDir m_user;
+    ApplicationUser m_user;
     TrayDesktop m_desktop;
     std::unique_ptr<X11Windows> m_windows;
 };

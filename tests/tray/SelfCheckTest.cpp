@@ -1,6 +1,7 @@
 // The developer self-check of the application itself on a desktop of its own: the
 // tray item clicked by the program, the popup measured, the settings window opened
 // and closed, the report written and the application ended.
+#include "ApplicationUser.h"
 #include "support/tray/TrayDesktop.h"
 
 #include <QDir>
@@ -26,36 +27,29 @@ protected:
         const QStringList missing = TrayDesktop::missingPrograms();
         if (!missing.isEmpty())
             GTEST_SKIP() << "not installed (scripts/bootstrap installs them): " << missing.join(u", "_s).toStdString();
-        ASSERT_TRUE(m_folder.isValid());
-        ASSERT_TRUE(QDir().mkpath(m_folder.filePath(u"home"_s)));
-        ASSERT_TRUE(QDir().mkpath(m_folder.filePath(u"_local_artifacts"_s)));
+        ASSERT_TRUE(m_user.create());
+        ASSERT_TRUE(QDir().mkpath(m_user.filePath(u"_local_artifacts"_s)));
         ASSERT_TRUE(m_desktop.start());
     }
 
     // Runs the application to its end; its exit status, -1 when it did not end well.
     int runToTheEnd(const QStringList &arguments)
     {
-        QProcessEnvironment environment;
-        environment.insert(u"HOME"_s, m_folder.filePath(u"home"_s));
-        // A leak report inside Qt's tray support must not turn a clean end into
-        // status 1 (see the suppressions file).
-        environment.insert(u"LSAN_OPTIONS"_s, u"suppressions="_s + QStringLiteral(NUVORA_LSAN_SUPPRESSIONS));
-        environment.insert(u"ASAN_OPTIONS"_s, u"fast_unwind_on_malloc=0"_s);
-        QProcess *application = m_desktop.launch(executable, arguments, environment);
+        QProcess *application = m_desktop.launch(executable, arguments, m_user.environment());
         if (!application->waitForFinished(exitPatienceMs) || application->exitStatus() != QProcess::NormalExit)
             return -1;
         m_errors = application->readAllStandardError();
         return application->exitCode();
     }
 
-    QTemporaryDir m_folder;
+    ApplicationUser m_user;
     TrayDesktop m_desktop;
     QByteArray m_errors;
 };
 
 TEST_F(SelfCheckRun, TheDemoReportsEveryFindingTrueAndThePopupAt390)
 {
-    const QString report = m_folder.filePath(u"_local_artifacts/report.json"_s);
+    const QString report = m_user.filePath(u"_local_artifacts/report.json"_s);
     ASSERT_EQ(runToTheEnd({u"--qa-demo"_s, u"--qa-menu-check"_s, report}), 0) << m_errors.toStdString();
 
     QFile file(report);
@@ -82,13 +76,13 @@ TEST_F(SelfCheckRun, TheDemoReportsEveryFindingTrueAndThePopupAt390)
 
 TEST_F(SelfCheckRun, AReportOutsideTheArtifactsFolderEndsAtOnceWithoutAFile)
 {
-    const QStringList outside = {m_folder.filePath(u"report.json"_s),
-                                 m_folder.filePath(u"_local_artifacts/../report.json"_s)};
+    const QStringList outside = {m_user.filePath(u"report.json"_s),
+                                 m_user.filePath(u"_local_artifacts/../report.json"_s)};
     for (const QString &report : outside) {
         EXPECT_EQ(runToTheEnd({u"--qa-demo"_s, u"--qa-menu-check"_s, report}), 0) << m_errors.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(m_folder.filePath(u"report.json"_s))) << report.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(m_user.filePath(u"report.json"_s))) << report.toStdString();
     }
-    EXPECT_TRUE(QDir(m_folder.filePath(u"_local_artifacts"_s)).isEmpty());
+    EXPECT_TRUE(QDir(m_user.filePath(u"_local_artifacts"_s)).isEmpty());
 }
 
 } // namespace
