@@ -48,40 +48,59 @@ struct ErrorSlot {
     explicit operator bool() const { return error != nullptr; }
 };
 
-// Asks the service itself: the proxies' cached properties only follow changes while a
-// GLib main loop runs, and none runs here.
-bool isLocked(SecretCollection *collection)
+// Reads one D-Bus property of the service or of one of its objects; null when it
+// cannot be read. The service is asked itself: the proxies' cached properties only
+// follow changes while a GLib main loop runs, and none runs here.
+GVariant *property(GDBusProxy *service, const char *path, const char *interface, const char *name)
 {
-    GDBusProxy *proxy = G_DBUS_PROXY(collection);
     ErrorSlot failed;
     GVariant *reply = g_dbus_connection_call_sync(
-        g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy), g_dbus_proxy_get_object_path(proxy),
-        "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"),
-        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &failed.error);
+        g_dbus_proxy_get_connection(service), g_dbus_proxy_get_name(service), path,
+        "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &failed.error);
     if (!reply)
-        return true;
+        return nullptr;
     GVariant *value = nullptr;
     g_variant_get(reply, "(v)", &value);
+    g_variant_unref(reply);
+    return value;
+}
+
+bool isLocked(GDBusProxy *service, const char *collection)
+{
+    GVariant *value = property(service, collection, "org.freedesktop.Secret.Collection", "Locked");
+    if (!value)
+        return true;
     const bool locked = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) ? g_variant_get_boolean(value) : true;
     g_variant_unref(value);
-    g_variant_unref(reply);
     return locked;
 }
 
 // A lookup passes over items in a locked collection without an error, so while any
 // collection is locked an absent item may only be out of reach: that must not read
-// as "signed out". When the service cannot even be asked, the same holds.
+// as "signed out". When the service cannot even be asked, the same holds. The
+// collections are listed by path only: loading them as objects loads their items
+// too, which fails whenever another program removes an item meanwhile.
 bool anyCollectionLocked()
 {
     ErrorSlot failed;
-    SecretService *service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &failed.error);
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &failed.error);
     if (!service)
         return true;
-    bool locked = false;
-    GList *collections = secret_service_get_collections(service);
-    for (GList *item = collections; item && !locked; item = item->next)
-        locked = isLocked(SECRET_COLLECTION(item->data));
-    g_list_free_full(collections, g_object_unref);
+    GDBusProxy *proxy = G_DBUS_PROXY(service);
+    bool locked = true;
+    if (GVariant *paths = property(proxy, g_dbus_proxy_get_object_path(proxy), "org.freedesktop.Secret.Service",
+                                   "Collections")) {
+        if (g_variant_is_of_type(paths, G_VARIANT_TYPE_OBJECT_PATH_ARRAY)) {
+            locked = false;
+            GVariantIter iterator;
+            g_variant_iter_init(&iterator, paths);
+            const char *path = nullptr;
+            while (!locked && g_variant_iter_next(&iterator, "&o", &path))
+                locked = isLocked(proxy, path);
+        }
+        g_variant_unref(paths);
+    }
     g_object_unref(service);
     return locked;
 }
