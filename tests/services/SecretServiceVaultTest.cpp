@@ -14,6 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <libsecret/secret.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace nuvora;
 using namespace Qt::StringLiterals;
 
@@ -50,6 +56,18 @@ std::pair<int, QByteArray> secretTool(const QStringList &arguments, const QByteA
     process.waitForFinished();
     return {process.exitCode(), process.readAllStandardOutput()};
 }
+
+// Leaks made on this thread while it lives are not reported.
+struct LeakChecksOff {
+#if defined(__SANITIZE_ADDRESS__)
+    LeakChecksOff() { __lsan_disable(); }
+    ~LeakChecksOff() { __lsan_enable(); }
+#else
+    LeakChecksOff() {}
+#endif
+    LeakChecksOff(const LeakChecksOff &) = delete;
+    LeakChecksOff &operator=(const LeakChecksOff &) = delete;
+};
 
 class SecretServiceVaultTest : public ::testing::Test {
 protected:
@@ -117,6 +135,36 @@ TEST_F(SecretServiceVaultTest, FindsItemsOfOtherProgramsUnderTheSameAttributes)
     EXPECT_THROW(vault.insert(claudeCredential(u"c"_s), first), TransferError);
     vault.remove(first);
     EXPECT_EQ(loadFailure(vault, first), u"登录已过期，请重新登录。"_s);
+}
+
+// Other programs add and remove items all the time; an absent credential still reads
+// as signed out while they do, never as a keyring out of reach.
+TEST_F(SecretServiceVaultTest, TellsAnAbsentItemWhileOtherProgramsChangeTheKeyring)
+{
+    // A few programs at once, each adding and removing an item of its own.
+    std::array<QProcess, 4> others;
+    for (QProcess &other : others) {
+        other.start(u"sh"_s, {u"-c"_s, u"while :; do printf x | secret-tool store --label=other service other account \"$0\"; "
+                                       "secret-tool clear service other account \"$0\"; done"_s,
+                              QUuid::createUuid().toString(QUuid::WithoutBraces)});
+        ASSERT_TRUE(other.waitForStarted());
+    }
+    int unreachable = 0;
+    {
+        // libsecret keeps a little of every connection it drops: not ours to report.
+        const LeakChecksOff leakChecksOff;
+        for (int round = 0; round < 20; ++round) {
+            // As at a program's start: the first look at the keyring lists it afresh.
+            secret_service_disconnect();
+            unreachable += loadFailure(vault, first) != u"登录已过期，请重新登录。"_s;
+        }
+    }
+    for (QProcess &other : others) {
+        other.kill();
+        other.waitForFinished();
+        secretTool({u"clear"_s, u"service"_s, u"other"_s, u"account"_s, other.arguments().at(2)});
+    }
+    EXPECT_EQ(unreachable, 0);
 }
 
 // Only a missing item asks for a new sign-in: a keyring that cannot be reached (not
