@@ -114,8 +114,6 @@ void TrayStatusItem::install()
         return;
     m_icon = std::make_unique<QSystemTrayIcon>();
     m_icon->setToolTip(m_toolTip);
-    if (m_menu)
-        m_icon->setContextMenu(m_menu.get());
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // A left click; the host (or Qt, on an XEmbed tray) opens the menu itself.
         if (reason == QSystemTrayIcon::Trigger)
@@ -123,6 +121,11 @@ void TrayStatusItem::install()
     });
     applyMark();
     m_icon->show();
+    // The menu is attached once the item is in the tray: exporting it takes a few
+    // milliseconds that need not come before the item shows. A host asks for it no
+    // sooner than this turn of the event loop ends.
+    if (m_menu)
+        m_icon->setContextMenu(m_menu.get());
 }
 
 } // namespace nuvora

@@ -110,6 +110,8 @@ TEST_F(RunningApplication, ActivatingTheDemoItemOpensThePanelAt390AndActivatingA
     const std::optional<TrayItem> item = m_desktop.waitForItem(*application);
     ASSERT_TRUE(item);
     EXPECT_EQ(m_desktop.itemProperty(*item, u"Status"_s).toString(), u"Active"_s);
+    // The panel finds the menu it shows on a right click as soon as the item is there.
+    EXPECT_EQ(m_desktop.menuLabels(*item), (QStringList{u"设置…"_s, QString(), u"退出 Nuvora"_s}));
     EXPECT_FALSE(m_windows->shown(popupTitle));
     EXPECT_FALSE(m_windows->shown(settingsTitle)); // the demo store has accounts
 

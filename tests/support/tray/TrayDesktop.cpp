@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -207,6 +209,38 @@ QVariant TrayDesktop::itemProperty(const TrayItem &item, const QString &name) co
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+QStringList TrayDesktop::menuLabels(const TrayItem &item) const
+{
+    const QString menu = itemProperty(item, u"Menu"_s).value<QDBusObjectPath>().path();
+    if (menu.isEmpty() || menu == u"/NO_DBUSMENU"_s)
+        return {};
+    // The whole layout from the root: (revision, (id, properties, children)).
+    QDBusMessage get = QDBusMessage::createMethodCall(item.service, menu, u"com.canonical.dbusmenu"_s, u"GetLayout"_s);
+    get << 0 << -1 << QStringList{u"label"_s};
+    const QDBusMessage reply = m_bus.call(get);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return {};
+    const QDBusArgument root = reply.arguments().at(1).value<QDBusArgument>();
+    int id = 0;
+    QVariantMap properties;
+    QStringList labels;
+    root.beginStructure();
+    root >> id >> properties;
+    root.beginArray();
+    while (!root.atEnd()) {
+        QDBusVariant child;
+        root >> child;
+        const QDBusArgument entry = child.variant().value<QDBusArgument>();
+        entry.beginStructure();
+        entry >> id >> properties;
+        entry.endStructure();
+        labels.append(properties.value(u"label"_s).toString());
+    }
+    root.endArray();
+    root.endStructure();
+    return labels;
 }
 
 bool TrayDesktop::activate(const TrayItem &item, int x, int y) const

@@ -68,6 +68,10 @@ public:
     // cannot be read.
     QVariant itemProperty(const TrayItem &item, const QString &name) const;
 
+    // The labels of the item's menu entries as a panel reads them to show the menu
+    // itself (a separator reads as an empty label); empty when there is no menu.
+    QStringList menuLabels(const TrayItem &item) const;
+
     // Clicks the item as a panel does on a left click at (x, y).
     bool activate(const TrayItem &item, int x, int y) const;
 
