@@ -220,7 +220,8 @@ TEST(NuvoraRefreshGlyph, TurnsOnceThenRestsAndSnapsBackWhenCutShort)
     glyph->setActive(true);
     EXPECT_EQ(glyph->angle(), 0);
     clock.step(375);
-    EXPECT_DOUBLE_EQ(glyph->angle(), 180);
+    // The clock has run on through the tests before; its seconds round a little.
+    EXPECT_NEAR(glyph->angle(), 180, 1e-9);
     clock.step(375);
     EXPECT_EQ(glyph->angle(), 0); // the turn ended; it rests
     EXPECT_FALSE(FrameTicker::instance().isAttached(glyph));
