@@ -9,24 +9,11 @@
 
 namespace nuvora {
 
-namespace {
-
-#ifdef NUVORA_WEB_MODULE_PATH
-constexpr const char *builtModulePath = NUVORA_WEB_MODULE_PATH;
-constexpr const char *moduleFileName = NUVORA_WEB_MODULE_FILE_NAME;
-constexpr const char *installedFolder = NUVORA_WEB_MODULE_INSTALL_DIR; // relative to the executable's folder
-#else
-constexpr const char *builtModulePath = "";
-constexpr const char *moduleFileName = "";
-constexpr const char *installedFolder = "";
-#endif
-
-} // namespace
-
 QString ClaudeWebModule::defaultPath()
 {
     const QString executableFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    return ModuleLocation::find(executableFolder, moduleFileName, installedFolder, builtModulePath);
+    return ModuleLocation::find(executableFolder, NUVORA_WEB_MODULE_FILE_NAME, NUVORA_WEB_MODULE_INSTALL_DIR,
+                                NUVORA_WEB_MODULE_PATH);
 }
 
 std::unique_ptr<ClaudeWebSession> ClaudeWebModule::createSession(const QString &path)

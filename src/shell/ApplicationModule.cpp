@@ -9,26 +9,13 @@
 
 namespace nuvora::ApplicationModule {
 
-namespace {
-
-#ifdef NUVORA_DESKTOP_MODULE_PATH
-constexpr const char *builtModulePath = NUVORA_DESKTOP_MODULE_PATH;
-constexpr const char *moduleFileName = NUVORA_DESKTOP_MODULE_FILE_NAME;
-constexpr const char *installedFolder = NUVORA_DESKTOP_MODULE_INSTALL_DIR; // relative to the executable's folder
-#else
-constexpr const char *builtModulePath = "";
-constexpr const char *moduleFileName = "";
-constexpr const char *installedFolder = "";
-#endif
-
-} // namespace
-
 QString defaultPath()
 {
     // No application object exists yet to say where the executable is.
     const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QString executableFolder = executable.isEmpty() ? QString() : QFileInfo(executable).path();
-    return ModuleLocation::find(executableFolder, moduleFileName, installedFolder, builtModulePath);
+    return ModuleLocation::find(executableFolder, NUVORA_DESKTOP_MODULE_FILE_NAME, NUVORA_DESKTOP_MODULE_INSTALL_DIR,
+                                NUVORA_DESKTOP_MODULE_PATH);
 }
 
 int run(int argc, char **argv, const QString &path)

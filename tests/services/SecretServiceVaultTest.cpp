@@ -167,6 +167,19 @@ TEST_F(SecretServiceVaultTest, TellsAnAbsentItemWhileOtherProgramsChangeTheKeyri
     EXPECT_EQ(unreachable, 0);
 }
 
+// The keyring stack is a module loaded on the first request; an installation without
+// it reads as a keyring out of reach, never as signed out, and writes nothing.
+TEST(SecretServiceModule, WithoutItEveryRequestFailsAsAnUnreachableKeyring)
+{
+    SecretServiceBackend backend(u"/nonexistent/libnuvora_keyring.so"_s);
+    const Vault vault(backend);
+    const QUuid id = QUuid::createUuid();
+    EXPECT_EQ(loadFailure(vault, id), u"无法访问系统密钥环，稍后自动重试。"_s);
+    EXPECT_THROW(vault.save(claudeCredential(u"c"_s), id), NuvoraError);
+    EXPECT_THROW(vault.insert(claudeCredential(u"c"_s), id), TransferError);
+    EXPECT_EQ(backend.remove(json::uuidText(id)), SecretBackend::Outcome::failure);
+}
+
 // Only a missing item asks for a new sign-in: a keyring that cannot be reached (not
 // running yet at login, locked, refusing) is a temporary failure. The check runs in
 // a child process, since the session bus connection is made once per process.
