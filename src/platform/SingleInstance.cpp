@@ -253,7 +253,10 @@ void SingleInstance::serve(QLocalSocket *socket)
             return;
         exchange->answered = true;
         timer->stop();
+        // The answer leaves now: acting on the request (building a window) may take a
+        // while, and the launch that asked waits only so long.
         socket->write(acknowledgement.data(), acknowledgement.size());
+        socket->flush();
         socket->disconnectFromServer();
         Q_EMIT reopenRequested();
     });

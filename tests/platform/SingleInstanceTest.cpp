@@ -191,6 +191,28 @@ INSTANTIATE_TEST_SUITE_P(Peers, Requests, ::testing::Values(
     Exchange{"Oversized", {QByteArray(1 << 20, 'r')}, "", 0}),
     CaseName{});
 
+// Reopening can be slow (the settings window is built on a busy machine); the
+// launch that asked has its answer before that work starts, not after it.
+TEST_F(SingleInstanceTest, TheAnswerLeavesBeforeTheReopenIsActedOn)
+{
+    SingleInstance instance(path());
+    ASSERT_EQ(claim(instance), Claim::primary);
+    QLocalSocket peer;
+    peer.connectToServer(instance.socketPath());
+    ASSERT_TRUE(peer.waitForConnected(5000));
+    bool reopened = false;
+    QByteArray answerMeanwhile;
+    QObject::connect(&instance, &SingleInstance::reopenRequested, [&] {
+        reopened = true;
+        if (peer.waitForReadyRead(2000))
+            answerMeanwhile = peer.readAll();
+    });
+    peer.write(SingleInstance::request.data(), SingleInstance::request.size());
+    peer.flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reopened; }, 10'000));
+    EXPECT_EQ(answerMeanwhile, SingleInstance::acknowledgement.toByteArray());
+}
+
 TEST_F(SingleInstanceTest, ASecondLaunchHandsOverToTheRunningOneAndEndsWithStatusZero)
 {
     SingleInstance running(path());
