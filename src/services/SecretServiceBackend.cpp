@@ -31,7 +31,7 @@ SecretServiceBackend::~SecretServiceBackend() = default;
 
 SecretBackend *SecretServiceBackend::keyring()
 {
-    // Requests may come from the transfer's worker threads as well as the main one.
+    // Loaded once, whichever request comes first and from whatever thread.
     std::call_once(m_loading, [this] {
         QLibrary module(m_modulePath.isEmpty() ? defaultModulePath() : m_modulePath);
         // The module stays for the life of the process; its backend may outlive this one.

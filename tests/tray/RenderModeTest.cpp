@@ -1,7 +1,6 @@
 // The developer render of the running application on a desktop of its own: which
 // pictures it writes, at which sizes, and that it refuses a persistent store.
-#include "ApplicationUser.h"
-#include "support/tray/TrayDesktop.h"
+#include "ApplicationOnADesktop.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString executable = QStringLiteral(NUVORA_EXECUTABLE);
 // The pictures are made at the screen's pixel ratio; this desktop's is 2.
 constexpr int ratio = 2;
 constexpr int renderPatienceMs = 90'000;
@@ -43,29 +41,17 @@ bool hasContent(const QImage &image)
     return false;
 }
 
-class RenderMode : public ::testing::Test {
+class RenderMode : public ApplicationOnADesktop {
 protected:
-    void SetUp() override
-    {
-        const QStringList missing = TrayDesktop::missingPrograms();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "not installed (scripts/bootstrap installs them): " << missing.join(u", "_s).toStdString();
-        ASSERT_TRUE(m_user.create());
-        ASSERT_TRUE(m_desktop.start());
-    }
-
     QString output() const { return m_user.filePath(u"_local_artifacts/render"_s); }
 
-    // Runs the application to its end; its exit status, or -1 when it did not end
-    // normally in time.
+    // Runs the application at the pictures' scale to its end; its exit status, or -1
+    // when it did not end normally in time.
     int run(const QStringList &arguments)
     {
         QProcessEnvironment environment = m_user.environment();
         environment.insert(u"QT_SCALE_FACTOR"_s, QString::number(ratio));
-        QProcess *application = m_desktop.launch(executable, arguments, environment);
-        if (!application->waitForFinished(renderPatienceMs) || application->exitStatus() != QProcess::NormalExit)
-            return -1;
-        return application->exitCode();
+        return runToTheEnd(arguments, renderPatienceMs, environment);
     }
 
     QStringList pictures() const
@@ -108,9 +94,6 @@ protected:
         names.sort();
         return names;
     }
-
-    ApplicationUser m_user;
-    TrayDesktop m_desktop;
 };
 
 TEST_F(RenderMode, TheEmptyStoreGivesTenPicturesWithALowPanel)

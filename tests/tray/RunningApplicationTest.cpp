@@ -3,8 +3,7 @@
 // from sleep as logind announces it.
 #include "core/Account.h"
 #include "services/Clock.h"
-#include "ApplicationUser.h"
-#include "support/tray/TrayDesktop.h"
+#include "ApplicationOnADesktop.h"
 #include "support/tray/X11Windows.h"
 
 #include <QDBusConnection>
@@ -45,15 +44,13 @@ QString describe(const QList<X11Window> &windows)
     return lines.join(u'\n');
 }
 
-class RunningApplication : public ::testing::Test {
+class RunningApplication : public ApplicationOnADesktop {
 protected:
     void SetUp() override
     {
-        const QStringList missing = TrayDesktop::missingPrograms();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "not installed (scripts/bootstrap installs them): " << missing.join(u", "_s).toStdString();
-        ASSERT_TRUE(m_user.create());
-        ASSERT_TRUE(m_desktop.start());
+        ApplicationOnADesktop::SetUp();
+        if (!isSetUp())
+            return;
         m_windows = std::make_unique<X11Windows>(m_desktop.display());
         ASSERT_TRUE(m_windows->isConnected());
     }
@@ -99,8 +96,6 @@ protected:
         return QTest::qWaitFor([&] { return !m_windows->shown(title).has_value(); }, windowPatienceMs);
     }
 
-    ApplicationUser m_user;
-    TrayDesktop m_desktop;
     std::unique_ptr<X11Windows> m_windows;
 };
 

@@ -1,8 +1,7 @@
 // The developer self-check of the application itself on a desktop of its own: the
 // tray item clicked by the program, the popup measured, the settings window opened
 // and closed, the report written and the application ended.
-#include "ApplicationUser.h"
-#include "support/tray/TrayDesktop.h"
+#include "ApplicationOnADesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,34 +16,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString executable = QStringLiteral(NUVORA_EXECUTABLE);
 constexpr int exitPatienceMs = 60'000;
 
-class SelfCheckRun : public ::testing::Test {
+class SelfCheckRun : public ApplicationOnADesktop {
 protected:
     void SetUp() override
     {
-        const QStringList missing = TrayDesktop::missingPrograms();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "not installed (scripts/bootstrap installs them): " << missing.join(u", "_s).toStdString();
-        ASSERT_TRUE(m_user.create());
+        ApplicationOnADesktop::SetUp();
+        if (!isSetUp())
+            return;
         ASSERT_TRUE(QDir().mkpath(m_user.filePath(u"_local_artifacts"_s)));
-        ASSERT_TRUE(m_desktop.start());
     }
 
-    // Runs the application to its end; its exit status, -1 when it did not end well.
-    int runToTheEnd(const QStringList &arguments)
-    {
-        QProcess *application = m_desktop.launch(executable, arguments, m_user.environment());
-        if (!application->waitForFinished(exitPatienceMs) || application->exitStatus() != QProcess::NormalExit)
-            return -1;
-        m_errors = application->readAllStandardError();
-        return application->exitCode();
-    }
-
-    ApplicationUser m_user;
-    TrayDesktop m_desktop;
-    QByteArray m_errors;
+    int runToTheEnd(const QStringList &arguments) { return ApplicationOnADesktop::runToTheEnd(arguments, exitPatienceMs); }
 };
 
 TEST_F(SelfCheckRun, TheDemoReportsEveryFindingTrueAndThePopupAt390)
