@@ -19,6 +19,15 @@ if(NUVORA_SANITIZE)
   target_link_options(nuvora_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# ccache reuses files compiled with a precompiled header only when told that the
+# header's macros and time stamps may be ignored.
+foreach(language C CXX)
+  if(CMAKE_${language}_COMPILER_LAUNCHER MATCHES "ccache$")
+    set(CMAKE_${language}_COMPILER_LAUNCHER
+        ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_${language}_COMPILER_LAUNCHER})
+  endif()
+endforeach()
+
 # nuvora_library(<name> <STATIC|SHARED|MODULE> SOURCES <files...> [DEPS <targets...>])
 # One library per folder, its files listed in that folder's CMakeLists.txt (headers
 # too, so moc sees every Q_OBJECT). DEPS are public: our headers include theirs.
@@ -36,6 +45,20 @@ function(nuvora_library name kind)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
     $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/generated>)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE nuvora_options)
+  nuvora_precompile(${name} Library.h)
+endfunction()
+
+# nuvora_precompile(<target> <header>): compiles <target>'s files with the precompiled
+# header cmake/precompiled/<header>, when it has enough files to pay for building it
+# (parsing the Qt headers is most of the time one of our files takes to compile).
+# PRIVATE: a project that links our libraries compiles its own files without it.
+function(nuvora_precompile target header)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources files)
+  if(files GREATER_EQUAL 3)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled/${header})
+  endif()
 endfunction()
 
 # nuvora_module_location(<target> <prefix> <module>): tells <target>'s sources where
@@ -74,6 +97,7 @@ function(nuvora_test area)
     target_link_libraries(${target} PRIVATE nuvora_test_main nuvora_test_support)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} nuvora_options)
+  nuvora_precompile(${target} Test.h)
 
   if(NOT ARG_SHARDS OR ARG_SHARDS EQUAL 1)
     set(names ${area}.all)
