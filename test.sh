@@ -27,7 +27,8 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 # Each test program writes what its cases did here; the count of cases that ran and
 # the names of the failed ones follow ctest's summary.
 results=build/ci/test-results
-rm -rf "$results"
+failed=build/ci/Testing/Temporary/LastTestsFailed.log
+rm -rf "$results" "$failed"
 
 jobs=$(nproc)
 exec dbus-run-session -- bash -c '
@@ -38,6 +39,6 @@ exec dbus-run-session -- bash -c '
   export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
   status=0
   ctest --test-dir build/ci --output-on-failure --parallel '"$jobs"' "$@" || status=$?
-  scripts/gtest-summary '"$results"'
+  scripts/gtest-summary '"$results $failed"'
   exit "$status"
 ' test.sh "$@"
