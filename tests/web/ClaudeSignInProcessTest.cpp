@@ -7,6 +7,7 @@
 #include "login/ClaudeSignInProcess.h"
 #include "support/CaseName.h"
 #include "support/FakeProviderService.h"
+#include "support/LoginOutcome.h"
 #include "support/ProcessTree.h"
 
 #include <QCoreApplication>
@@ -29,20 +30,6 @@ const QString standIn = QStringLiteral(NUVORA_STAND_IN_HELPER);
 const QString cancelled = u"Claude 登录已取消。"_s;
 const QString brokeDown = u"Claude 登录窗口意外关闭，请重试。"_s;
 const QString notOpened = u"无法打开 Claude 登录窗口，请确认应用安装完整后重试。"_s;
-
-QString failureText(const LoginResult &result)
-{
-    const auto *failure = std::get_if<std::exception_ptr>(&result);
-    if (!failure)
-        return u"<signed in>"_s;
-    try {
-        std::rethrow_exception(*failure);
-    } catch (const NuvoraError &error) {
-        return error.errorDescription();
-    } catch (...) {
-        return u"<not a NuvoraError>"_s;
-    }
-}
 
 QList<qint64> helpers()
 {
@@ -117,7 +104,7 @@ TEST_F(ClaudeSignInProcessTest, AWellFormedSessionCookieSignsInAndTheHelperEnds)
           "\n",
           "wait");
     ASSERT_TRUE(waitForResult());
-    ASSERT_TRUE(std::holds_alternative<ConnectedAccount>(m_results.first())) << failureText(m_results.first()).toStdString();
+    ASSERT_TRUE(std::holds_alternative<ConnectedAccount>(m_results.first())) << loginOutcome(m_results.first()).toStdString();
     EXPECT_EQ(std::get<ConnectedAccount>(m_results.first()).credential.sessionCookie, std::optional(u"from-helper"_s));
 
     // The helper ends once the window is no longer wanted; it was told what to show.
@@ -162,7 +149,7 @@ TEST_P(ClaudeSignInHelperEnding, EndsTheSignInWithItsMessageAndTakesNothing)
             ::kill(pid_t(pid), SIGKILL);
     }
     ASSERT_TRUE(waitForResult());
-    EXPECT_EQ(failureText(m_results.first()), c.message);
+    EXPECT_EQ(loginOutcome(m_results.first()), c.message);
     EXPECT_TRUE(m_provider.calls.isEmpty()) << "a cookie was taken: " << m_provider.calls.join(u", "_s).toStdString();
     QTest::qWait(20);
     EXPECT_EQ(m_results.size(), 1);
@@ -199,7 +186,7 @@ TEST_F(ClaudeSignInProcessTest, AHelperThatCannotRunIsNoWindow)
     ASSERT_TRUE(file.setPermissions(file.permissions() | QFile::ExeOwner));
     start({}, "wait", notAProgram);
     ASSERT_TRUE(waitForResult());
-    EXPECT_EQ(failureText(m_results.first()), notOpened);
+    EXPECT_EQ(loginOutcome(m_results.first()), notOpened);
 }
 
 TEST_F(ClaudeSignInProcessTest, TheOwnersCancelEndsEvenAHelperThatIgnoresItsChannel)
@@ -209,7 +196,7 @@ TEST_F(ClaudeSignInProcessTest, TheOwnersCancelEndsEvenAHelperThatIgnoresItsChan
     const QList<qint64> running = helpers();
     m_login->finish(std::make_exception_ptr(NuvoraError::message(cancelled)));
     ASSERT_EQ(m_results.size(), 1);
-    EXPECT_EQ(failureText(m_results.first()), cancelled);
+    EXPECT_EQ(loginOutcome(m_results.first()), cancelled);
     m_login.reset();
     EXPECT_TRUE(ProcessTree::waitUntilGone(running));
 }

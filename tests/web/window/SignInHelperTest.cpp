@@ -5,6 +5,7 @@
 #include "core/NuvoraError.h"
 #include "login/ClaudeLogin.h"
 #include "support/FakeProviderService.h"
+#include "support/LoginOutcome.h"
 #include "support/ProcessTree.h"
 #include "support/tray/AccessibilityBus.h"
 #include "support/tray/ClaudePageStandIn.h"
@@ -29,20 +30,6 @@ namespace {
 
 const QString windowTitle = u"连接 Claude · Nuvora"_s;
 constexpr int patienceMs = 60'000;
-
-QString failureText(const LoginResult &result)
-{
-    const auto *failure = std::get_if<std::exception_ptr>(&result);
-    if (!failure)
-        return u"<signed in>"_s;
-    try {
-        std::rethrow_exception(*failure);
-    } catch (const NuvoraError &error) {
-        return error.errorDescription();
-    } catch (...) {
-        return u"<not a NuvoraError>"_s;
-    }
-}
 
 QString commandName(qint64 pid)
 {
@@ -168,7 +155,7 @@ TEST_F(SignInHelperOnADesktop, PicksUpTheSessionCookieOfAnHttpsPage)
 
     startSignIn();
     ASSERT_TRUE(waitForResult());
-    ASSERT_TRUE(std::holds_alternative<ConnectedAccount>(m_results.first())) << failureText(m_results.first()).toStdString();
+    ASSERT_TRUE(std::holds_alternative<ConnectedAccount>(m_results.first())) << loginOutcome(m_results.first()).toStdString();
     EXPECT_EQ(m_server.requests(u"/login"_s).size(), 1);
     const auto &[account, credential] = std::get<ConnectedAccount>(m_results.first());
     EXPECT_EQ(credential.sessionCookie, std::optional(u"helper-session"_s));
@@ -200,7 +187,7 @@ TEST_F(SignInHelperOnADesktop, TheEngineRunsInTheHelperOnlyAndClosingTheWindowCa
 
     ASSERT_TRUE(m_windows->requestClose(window->id)); // as the user's close button does
     ASSERT_TRUE(waitForResult());
-    EXPECT_EQ(failureText(m_results.first()), u"Claude 登录已取消。"_s);
+    EXPECT_EQ(loginOutcome(m_results.first()), u"Claude 登录已取消。"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return signInProcesses().isEmpty(); }, patienceMs));
     EXPECT_FALSE(m_windows->shown(windowTitle));
     EXPECT_EQ(m_results.size(), 1);
@@ -215,7 +202,7 @@ TEST_F(SignInHelperOnADesktop, AHelperKilledMidSignInTakesTheEnginesProcessesWit
     ::kill(pid_t(running.first()), SIGKILL); // the helper itself
 
     ASSERT_TRUE(waitForResult());
-    EXPECT_EQ(failureText(m_results.first()), u"Claude 登录窗口意外关闭，请重试。"_s);
+    EXPECT_EQ(loginOutcome(m_results.first()), u"Claude 登录窗口意外关闭，请重试。"_s);
     EXPECT_TRUE(m_provider.calls.isEmpty());
     EXPECT_TRUE(ProcessTree::waitUntilGone(running)) << "an engine process outlived its helper";
 }
