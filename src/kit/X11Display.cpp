@@ -20,9 +20,13 @@ xcb_atom_t atom(xcb_connection_t *connection, const QByteArray &name, bool onlyI
 
 xcb_window_t screenSelectionOwner(xcb_connection_t *connection, const QByteArray &prefix)
 {
+    // The screen $DISPLAY names, as Qt's connection uses it.
+    char *host = nullptr;
+    int display = 0;
     int screen = 0;
-    if (!xcb_parse_display(nullptr, nullptr, nullptr, &screen))
+    if (!xcb_parse_display(nullptr, &host, &display, &screen))
         screen = 0;
+    std::free(host);
     const xcb_atom_t selection = atom(connection, prefix + QByteArray::number(screen), true);
     if (selection == XCB_ATOM_NONE)
         return XCB_WINDOW_NONE;
