@@ -189,9 +189,9 @@ TEST_F(Tray, AWatcherThatComesAfterTheWaitTakesTheItemOverFromTheXEmbedIcon)
     EXPECT_EQ(watcher.registeredItems().size(), 1);
 }
 
-// A watcher without a host when the wait ends: the item waits for a host, whose
-// announcement then brings it.
-TEST_F(Tray, AWatcherWithoutAHostKeepsTheItemBackUntilAHostIsAnnounced)
+// A watcher without a host when the wait ends: the item waits, and goes to the first
+// watcher that has a host.
+TEST_F(Tray, AWatcherWithoutAHostKeepsTheItemBackUntilOneWithAHostComes)
 {
     QtShellPlatform platform(nullptr, application);
     // A watcher that has no host: asked, it answers false.
