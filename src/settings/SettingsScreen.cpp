@@ -21,6 +21,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -163,6 +164,15 @@ void SettingsScreen::showNotices()
     m_storageNotice->setVisible(storageError.has_value());
     m_messageNotice->setText(message.value_or(QString()));
     m_messageNotice->setVisible(message.has_value());
+}
+
+void SettingsScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Closed, not minimised: a sheet does not stay behind without its window, and goes
+    // as any closing takes it, work or not.
+    if (!event->spontaneous() && m_sheetShown)
+        transferClosed(m_sheetSerial);
 }
 
 void SettingsScreen::paintEvent(QPaintEvent *)

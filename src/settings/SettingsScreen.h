@@ -31,7 +31,8 @@ class Store;
 // page. Its colour scheme follows the store's appearance preference, live.
 //
 // It also presents the window's two modal surfaces: the confirmation before an
-// account is removed, and the account-transfer sheet, each window-modal.
+// account is removed, and the account-transfer sheet, each window-modal. The window
+// closing takes a shown sheet with it.
 class SettingsScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -88,6 +89,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void showPage();

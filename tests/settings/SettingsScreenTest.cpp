@@ -328,7 +328,7 @@ TEST_F(SettingsFixture, RemovalOfAnUnknownAccountAsksNothing)
 
 // ---- Transfer sheet ----
 
-enum class Close { accept, reject, escape, closeWindow, done, destroy, presenter, screenGoes };
+enum class Close { accept, reject, escape, closeWindow, done, destroy, presenter, windowCloses, screenGoes };
 
 struct CloseCase {
     std::string name;
@@ -398,6 +398,9 @@ TEST_P(TransferClosing, ClearsTheModeThenTheFlag)
     case Close::presenter:
         shown.closeTransfer();
         break;
+    case Close::windowCloses:
+        shown.close();
+        break;
     case Close::screenGoes:
         screen.reset();
         break;
@@ -417,6 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"Escape", Close::escape, false}, CloseCase{"CloseWindow", Close::closeWindow, false},
                       CloseCase{"Done", Close::done, false}, CloseCase{"Destroyed", Close::destroy, false},
                       CloseCase{"Presenter", Close::presenter, false},
+                      CloseCase{"WindowCloses", Close::windowCloses, false},
                       CloseCase{"ScreenGoes", Close::screenGoes, false}, CloseCase{"DemoAccept", Close::accept, true},
                       CloseCase{"DemoEscape", Close::escape, true}, CloseCase{"DemoDestroyed", Close::destroy, true},
                       CloseCase{"DemoPresenter", Close::presenter, true}),
