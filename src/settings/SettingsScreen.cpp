@@ -21,11 +21,14 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace nuvora {
 
@@ -115,11 +118,20 @@ SettingsScreen::SettingsScreen(Store *store, QWidget *parent)
     m_demoLabel->setVisible(m_store && m_store->demo());
     if (m_store) {
         connect(m_store, &Store::selectionChanged, this, &SettingsScreen::showPage);
-        connect(m_store, &Store::storageErrorChanged, this, &SettingsScreen::showNotices);
-        connect(m_store, &Store::messageChanged, this, &SettingsScreen::showNotices);
+        connect(m_store, &Store::storageErrorChanged, this, [this] {
+            showNotices();
+            reveal(m_storageNotice);
+        });
+        connect(m_store, &Store::messageChanged, this, [this] {
+            showNotices();
+            reveal(m_messageNotice);
+        });
     }
     showPage();
     showNotices();
+    // Notices the window opens with are news too.
+    reveal(m_storageNotice);
+    reveal(m_messageNotice);
 }
 
 SettingsScreen::~SettingsScreen()
@@ -163,6 +175,56 @@ void SettingsScreen::showNotices()
     m_storageNotice->setVisible(storageError.has_value());
     m_messageNotice->setText(message.value_or(QString()));
     m_messageNotice->setVisible(message.has_value());
+}
+
+void SettingsScreen::reveal(SettingsNotice *notice)
+{
+    if (notice->isHidden())
+        return;
+    // The lower one first, so that when both came the warning above it stands in view.
+    m_revealing.removeAll(notice);
+    if (notice == m_storageNotice)
+        m_revealing.append(notice);
+    else
+        m_revealing.prepend(notice);
+    queueReveal();
+}
+
+void SettingsScreen::queueReveal()
+{
+    if (m_revealing.isEmpty() || m_revealQueued || !isVisible())
+        return;
+    m_revealQueued = true;
+    // After the column has taken in the notice's new size.
+    QMetaObject::invokeMethod(this, &SettingsScreen::revealNow, Qt::QueuedConnection);
+}
+
+void SettingsScreen::revealNow()
+{
+    m_revealQueued = false;
+    if (!isVisible())
+        return;
+    QWidget *content = m_detail->widget();
+    content->layout()->activate();
+    for (SettingsNotice *notice : std::exchange(m_revealing, {})) {
+        if (!notice->isHidden())
+            m_detail->ensureWidgetVisible(notice, 0, detailPadding);
+    }
+}
+
+void SettingsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    queueReveal();
+}
+
+void SettingsScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Closed, not minimised: a sheet does not stay behind without its window, and goes
+    // as any closing takes it, work or not.
+    if (!event->spontaneous() && m_sheetShown)
+        transferClosed(m_sheetSerial);
 }
 
 void SettingsScreen::paintEvent(QPaintEvent *)

@@ -12,6 +12,9 @@
 #include "SettingsFixture.h"
 
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,18 @@ TEST_F(SettingsScreenRender, NoticesUnderThePage)
         store->setMessage(u"开机启动设置未完成，请在桌面环境的“自动启动”中检查。"_s);
         frames.settle();
         save(u"notices"_s, scheme, test::grabWidget(&shown));
+    }
+}
+
+// Under a long accounts page the column has scrolled down to the message.
+TEST_F(SettingsScreenRender, NoticeScrolledIntoSight)
+{
+    for (const ColorScheme scheme : schemes) {
+        SettingsScreen &shown = shownAt(storeWithAccounts(4), u"accounts"_s, scheme);
+        store->setMessage(u"无法打开系统登录窗口，请重试。"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.detail()->verticalScrollBar()->value() > 0; }, 10000));
+        frames.settle();
+        save(u"accounts-notice"_s, scheme, test::grabWidget(&shown));
     }
 }
 

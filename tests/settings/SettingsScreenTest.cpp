@@ -232,6 +232,57 @@ TEST_P(SettingsNotices, WarningThenMessageBelowThePage)
     EXPECT_FALSE(info->isVisible());
 }
 
+// Whether all of `notice` shows in the detail column, clear of its bottom fade.
+bool inSight(const SettingsScreen &shown, const SettingsNotice *notice)
+{
+    const QWidget *viewport = shown.detail()->viewport();
+    const QRect placed(notice->mapTo(viewport, QPoint()), notice->size());
+    return placed.top() >= 0 && placed.bottom() < viewport->height() - 22;
+}
+
+// A long accounts page in the window's first size puts the notices below the fold.
+TEST_F(SettingsFixture, ANoticeThatAppearsOrIsSetAgainIsScrolledIntoSight)
+{
+    SettingsScreen &shown = show(storeWithAccounts(4));
+    QApplication::processEvents();
+    QScrollBar *scroll = shown.detail()->verticalScrollBar();
+    ASSERT_EQ(scroll->value(), 0);
+    SettingsNotice *info = shown.messageNotice();
+
+    store->setMessage(u"无法打开系统登录窗口，请重试。"_s);
+    EXPECT_GT(info->mapTo(shown.detail()->widget(), QPoint()).y(), shown.detail()->viewport()->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSight(shown, info); }, 10000));
+
+    // Read, scrolled away from, then the same failure again; then another text.
+    scroll->setValue(0);
+    store->setMessage(u"无法打开系统登录窗口，请重试。"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSight(shown, info); }, 10000));
+    scroll->setValue(0);
+    store->setMessage(u"登录已取消。"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSight(shown, info); }, 10000));
+
+    // Gone, nothing moves; one that comes while the window is closed shows when it opens.
+    scroll->setValue(0);
+    store->setMessage(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->value(), 0);
+    shown.hide();
+    store->setMessage(u"合并完成：新增 1 个，重复跳过 0 个；原有 4 个账号未改动。"_s);
+    shown.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSight(shown, info); }, 10000));
+}
+
+// An unreadable account file disables the page; the window opens on the reason.
+TEST_F(SettingsFixture, TheWarningAboutTheAccountFileIsInSightWhenTheWindowOpens)
+{
+    seed(u"accounts.json"_s, "not json");
+    auto made = makeStore();
+    made->setMessage(u"登录已取消。"_s);
+    SettingsScreen &shown = show(std::move(made));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSight(shown, shown.storageNotice()); }, 10000));
+    EXPECT_GT(shown.detail()->verticalScrollBar()->value(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Notices, SettingsNotices,
                          ::testing::Values(NoticeCase{"None", false, std::nullopt},
                                            NoticeCase{"StorageOnly", true, std::nullopt},
@@ -328,7 +379,7 @@ TEST_F(SettingsFixture, RemovalOfAnUnknownAccountAsksNothing)
 
 // ---- Transfer sheet ----
 
-enum class Close { accept, reject, escape, closeWindow, done, destroy, presenter, screenGoes };
+enum class Close { accept, reject, escape, closeWindow, done, destroy, presenter, windowCloses, screenGoes };
 
 struct CloseCase {
     std::string name;
@@ -398,6 +449,9 @@ TEST_P(TransferClosing, ClearsTheModeThenTheFlag)
     case Close::presenter:
         shown.closeTransfer();
         break;
+    case Close::windowCloses:
+        shown.close();
+        break;
     case Close::screenGoes:
         screen.reset();
         break;
@@ -417,6 +471,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"Escape", Close::escape, false}, CloseCase{"CloseWindow", Close::closeWindow, false},
                       CloseCase{"Done", Close::done, false}, CloseCase{"Destroyed", Close::destroy, false},
                       CloseCase{"Presenter", Close::presenter, false},
+                      CloseCase{"WindowCloses", Close::windowCloses, false},
                       CloseCase{"ScreenGoes", Close::screenGoes, false}, CloseCase{"DemoAccept", Close::accept, true},
                       CloseCase{"DemoEscape", Close::escape, true}, CloseCase{"DemoDestroyed", Close::destroy, true},
                       CloseCase{"DemoPresenter", Close::presenter, true}),
