@@ -12,11 +12,11 @@
 #include <optional>
 
 class QDialog;
-class QMessageBox;
 class QScrollArea;
 
 namespace nuvora {
 
+class KitAlert;
 class SettingsAboutPage;
 class SettingsAccountsPage;
 class SettingsGeneralPage;
@@ -53,7 +53,7 @@ public:
     void requestRemoval(QUuid id);
     // The account awaiting the answer.
     const std::optional<Account> &removing() const { return m_removing; }
-    QMessageBox *removalAlert() const;
+    KitAlert *removalAlert() const;
 
     // ---- Account transfer ----
     // Outside the demo store nothing happens unless the store allows a transfer now;
@@ -106,7 +106,7 @@ private:
     SettingsNotice *m_messageNotice;
 
     std::optional<Account> m_removing;
-    QPointer<QMessageBox> m_alert;
+    QPointer<KitAlert> m_alert;
 
     TransferSheetFactory m_sheetFactory;
     std::optional<TransferMode> m_transferMode;
