@@ -1,5 +1,6 @@
 #include "settings/SettingsScreen.h"
 
+#include "kit/KitAlert.h"
 #include "kit/KitContext.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
@@ -22,9 +23,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -234,7 +233,7 @@ void SettingsScreen::paintEvent(QPaintEvent *)
 
 // ---- Removal ----
 
-QMessageBox *SettingsScreen::removalAlert() const { return m_alert; }
+KitAlert *SettingsScreen::removalAlert() const { return m_alert; }
 
 void SettingsScreen::requestRemoval(QUuid id)
 {
@@ -246,24 +245,16 @@ void SettingsScreen::requestRemoval(QUuid id)
         return;
     m_removing = *found;
 
-    auto *alert = new QMessageBox(this);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setWindowTitle(u"移除这个账号？"_s);
-    alert->setText(u"移除这个账号？"_s);
-    alert->setInformativeText(u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s);
-    QPushButton *cancel = alert->addButton(u"取消"_s, QMessageBox::RejectRole);
-    QPushButton *remove = alert->addButton(u"移除"_s, QMessageBox::DestructiveRole);
-    // Escape and Return both keep the account; only a deliberate click removes it.
-    alert->setEscapeButton(cancel);
-    alert->setDefaultButton(cancel);
+    // "取消" is the default: Return, Escape and closing keep the account; only a
+    // deliberate choice of "移除" removes it.
+    auto *alert = new KitAlert(u"移除这个账号？"_s, u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s,
+                               u"取消"_s, u"移除"_s, this);
     m_alert = alert;
-    connect(alert, &QDialog::finished, this, [this, alert, remove] {
-        const bool confirmed = alert->clickedButton() == remove;
+    connect(alert, &QDialog::finished, this, [this, alert](int result) {
         m_alert.clear();
         alert->deleteLater();
-        removalAnswered(confirmed);
+        removalAnswered(result == QDialog::Accepted);
     });
-    alert->setWindowModality(Qt::WindowModal);
     alert->open();
 }
 

@@ -12,11 +12,11 @@
 #include <optional>
 
 class QDialog;
-class QMessageBox;
 class QScrollArea;
 
 namespace nuvora {
 
+class KitAlert;
 class SettingsAboutPage;
 class SettingsAccountsPage;
 class SettingsGeneralPage;
@@ -57,7 +57,7 @@ public:
     void requestRemoval(QUuid id);
     // The account awaiting the answer.
     const std::optional<Account> &removing() const { return m_removing; }
-    QMessageBox *removalAlert() const;
+    KitAlert *removalAlert() const;
 
     // ---- Account transfer ----
     // Outside the demo store nothing happens unless the store allows a transfer now;
@@ -119,7 +119,7 @@ private:
     bool m_revealQueued = false;
 
     std::optional<Account> m_removing;
-    QPointer<QMessageBox> m_alert;
+    QPointer<KitAlert> m_alert;
 
     TransferSheetFactory m_sheetFactory;
     std::optional<TransferMode> m_transferMode;

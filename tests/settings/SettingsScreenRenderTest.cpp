@@ -1,11 +1,14 @@
 // Pictures of the settings window at its size, light and dark, at pixel ratio 2, in the
-// build folder's renders/ directory: every page, an open dropdown, and the notices.
+// build folder's renders/ directory: every page, an open dropdown, the notices and the
+// removal alert.
 #include "settings/SettingsScreen.h"
 
+#include "kit/KitAlert.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraDropdown.h"
 #include "kit/NuvoraDropdownList.h"
 #include "settings/SettingsGeneralPage.h"
+#include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderCanvas.h"
 #include "support/widgets/RenderOutput.h"
 
@@ -99,6 +102,29 @@ TEST_F(SettingsScreenRender, OpenDropdown)
         painter.end();
         dropdown->setExpanded(false);
         save(u"dropdown-open"_s, scheme, picture);
+    }
+}
+
+// The alert over the window it belongs to, where it stands on the screen: see-through
+// with its shadow where the desktop composites, else cut to its outline.
+TEST_F(SettingsScreenRender, RemovalAlert)
+{
+    for (const bool composited : {true, false}) {
+        test::FakeCompositing compositing(composited);
+        for (const ColorScheme scheme : schemes) {
+            SettingsScreen &shown = shownAt(storeWithAccounts(2), u"accounts"_s, scheme);
+            shown.requestRemoval(store->accounts().first().id);
+            KitAlert *alert = shown.removalAlert();
+            ASSERT_NE(alert, nullptr);
+            frames.settle();
+
+            QImage picture = test::grabWidget(&shown);
+            QPainter painter(&picture);
+            painter.drawImage(alert->geometry().topLeft() - shown.geometry().topLeft(), test::grabWidget(alert));
+            painter.end();
+            alert->reject();
+            save(composited ? u"removal-alert"_s : u"removal-alert-cut"_s, scheme, picture);
+        }
     }
 }
 

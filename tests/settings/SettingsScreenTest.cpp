@@ -4,6 +4,8 @@
 #include "settings/SettingsScreen.h"
 
 #include "core/TransferMerger.h"
+#include "kit/KitAlert.h"
+#include "kit/KitDestructiveButton.h"
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
@@ -21,8 +23,6 @@
 #include "SettingsFixture.h"
 
 #include <QDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Notices, SettingsNotices,
 
 // ---- Removal ----
 
-enum class Answer { cancel, escape, close, confirm };
+enum class Answer { cancel, escape, close, returnKey, returnOnAction, spaceOnAction, confirm };
 
 struct RemovalCase {
     std::string name;
@@ -311,15 +311,6 @@ protected:
     }
 };
 
-QPushButton *buttonTitled(QMessageBox *alert, const QString &title)
-{
-    for (QAbstractButton *button : alert->buttons()) {
-        if (button->text() == title)
-            return qobject_cast<QPushButton *>(button);
-    }
-    return nullptr;
-}
-
 TEST_P(SettingsRemoval, OnlyTheDestructiveActionRemoves)
 {
     const RemovalCase &c = GetParam();
@@ -327,32 +318,45 @@ TEST_P(SettingsRemoval, OnlyTheDestructiveActionRemoves)
     const QUuid id = store->accounts().first().id;
 
     shown.requestRemoval(id);
-    QMessageBox *alert = shown.removalAlert();
+    KitAlert *alert = shown.removalAlert();
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(shown.removing());
     EXPECT_EQ(shown.removing()->id, id);
     EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->parentWidget(), &shown);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(alert->text(), u"移除这个账号？"_s);
-    EXPECT_EQ(alert->informativeText(), u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s);
-    QPushButton *cancel = buttonTitled(alert, u"取消"_s);
-    QPushButton *remove = buttonTitled(alert, u"移除"_s);
-    ASSERT_TRUE(cancel && remove);
-    EXPECT_EQ(alert->escapeButton(), cancel);
-    EXPECT_EQ(alert->buttonRole(remove), QMessageBox::DestructiveRole);
+    EXPECT_EQ(alert->title(), u"移除这个账号？"_s);
+    EXPECT_EQ(alert->message(), u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s);
+    EXPECT_EQ(alert->cancelButton()->text(), u"取消"_s);
+    EXPECT_EQ(alert->actionButton()->text(), u"移除"_s);
+    EXPECT_TRUE(alert->cancelButton()->isPrimary());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alert));
+    EXPECT_EQ(alert->focusWidget(), alert->cancelButton());
 
     switch (c.answer) {
     case Answer::cancel:
-        cancel->click();
+        alert->cancelButton()->click();
         break;
     case Answer::escape:
-        QTest::keyClick(alert, Qt::Key_Escape);
+        test::keyThroughWindow(alert, Qt::Key_Escape);
         break;
     case Answer::close:
         alert->close();
         break;
+    case Answer::returnKey:
+        test::keyThroughWindow(alert, Qt::Key_Return);
+        break;
+    case Answer::returnOnAction:
+        alert->actionButton()->setFocus(Qt::TabFocusReason);
+        test::keyThroughWindow(alert, Qt::Key_Return);
+        break;
+    case Answer::spaceOnAction:
+        test::keyThroughWindow(alert, Qt::Key_Tab);
+        ASSERT_EQ(alert->focusWidget(), alert->actionButton());
+        test::keyThroughWindow(alert, Qt::Key_Space);
+        break;
     case Answer::confirm:
-        remove->click();
+        alert->actionButton()->click();
         break;
     }
 
@@ -366,6 +370,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, SettingsRemoval,
                          ::testing::Values(RemovalCase{"Cancel", Answer::cancel, 0},
                                            RemovalCase{"Escape", Answer::escape, 0},
                                            RemovalCase{"Close", Answer::close, 0},
+                                           RemovalCase{"Return", Answer::returnKey, 0},
+                                           RemovalCase{"ReturnWhileTheActionHasFocus", Answer::returnOnAction, 0},
+                                           RemovalCase{"SpaceOnTheAction", Answer::spaceOnAction, 1},
                                            RemovalCase{"Confirm", Answer::confirm, 1}),
                          test::CaseName());
 
