@@ -2,6 +2,7 @@
 // one sign-in, and ends with it. Its standard input and output are the channel to the
 // tray (login/ClaudeSignInChannel); it reads no arguments.
 #include "nuvora/BuildConfig.h"
+#include "shell/QtTranslations.h"
 #include "web/SignInWindow.h"
 #include "web/TrayConnection.h"
 
@@ -68,6 +69,8 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nuvora"));
     QGuiApplication::setDesktopFileName(nuvora::build::text(nuvora::build::appId));
+    // The page's context menu in Chinese, like every other text of the application.
+    const nuvora::QtTranslations translations(nuvora::QtTranslations::signInCatalogues);
 
     nuvora::SignInWindow window;
     nuvora::TrayConnection connection(*channel, window);
