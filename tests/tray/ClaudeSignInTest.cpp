@@ -1,8 +1,9 @@
 // A Claude sign-in in the application itself, started as a screen reader user starts it
 // (the settings window's button, pressed over the accessibility bus) against a stand-in
-// for the Claude pages: the tray never maps the browser engine, and however the
-// application ends during the sign-in, the sign-in window and every process of the
-// engine end with it.
+// for the Claude pages: the tray never maps the browser engine; however the application
+// ends during the sign-in, the sign-in window and every process of the engine end with
+// it; and under a real window manager the window, though another process's, comes to
+// the front with the keyboard.
 #include "ApplicationOnADesktop.h"
 #include "support/CaseName.h"
 #include "support/ProcessTree.h"
@@ -11,6 +12,7 @@
 #include "support/tray/X11Windows.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,7 +41,7 @@ void PrintTo(const Ending &ending, std::ostream *os)
 
 } // namespace
 
-class ClaudeSignInInTheApplication : public ApplicationOnADesktop, public ::testing::WithParamInterface<Ending> {
+class ClaudeSignInInTheApplication : public ApplicationOnADesktop {
 protected:
     void SetUp() override
     {
@@ -55,29 +57,41 @@ protected:
         ASSERT_TRUE(m_windows->isConnected());
     }
 
+    // Starts the application and, once its settings window shows, a Claude sign-in;
+    // null when the sign-in window does not come with the stand-in's page.
+    QProcess *startSignIn()
+    {
+        QProcessEnvironment environment = m_user.environment();
+        for (const QProcessEnvironment &more : {AccessibilityBus::programEnvironment(), m_pages.environment()}) {
+            for (const QString &name : more.keys())
+                environment.insert(name, more.value(name));
+        }
+        // The slow unwinder the application's leak check needs (see ApplicationUser)
+        // would slow the browser engine in the helper, which inherits it, to a crawl;
+        // that check has its tests elsewhere.
+        environment.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+        // No account yet: the settings window opens at launch.
+        QProcess *application = m_desktop.launch(QStringLiteral(NUVORA_EXECUTABLE), {}, environment);
+        const bool started =
+            QTest::qWaitFor([&] { return m_windows->findShown(settingsTitle).has_value(); }, patienceMs)
+            && m_accessibility.pressButton(u"登录 Claude"_s)
+            && QTest::qWaitFor(
+                [&] { return m_windows->findShown(signInTitle) && !m_pages.server().requests(u"/login"_s).isEmpty(); },
+                patienceMs);
+        return started ? application : nullptr;
+    }
+
     AccessibilityBus m_accessibility{m_desktop};
     ClaudePageStandIn m_pages;
     std::unique_ptr<X11Windows> m_windows;
 };
 
-TEST_P(ClaudeSignInInTheApplication, EndsWithTheApplicationAndTheTrayNeverMapsTheEngine)
+class ClaudeSignInEnding : public ClaudeSignInInTheApplication, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(ClaudeSignInEnding, EndsWithTheApplicationAndTheTrayNeverMapsTheEngine)
 {
-    QProcessEnvironment environment = m_user.environment();
-    for (const QProcessEnvironment &more : {AccessibilityBus::programEnvironment(), m_pages.environment()}) {
-        for (const QString &name : more.keys())
-            environment.insert(name, more.value(name));
-    }
-    // The slow unwinder the application's leak check needs (see ApplicationUser) would
-    // slow the browser engine in the helper, which inherits it, to a crawl; that check
-    // has its tests elsewhere.
-    environment.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
-    // No account yet: the settings window opens at launch.
-    QProcess *application = m_desktop.launch(QStringLiteral(NUVORA_EXECUTABLE), {}, environment);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_windows->shown(settingsTitle).has_value(); }, patienceMs));
-    ASSERT_TRUE(m_accessibility.pressButton(u"登录 Claude"_s));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return m_windows->shown(signInTitle) && !m_pages.server().requests(u"/login"_s).isEmpty(); },
-        patienceMs));
+    QProcess *application = startSignIn();
+    ASSERT_TRUE(application);
 
     const qint64 tray = application->processId();
     QFile maps(u"/proc/%1/maps"_s.arg(tray));
@@ -93,8 +107,22 @@ TEST_P(ClaudeSignInInTheApplication, EndsWithTheApplicationAndTheTrayNeverMapsTh
         EXPECT_EQ(application->exitCode(), 0);
     }
     EXPECT_TRUE(ProcessTree::waitUntilGone(signIn)) << "a process of the sign-in outlived the application";
-    EXPECT_FALSE(m_windows->shown(signInTitle));
+    EXPECT_FALSE(m_windows->findShown(signInTitle));
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, ClaudeSignInInTheApplication,
+INSTANTIATE_TEST_SUITE_P(Endings, ClaudeSignInEnding,
                          ::testing::Values(Ending{"Quit", SIGTERM}, Ending{"Killed", SIGKILL}), CaseName());
+
+TEST_F(ClaudeSignInInTheApplication, UnderOpenboxTheWindowComesToTheFrontWithTheKeyboard)
+{
+    if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
+        GTEST_SKIP() << "openbox is not installed (scripts/bootstrap installs it)";
+    m_desktop.startHelperProgram(u"openbox"_s, {u"--sm-disable"_s});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_windows->selectionOwner("WM_S0") != 0; }, patienceMs));
+
+    ASSERT_TRUE(startSignIn());
+    const X11Window window = *m_windows->findShown(signInTitle);
+    EXPECT_EQ(window.geometry.size(), QSize(540, 720));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_windows->activeWindow() == window.id; }, patienceMs))
+        << "the settings window kept the keyboard";
+}
