@@ -9,7 +9,7 @@
 
 namespace nuvora {
 
-QtTranslations::QtTranslations(QObject *parent) : QObject(parent)
+QtTranslations::QtTranslations(std::span<const char *const> catalogues, QObject *parent) : QObject(parent)
 {
     const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

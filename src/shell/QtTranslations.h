@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <span>
+
 namespace nuvora {
 
 // Qt's own texts in the application's language: the text fields' context menus, the
@@ -12,14 +14,17 @@ namespace nuvora {
 // catalogue that is not installed leaves those texts in English.
 //
 // Installed into the application while this object lives; only the application's
-// road makes one (the headless probe has no texts of Qt's to show).
+// road makes one (the headless probe has no texts of Qt's to show), and the Claude
+// sign-in helper.
 class QtTranslations final : public QObject {
     Q_OBJECT
 public:
-    // The catalogues of the Qt modules the application shows texts of.
-    static constexpr const char *catalogues[] = {"qtbase", "qtwebengine"};
+    // The catalogues of the Qt modules each program shows texts of: the tray its
+    // widgets', the sign-in helper also the web view's.
+    static constexpr const char *trayCatalogues[] = {"qtbase"};
+    static constexpr const char *signInCatalogues[] = {"qtbase", "qtwebengine"};
 
-    explicit QtTranslations(QObject *parent = nullptr);
+    explicit QtTranslations(std::span<const char *const> catalogues, QObject *parent = nullptr);
     ~QtTranslations() override;
 
     // The catalogues found and installed.

@@ -59,8 +59,8 @@ TEST_F(QtTranslationsTest, TheNicknameFieldsContextMenuIsChinese)
     nickname->selectAll();
 
     {
-        const QtTranslations translations;
-        ASSERT_EQ(translations.installedCatalogues(), 2) << "Qt's Chinese catalogues are not installed";
+        const QtTranslations translations(QtTranslations::trayCatalogues);
+        ASSERT_EQ(translations.installedCatalogues(), 1) << "Qt's Chinese catalogue is not installed";
         // The Edit commands in the application's words, the others in Qt's.
         EXPECT_EQ(contextMenuOf(nickname),
                   QStringList({u"撤销"_s, u"重做"_s, u"剪切"_s, u"拷贝"_s, u"粘贴"_s, u"删除"_s, u"全选"_s}));
@@ -71,6 +71,13 @@ TEST_F(QtTranslationsTest, TheNicknameFieldsContextMenuIsChinese)
     }
     // Gone with the object.
     EXPECT_EQ(contextMenuOf(nickname).first(), u"Undo"_s);
+}
+
+// The sign-in helper's web view has Qt's texts too: its context menu among them.
+TEST(QtTranslations, TheSignInHelperAlsoSpeaksForTheWebView)
+{
+    const QtTranslations translations(QtTranslations::signInCatalogues);
+    EXPECT_EQ(translations.installedCatalogues(), 2) << "Qt WebEngine's Chinese catalogue is not installed";
 }
 
 } // namespace

@@ -105,6 +105,23 @@ QByteArray X11Windows::screenPixels(const QRect &area) const
                       xcb_get_image_data_length(image.reply));
 }
 
+bool X11Windows::requestClose(quint32 window) const
+{
+    if (!m_connection)
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_void_cookie_t sent = xcb_send_event_checked(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                          reinterpret_cast<const char *>(&message));
+    const Freed<xcb_generic_error_t> error{xcb_request_check(m_connection, sent)};
+    return error.reply == nullptr;
+}
+
 QImage X11Windows::screenImage(const QRect &area) const
 {
     const QByteArray pixels = screenPixels(area);

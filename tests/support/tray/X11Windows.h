@@ -36,6 +36,9 @@ public:
     QList<X11Window> topLevel() const;
     // The viewable top-level window titled `title`, if there is one.
     std::optional<X11Window> shown(const QString &title) const;
+    // Asks the window to close, as a window manager does when the user clicks its
+    // close button (WM_DELETE_WINDOW); false when the request cannot be sent.
+    bool requestClose(quint32 window) const;
     // What the screen shows in `area` (the root window's pixels, windows included),
     // raw; empty when it cannot be read.
     QByteArray screenPixels(const QRect &area) const;
