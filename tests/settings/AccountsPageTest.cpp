@@ -1,6 +1,7 @@
 // What the accounts page does with the store: sign-ins, the transfer and remove
 // requests, the rows kept by account through every change, and the nickname field.
 #include "AccountsPageFixture.h"
+#include "support/AsyncResult.h"
 
 #include "kit/KitLabel.h"
 #include "kit/NuvoraButton.h"
@@ -201,7 +202,7 @@ TEST_F(AccountsPage, RefreshesAnAccountAndHoldsItsButtonsWhileItRuns)
     };
     storeWith(connected(1));
     // A credential for the refresh to use.
-    Vault(secrets).save(Credential{.accessToken = u"token"_s}, account(1).id);
+    test::finish(Vault(secrets).save(Credential{.accessToken = u"token"_s}, account(1).id));
     showPage();
     SettingsAccountRow *row = rowAt(0);
     provider.gate.closed = true;
