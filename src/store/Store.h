@@ -162,6 +162,9 @@ private:
     // (nothing at all when ephemeral). Throws.
     void write(const std::function<QByteArray()> &encode, const QString &file) const;
     void assignLaunchAtLogin(bool enabled);
+    // Awaits one keyring operation of an account edit or a sign-in: its failure
+    // becomes `message`. True when it succeeded and the store still exists.
+    QCoro::Task<bool> awaitVault(QCoro::Task<void> operation);
     qsizetype indexOf(const QUuid &id) const;
 
     // Refresh engine (StoreRefresh.cpp).

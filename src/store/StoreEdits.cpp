@@ -40,21 +40,27 @@ QCoro::Task<void> Store::remove(QUuid id)
         co_return;
     // The credential goes first, so that a failure keeps the account with its
     // credential and no removed account leaves a credential behind.
-    const QPointer<Store> self(this);
-    try {
-        co_await m_vault.remove(id);
-    } catch (...) {
-        if (self)
-            setMessage(safeError(std::current_exception()));
-        co_return;
-    }
-    if (!self)
+    QCoro::Task<void> removing = m_vault.remove(id);
+    if (!co_await awaitVault(std::move(removing)))
         co_return;
     // The list as it is once the keyring has answered.
     QList<Account> accounts = m_accounts;
     accounts.removeIf([&](const Account &account) { return account.id == id; });
     setAccounts(std::move(accounts));
     persist();
+}
+
+QCoro::Task<bool> Store::awaitVault(QCoro::Task<void> operation)
+{
+    const QPointer<Store> self(this);
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+        if (self)
+            setMessage(safeError(std::current_exception()));
+        co_return false;
+    }
+    co_return !self.isNull();
 }
 
 void Store::setLaunchAtLogin(bool enabled)

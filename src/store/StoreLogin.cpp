@@ -96,16 +96,14 @@ QCoro::Task<void> Store::completeLogin(LoginResult result, std::optional<QUuid> 
     // A re-login must sign in the very account it was started for, and that account
     // must still need it: checked before the credential is saved, and again on the
     // list as it is once the keyring has stored it.
-    const QPointer<Store> self(this);
     try {
         UsageParser::reauthorized(m_accounts, *target, signedIn.account);
-        co_await m_vault.save(signedIn.credential, *target);
     } catch (...) {
-        if (self)
-            setMessage(safeError(std::current_exception()));
+        setMessage(safeError(std::current_exception()));
         co_return;
     }
-    if (!self)
+    QCoro::Task<void> saving = m_vault.save(signedIn.credential, *target);
+    if (!co_await awaitVault(std::move(saving)))
         co_return;
     QList<Account> accounts;
     try {
@@ -133,7 +131,6 @@ QList<Account>::iterator keptPlace(QList<Account> &merged, const Account &accoun
 
 QCoro::Task<void> Store::connect(Account account, Credential credential)
 {
-    const QPointer<Store> self(this);
     QList<Account> merged = UsageParser::deduplicated(m_accounts, account);
     auto kept = keptPlace(merged, account);
     // The credential goes first: no account enters the list without it. The list may
@@ -141,14 +138,8 @@ QCoro::Task<void> Store::connect(Account account, Credential credential)
     // the account then keep another identifier, its credential goes there too.
     for (std::optional<QUuid> savedFor; kept != merged.end() && kept->id != savedFor;) {
         savedFor = kept->id;
-        try {
-            co_await m_vault.save(credential, *savedFor);
-        } catch (...) {
-            if (self)
-                setMessage(safeError(std::current_exception()));
-            co_return;
-        }
-        if (!self)
+        QCoro::Task<void> saving = m_vault.save(credential, *savedFor);
+        if (!co_await awaitVault(std::move(saving)))
             co_return;
         merged = UsageParser::deduplicated(m_accounts, account);
         kept = keptPlace(merged, account);

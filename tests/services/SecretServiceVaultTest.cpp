@@ -9,13 +9,12 @@
 #include "services/Vault.h"
 #include "support/AsyncResult.h"
 #include "support/PrivateBus.h"
+#include "support/PrivateKeyring.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -267,26 +266,10 @@ TEST(SecretServiceLocked, IsATemporaryFailureNotALoginFailure)
                   TransferError(TransferError::Kind::saveFailed).errorDescription());
         return;
     }
-    if (!sessionBusPresent())
-        GTEST_SKIP() << "no D-Bus session: run through ./test.sh";
-    // Its own bus, keyring files and control socket: nothing reaches the run's daemon.
-    QTemporaryDir data;
-    QTemporaryDir runtime;
-    ASSERT_TRUE(data.isValid() && runtime.isValid());
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"NUVORA_TEST_PRIVATE_KEYRING"_s, u"1"_s);
-    environment.insert(u"XDG_DATA_HOME"_s, data.path());
-    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
-    for (const QString &name : {u"DBUS_SESSION_BUS_ADDRESS"_s, u"GNOME_KEYRING_CONTROL"_s, u"SSH_AUTH_SOCK"_s})
-        environment.remove(name);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString script = uR"sh(eval "$(printf 'private\n' | gnome-keyring-daemon --unlock --components=secrets)" && exec "$0" --gtest_filter=SecretServiceLocked.IsATemporaryFailureNotALoginFailure)sh"_s;
-    child.start(u"dbus-run-session"_s, {u"--"_s, u"sh"_s, u"-c"_s, script, QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(child.waitForFinished(90000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(runWithPrivateKeyring(QCoreApplication::applicationFilePath(),
+                                    {u"--gtest_filter=SecretServiceLocked.IsATemporaryFailureNotALoginFailure"_s},
+                                    u"NUVORA_TEST_PRIVATE_KEYRING"_s, 90'000),
+              0);
 }
 
 } // namespace
