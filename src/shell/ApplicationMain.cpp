@@ -14,6 +14,7 @@
 #include "shell/LaunchArguments.h"
 #include "shell/NuvoraShellViews.h"
 #include "shell/QtShellPlatform.h"
+#include "shell/QtTranslations.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -60,6 +61,7 @@ int run(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Nuvora"));
     QApplication::setApplicationVersion(build::text(build::version));
     QGuiApplication::setDesktopFileName(build::text(build::appId));
+    const QtTranslations translations;
 
     // One application per user; the developer modes run beside it.
     const LaunchArguments launch = LaunchArguments::read(QCoreApplication::arguments());
