@@ -81,31 +81,4 @@ TransferMergePlan plan(const QList<Account> &existing, const TransferPayload &in
     return TransferMergePlan(existing, std::move(additions), skipped);
 }
 
-void commit(const TransferMergePlan &plan, const Insert &insert, const RemoveInserted &removeInserted,
-            const Persist &persist)
-{
-    if (plan.additions().isEmpty())
-        return;
-
-    QList<QUuid> inserted;
-    try {
-        for (const TransferEntry &addition : plan.additions()) {
-            if (!addition.credential)
-                continue;
-            insert(addition.account.id, *addition.credential);
-            inserted.append(addition.account.id);
-        }
-        persist(plan.merged());
-    } catch (...) {
-        for (auto it = inserted.crbegin(); it != inserted.crend(); ++it) {
-            try {
-                removeInserted(*it);
-            } catch (...) {
-                // A credential that stays behind belongs to no account; go on.
-            }
-        }
-        throw;
-    }
-}
-
 } // namespace nuvora::TransferMerger

@@ -147,7 +147,7 @@ OpenSourceNoticesView::OpenSourceNoticesView(QWidget *parent, QString resource)
     titles->setSpacing(5);
     auto *title = new KitLabel(u"开源参考与许可"_s, 13, KitFont::semibold);
     title->setWordWrap(false);
-    auto *credit = new KitLabel(u"Qt · QCoro · OpenSSL · libsecret · GLib"_s, 10);
+    auto *credit = new KitLabel(u"Qt · QCoro · OpenSSL · GLib"_s, 10);
     credit->setForeground(ForegroundStyle::secondary);
     credit->setWordWrap(false);
     titles->addWidget(title);

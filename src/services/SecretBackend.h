@@ -3,17 +3,23 @@
 #include <QByteArray>
 #include <QString>
 
+#include <qcorotask.h>
+
 namespace nuvora {
 
 // The platform's secret store as the vault needs it: items keyed by one fixed
-// service and an account text, each holding opaque data.
+// service and an account text, each holding opaque data. Every operation is awaited:
+// a keyring that is locked answers only once its owner has unlocked it, and nothing
+// may wait for that on the event loop's behalf. The backend outlives every operation
+// started on it.
 class SecretBackend {
 public:
     enum class Outcome {
         success,
         notFound,
         // The store could not be reached or refused the request (not running,
-        // locked, access denied, an item already present for add, ...).
+        // locked, the unlock declined, access denied, an item already present for
+        // add, ...).
         failure,
     };
 
@@ -24,13 +30,13 @@ public:
 
     virtual ~SecretBackend() = default;
 
-    virtual ReadResult read(const QString &account) = 0;
+    virtual QCoro::Task<ReadResult> read(QString account) = 0;
     // Replaces the data of an existing item; notFound when there is none.
-    virtual Outcome update(const QString &account, const QByteArray &data) = 0;
+    virtual QCoro::Task<Outcome> update(QString account, QByteArray data) = 0;
     // Creates a new item; never replaces one (an existing item is a failure).
-    virtual Outcome add(const QString &account, const QByteArray &data) = 0;
+    virtual QCoro::Task<Outcome> add(QString account, QByteArray data) = 0;
     // Deletes every item of the account; notFound when there was none.
-    virtual Outcome remove(const QString &account) = 0;
+    virtual QCoro::Task<Outcome> remove(QString account) = 0;
 };
 
 } // namespace nuvora

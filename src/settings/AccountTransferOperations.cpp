@@ -31,28 +31,40 @@ void AccountTransferSheet::exportArchive()
         setError(u"两次密码不一致。"_s);
         return;
     }
-    std::optional<TransferPayload> payload;
     try {
         AccountArchive::checkPassword(typed);
-        payload = m_store->transferPayload(m_selected);
     } catch (...) {
         setError(Store::safeError(std::current_exception()));
         return;
     }
     setBusy(true);
     setError(std::nullopt);
-    // Runs until the encryption starts and goes on by itself.
-    runExport(QPointer<AccountTransferSheet>(this), m_session, std::move(*payload), typed);
+    // Runs until the keyring is first asked and goes on by itself.
+    runExport(QPointer<AccountTransferSheet>(this), m_session, m_selected, typed);
 }
 
 QCoro::Task<void> AccountTransferSheet::runExport(QPointer<AccountTransferSheet> sheet, quint64 session,
-                                                  TransferPayload payload, QString password)
+                                                  QSet<QUuid> selected, QString password)
 {
-    const qsizetype entries = payload.entries.size();
-    const qsizetype withoutSession = std::count_if(payload.entries.cbegin(), payload.entries.cend(),
+    std::optional<TransferPayload> payload;
+    std::exception_ptr failure;
+    try {
+        payload = co_await sheet->m_store->transferPayload(std::move(selected));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!sheet || sheet->m_session != session)
+        co_return;
+    if (!payload) {
+        sheet->setBusy(false);
+        sheet->setError(Store::safeError(failure));
+        co_return;
+    }
+    const qsizetype entries = payload->entries.size();
+    const qsizetype withoutSession = std::count_if(payload->entries.cbegin(), payload->entries.cend(),
                                                    [](const TransferEntry &entry) { return !entry.credential; });
     QFuture<WorkResult<QByteArray>> encrypting =
-        offMainThread([payload = std::move(payload), password] { return AccountArchive::encrypt(payload, password); });
+        offMainThread([payload = std::move(*payload), password] { return AccountArchive::encrypt(payload, password); });
     WorkResult<QByteArray> sealed = co_await encrypting;
     if (!sheet || sheet->m_session != session)
         co_return;
@@ -156,23 +168,38 @@ void AccountTransferSheet::merge()
         return;
     setBusy(true);
     setError(std::nullopt);
+    // Runs until the keyring is first asked and goes on by itself.
+    runMerge(QPointer<AccountTransferSheet>(this), m_session, *m_unlocked);
+}
+
+QCoro::Task<void> AccountTransferSheet::runMerge(QPointer<AccountTransferSheet> sheet, quint64 session,
+                                                 TransferPayload payload)
+{
     std::optional<TransferMergePlan> plan;
+    std::exception_ptr failure;
     try {
-        plan = m_store->mergeTransfer(*m_unlocked);
+        plan = co_await sheet->m_store->mergeTransfer(std::move(payload));
     } catch (...) {
-        // The preview and the store's transfer flag stay.
-        setBusy(false);
-        setError(Store::safeError(std::current_exception()));
-        return;
+        failure = std::current_exception();
     }
-    m_store->setMessage(mergeMessage(plan->additions().size(), plan->skipped(), plan->existing().size()));
+    if (!sheet || sheet->m_session != session)
+        co_return;
+    if (!plan) {
+        // The preview and the store's transfer flag stay.
+        sheet->setBusy(false);
+        sheet->setError(Store::safeError(failure));
+        co_return;
+    }
+    const QPointer<Store> store = sheet->m_store;
+    if (!store)
+        co_return;
+    store->setMessage(mergeMessage(plan->additions().size(), plan->skipped(), plan->existing().size()));
     QList<QUuid> added;
     for (const TransferEntry &addition : plan->additions())
         added.append(addition.account.id);
-    const QPointer<Store> store = m_store;
-    setBusy(false);
+    sheet->setBusy(false);
     store->setTransferInProgress(false);
-    clearAndClose();
+    sheet->clearAndClose();
     // Outlives the sheet; the store refreshes nothing while a transfer is marked.
     refreshInTurn(store, added);
 }

@@ -143,10 +143,12 @@ private:
     void fileChosen(const std::optional<QString> &path);
     void saveExport(const QByteArray &bytes, const std::optional<QString> &path, qsizetype entries,
                     qsizetype withoutSession);
-    static QCoro::Task<void> runExport(QPointer<AccountTransferSheet> sheet, quint64 session, TransferPayload payload,
+    // Loads the selected accounts' payload from the store, then encrypts it.
+    static QCoro::Task<void> runExport(QPointer<AccountTransferSheet> sheet, quint64 session, QSet<QUuid> selected,
                                        QString password);
     static QCoro::Task<void> runUnlock(QPointer<AccountTransferSheet> sheet, quint64 session, QByteArray bytes,
                                        QString password);
+    static QCoro::Task<void> runMerge(QPointer<AccountTransferSheet> sheet, quint64 session, TransferPayload payload);
     static QCoro::Task<void> refreshInTurn(QPointer<Store> store, QList<QUuid> ids);
 
     QPointer<Store> m_store;

@@ -260,6 +260,7 @@ void SettingsScreen::requestRemoval(QUuid id)
 
 void SettingsScreen::removalAnswered(bool confirmed)
 {
+    // The removal goes on by itself once the keyring has answered.
     if (confirmed && m_removing && m_store)
         m_store->remove(m_removing->id);
     m_removing.reset();

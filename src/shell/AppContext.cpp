@@ -8,7 +8,8 @@
 namespace nuvora {
 
 AppContext::AppContext(bool demo, bool ephemeral)
-    : m_loginItem(std::make_unique<XdgAutostart>())
+    : m_secrets(QDBusConnection::sessionBus())
+    , m_loginItem(std::make_unique<XdgAutostart>())
     , m_transport(TransportConfig::defaults(), m_clock)
     , m_provider(m_transport, ProviderConfig::defaults(), m_clock)
     , m_browser(std::make_unique<DesktopBrowserOpener>())

@@ -96,8 +96,10 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_store->accounts().isEmpty() || launch.settings)
         showSettings();
 
+    // The first refresh reads credentials: it starts on the next turn of the event
+    // loop, once the status item has gone into the tray (queued when it was made).
     if (!launch.ephemeral)
-        refreshAllDetached(QPointer<Store>(m_store.get()));
+        QTimer::singleShot(0, this, [store = QPointer<Store>(m_store.get())] { refreshAllDetached(store); });
 }
 
 bool AppDelegate::handOffToDeveloperModes(const LaunchArguments &launch)

@@ -1,5 +1,6 @@
 #include "store/Store.h"
 
+#include "core/PosixFile.h"
 #include "core/TransferFile.h"
 #include "services/PrivateFolder.h"
 
@@ -16,15 +17,18 @@ namespace {
 const QString accountsFile = u"accounts.json"_s;
 const QString preferencesFile = u"preferences.json"_s;
 
+// The two files hold a few kilobytes. Whatever is found in their place (a FIFO, a
+// device or a link to one, a folder, a file of any size) is refused without a wait
+// and without holding more than this: the limit the merge reads the account file
+// with, so a file the store loads is one a merge can compare too.
+constexpr qint64 fileLimit = TransferFile::maxBytes; // 8 MiB
+
 std::optional<QByteArray> readWhole(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    PosixFile::RegularRead read = PosixFile::readRegular(QFile::encodeName(path), fileLimit, PosixFile::Links::follow);
+    if (read.outcome != PosixFile::RegularRead::Outcome::read)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return std::move(read.bytes);
 }
 
 } // namespace

@@ -97,7 +97,7 @@ public:
     // Swaps the account with the one `offset` places away, when that place exists.
     void move(const QUuid &id, qint64 offset);
     // Deletes the credential first; the account stays when that fails.
-    void remove(const QUuid &id);
+    QCoro::Task<void> remove(QUuid id);
     // Registers or unregisters the login item, in every mode.
     void setLaunchAtLogin(bool enabled);
 
@@ -139,11 +139,11 @@ public:
     bool canTransfer() const;
     // The export payload of the selected accounts, in list order. Throws
     // TransferError (busy, invalidAccounts). Changes nothing.
-    TransferPayload transferPayload(const QSet<QUuid> &selected) const;
+    QCoro::Task<TransferPayload> transferPayload(QSet<QUuid> selected) const;
     // Merges a decrypted payload into the vault, the account file and the list, after
     // a backup of the account file; undone on any failure. Returns the applied plan.
     // Throws TransferError, or std::system_error when a folder cannot be made.
-    TransferMergePlan mergeTransfer(const TransferPayload &payload);
+    QCoro::Task<TransferMergePlan> mergeTransfer(TransferPayload payload);
 
 Q_SIGNALS:
     void accountsChanged();
@@ -162,6 +162,9 @@ private:
     // (nothing at all when ephemeral). Throws.
     void write(const std::function<QByteArray()> &encode, const QString &file) const;
     void assignLaunchAtLogin(bool enabled);
+    // Awaits one keyring operation of an account edit or a sign-in: its failure
+    // becomes `message`. True when it succeeded and the store still exists.
+    QCoro::Task<bool> awaitVault(QCoro::Task<void> operation);
     qsizetype indexOf(const QUuid &id) const;
 
     // Refresh engine (StoreRefresh.cpp).
@@ -171,11 +174,13 @@ private:
     void recordFailure(const QUuid &id, std::exception_ptr error);
 
     // ---- Sign-in (StoreLogin.cpp) ----
-    // Takes the one result of the running sign-in; only through its completion.
-    void completeLogin(LoginResult result, std::optional<QUuid> target);
+    // Takes the one result of the running sign-in; only through its completion. A
+    // failure is shown before this returns; a success goes on once the keyring has
+    // stored the credential.
+    QCoro::Task<void> completeLogin(LoginResult result, std::optional<QUuid> target);
     // Folds a signed-in or adopted account into the list: vault, list, file, refresh.
     // (QObject::connect stays visible through the using-declaration above.)
-    void connect(const Account &account, const Credential &credential);
+    QCoro::Task<void> connect(Account account, Credential credential);
     // Hands the finished sign-in objects to the event loop for deletion: the result may
     // arrive while the object is still on the stack.
     void releaseLogins();

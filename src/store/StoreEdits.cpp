@@ -2,6 +2,8 @@
 
 #include "core/TextMeasure.h"
 
+#include <QPointer>
+
 namespace nuvora {
 
 using namespace Qt::StringLiterals;
@@ -32,22 +34,33 @@ void Store::move(const QUuid &id, qint64 offset)
     persist();
 }
 
-void Store::remove(const QUuid &id)
+QCoro::Task<void> Store::remove(QUuid id)
 {
     if (m_transferInProgress || m_ephemeral || m_refreshing.contains(id))
-        return;
+        co_return;
     // The credential goes first, so that a failure keeps the account with its
     // credential and no removed account leaves a credential behind.
-    try {
-        m_vault.remove(id);
-    } catch (...) {
-        setMessage(safeError(std::current_exception()));
-        return;
-    }
+    QCoro::Task<void> removing = m_vault.remove(id);
+    if (!co_await awaitVault(std::move(removing)))
+        co_return;
+    // The list as it is once the keyring has answered.
     QList<Account> accounts = m_accounts;
     accounts.removeIf([&](const Account &account) { return account.id == id; });
     setAccounts(std::move(accounts));
     persist();
+}
+
+QCoro::Task<bool> Store::awaitVault(QCoro::Task<void> operation)
+{
+    const QPointer<Store> self(this);
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+        if (self)
+            setMessage(safeError(std::current_exception()));
+        co_return false;
+    }
+    co_return !self.isNull();
 }
 
 void Store::setLaunchAtLogin(bool enabled)

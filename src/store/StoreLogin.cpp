@@ -4,6 +4,10 @@
 #include "core/NuvoraError.h"
 #include "core/UsageParser.h"
 
+#include <QPointer>
+
+#include <algorithm>
+
 namespace nuvora {
 
 using namespace Qt::StringLiterals;
@@ -73,7 +77,7 @@ void Store::releaseLogins()
     }
 }
 
-void Store::completeLogin(LoginResult result, std::optional<QUuid> target)
+QCoro::Task<void> Store::completeLogin(LoginResult result, std::optional<QUuid> target)
 {
     // Idle again before the list changes, whatever the result.
     releaseLogins();
@@ -81,46 +85,68 @@ void Store::completeLogin(LoginResult result, std::optional<QUuid> target)
 
     if (const auto *failure = std::get_if<std::exception_ptr>(&result)) {
         setMessage(safeError(*failure));
-        return;
+        co_return;
     }
-    const ConnectedAccount &signedIn = std::get<ConnectedAccount>(result);
+    const ConnectedAccount signedIn = std::get<ConnectedAccount>(std::move(result));
     if (!target) {
-        connect(signedIn.account, signedIn.credential);
-        return;
+        co_await connect(signedIn.account, signedIn.credential);
+        co_return;
     }
 
     // A re-login must sign in the very account it was started for, and that account
-    // must still need it.
+    // must still need it: checked before the credential is saved, and again on the
+    // list as it is once the keyring has stored it.
+    try {
+        UsageParser::reauthorized(m_accounts, *target, signedIn.account);
+    } catch (...) {
+        setMessage(safeError(std::current_exception()));
+        co_return;
+    }
+    QCoro::Task<void> saving = m_vault.save(signedIn.credential, *target);
+    if (!co_await awaitVault(std::move(saving)))
+        co_return;
     QList<Account> accounts;
     try {
         accounts = UsageParser::reauthorized(m_accounts, *target, signedIn.account);
-        m_vault.save(signedIn.credential, *target);
     } catch (...) {
         setMessage(safeError(std::current_exception()));
-        return;
+        co_return;
     }
     setAccounts(std::move(accounts));
     persist();
     refreshLater(*target);
 }
 
-void Store::connect(const Account &account, const Credential &credential)
+namespace {
+
+// Where `account` sits in the list with it merged in by provider and identity.
+QList<Account>::iterator keptPlace(QList<Account> &merged, const Account &account)
 {
-    QList<Account> merged = UsageParser::deduplicated(m_accounts, account);
-    const auto kept = std::find_if(merged.begin(), merged.end(), [&](const Account &candidate) {
+    return std::find_if(merged.begin(), merged.end(), [&](const Account &candidate) {
         return candidate.provider == account.provider && canonicallyEqual(candidate.identity, account.identity);
     });
-    if (kept == merged.end())
-        return;
-    const QUuid id = kept->id;
+}
 
-    // The credential goes first: no account enters the list without it.
-    try {
-        m_vault.save(credential, id);
-    } catch (...) {
-        setMessage(safeError(std::current_exception()));
-        return;
+} // namespace
+
+QCoro::Task<void> Store::connect(Account account, Credential credential)
+{
+    QList<Account> merged = UsageParser::deduplicated(m_accounts, account);
+    auto kept = keptPlace(merged, account);
+    // The credential goes first: no account enters the list without it. The list may
+    // change while the keyring stores it, so the merge is made again afterwards; should
+    // the account then keep another identifier, its credential goes there too.
+    for (std::optional<QUuid> savedFor; kept != merged.end() && kept->id != savedFor;) {
+        savedFor = kept->id;
+        QCoro::Task<void> saving = m_vault.save(credential, *savedFor);
+        if (!co_await awaitVault(std::move(saving)))
+            co_return;
+        merged = UsageParser::deduplicated(m_accounts, account);
+        kept = keptPlace(merged, account);
     }
+    if (kept == merged.end())
+        co_return;
+    const QUuid id = kept->id;
     kept->error = std::nullopt;
     setAccounts(std::move(merged));
     // Cleared before the file is written, so that a failed save's notice stays.

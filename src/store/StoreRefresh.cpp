@@ -50,6 +50,9 @@ std::chrono::milliseconds timerPeriod(qint64 minutes)
     return std::chrono::minutes(std::clamp<qint64>(minutes, 1, largest));
 }
 
+// The account being refreshed left the list while a request was awaited.
+struct AccountGone {};
+
 } // namespace
 
 void Store::schedule()
@@ -121,15 +124,22 @@ QCoro::Task<void> Store::refresh(QUuid id, bool manual)
     // Every resumption first makes sure the store still exists; once it is gone
     // nothing more is touched or written.
     const QPointer<Store> self(this);
+    // After every wait (the keyring, the provider) the account is looked up again;
+    // one removed meanwhile ends the refresh with nothing asked or written.
+    const auto stillListed = [&] {
+        if (!self || indexOf(id) < 0)
+            throw AccountGone();
+    };
     // Copied: the list may change while a request is awaited.
     const Account account = m_accounts[indexOf(id)];
     markRefreshing(id, true);
 
     std::optional<UsageSnapshot> reading;
     std::exception_ptr failure;
-    bool vanished = false;
+    bool gone = false;
     try {
-        Credential credential = m_vault.load(id);
+        Credential credential = co_await m_vault.load(id);
+        stillListed();
         if (credential.linkedCodex) {
             // Read again for this refresh only; never saved to the vault.
             ConnectedAccount local = m_parts.provider.localCodex();
@@ -144,29 +154,26 @@ QCoro::Task<void> Store::refresh(QUuid id, bool manual)
             TokenForm form = renewalForm(*credential.refreshToken);
             std::optional<Credential> previous = credential;
             Credential renewed = co_await m_parts.provider.token(std::move(form), std::move(previous));
-            if (!self)
-                co_return;
             // A removed account's renewed credential must not bring its vault item back.
-            vanished = indexOf(id) < 0;
-            if (!vanished) {
-                m_vault.save(renewed, id);
-                credential = std::move(renewed);
-            }
+            stillListed();
+            co_await m_vault.save(renewed, id);
+            stillListed();
+            credential = std::move(renewed);
         }
-        if (!vanished) {
-            if (account.provider == Provider::claude) {
-                std::optional<QString> expectedIdentity = account.identity;
-                reading = co_await m_parts.provider.claudeUsage(std::move(credential), std::move(expectedIdentity));
-            } else {
-                reading = co_await m_parts.provider.codexUsage(std::move(credential));
-            }
+        if (account.provider == Provider::claude) {
+            std::optional<QString> expectedIdentity = account.identity;
+            reading = co_await m_parts.provider.claudeUsage(std::move(credential), std::move(expectedIdentity));
+        } else {
+            reading = co_await m_parts.provider.codexUsage(std::move(credential));
         }
+    } catch (const AccountGone &) {
+        gone = true;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
-    if (vanished || indexOf(id) < 0) {
+    if (gone || indexOf(id) < 0) {
         markRefreshing(id, false);
         co_return;
     }

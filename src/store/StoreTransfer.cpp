@@ -8,6 +8,7 @@
 #include "services/PrivateFolder.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFileInfo>
 
 namespace nuvora {
@@ -25,26 +26,37 @@ bool Store::canTransfer() const
     return !m_ephemeral && !m_storageError && !m_loginProvider && m_refreshing.isEmpty() && !m_transferInProgress;
 }
 
-TransferPayload Store::transferPayload(const QSet<QUuid> &selected) const
+QCoro::Task<TransferPayload> Store::transferPayload(QSet<QUuid> selected) const
 {
     if (m_ephemeral || !m_transferInProgress || m_storageError)
         fail(TransferError::Kind::busy);
 
-    QList<TransferEntry> entries;
+    QList<Account> chosen;
     for (const Account &account : m_accounts) {
-        if (!selected.contains(account.id))
-            continue;
+        if (selected.contains(account.id))
+            chosen.append(account);
+    }
+    if (chosen.isEmpty())
+        fail(TransferError::Kind::invalidAccounts);
+
+    // The accounts are taken as they are now (the transfer flag keeps the list still);
+    // what the keyring is waited for needs nothing more of the store.
+    const Vault vault = m_vault;
+    ProviderService &provider = m_parts.provider;
+    const Clock &clock = m_parts.clock;
+    QList<TransferEntry> entries;
+    for (const Account &account : std::as_const(chosen)) {
         // An account whose credential cannot be loaded travels without one.
         std::optional<Credential> credential;
         try {
-            credential = m_vault.load(account.id);
+            credential = co_await vault.load(account.id);
         } catch (...) {
         }
         // A linked local login is read again, but only stands in for the stored
         // credential while it still names the same account.
         if (credential && credential->linkedCodex) {
             try {
-                ConnectedAccount local = m_parts.provider.localCodex();
+                ConnectedAccount local = provider.localCodex();
                 if (canonicallyEqual(local.account.identity, account.identity))
                     credential = std::move(local.credential);
             } catch (...) {
@@ -52,19 +64,17 @@ TransferPayload Store::transferPayload(const QSet<QUuid> &selected) const
         }
         entries.append(TransferEntry::portable(account, credential));
     }
-    if (entries.isEmpty())
-        fail(TransferError::Kind::invalidAccounts);
-    return TransferPayload::make(std::move(entries), m_parts.clock.now());
+    co_return TransferPayload::make(std::move(entries), clock.now());
 }
 
-TransferMergePlan Store::mergeTransfer(const TransferPayload &payload)
+QCoro::Task<TransferMergePlan> Store::mergeTransfer(TransferPayload payload)
 {
     if (m_ephemeral || !m_transferInProgress || m_storageError || !m_refreshing.isEmpty() || m_loginProvider)
         fail(TransferError::Kind::busy);
 
     TransferMergePlan plan = TransferMerger::plan(m_accounts, payload, m_parts.clock.now(), m_parts.newId);
     if (plan.additions().isEmpty())
-        return plan;
+        co_return plan;
 
     // The file must still hold exactly the list in memory: anything else was written
     // by someone else (another running copy) and is never overwritten.
@@ -96,15 +106,19 @@ TransferMergePlan Store::mergeTransfer(const TransferPayload &payload)
         TransferFile::writePrivate(*onDisk, QDir(backups).filePath(name), std::nullopt, true);
     }
 
-    TransferMerger::commit(
-        plan, [this](const QUuid &id, const Credential &credential) { m_vault.insert(credential, id); },
-        [this](const QUuid &id) { m_vault.remove(id); },
-        [&](const QList<Account> &merged) {
-            TransferFile::writePrivate(Account::writeList(merged), accountsPath, onDisk, !onDisk.has_value());
-        });
+    const QPointer<Store> self(this);
+    const Vault vault = m_vault;
+    const auto insert = [vault](QUuid id, Credential credential) { return vault.insert(std::move(credential), id); };
+    const auto removeInserted = [vault](QUuid id) { return vault.remove(id); };
+    const auto persistMerged = [&](const QList<Account> &merged) {
+        // Written only if the file still holds what was compared above.
+        TransferFile::writePrivate(Account::writeList(merged), accountsPath, onDisk, !onDisk.has_value());
+    };
+    co_await TransferMerger::commit<QCoro::Task<void>>(plan, insert, removeInserted, persistMerged);
     // The file already holds the merged list: nothing more is written.
-    setAccounts(plan.merged());
-    return plan;
+    if (self)
+        setAccounts(plan.merged());
+    co_return plan;
 }
 
 } // namespace nuvora

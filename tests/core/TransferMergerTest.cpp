@@ -2,6 +2,7 @@
 
 #include "core/TransferError.h"
 #include "core/TransferMerger.h"
+#include "support/AsyncResult.h"
 
 #include <QSet>
 
@@ -191,15 +192,22 @@ struct RecordingStore {
             throw StepFailed{call};
     }
 
-    TransferMerger::Insert insert()
+    // Asynchronous like the keyring's, answering at once.
+    auto insert()
     {
-        return [this](const QUuid &id, const Credential &) { record(u"insert "_s + name(id)); };
+        return [this](QUuid id, Credential) -> QCoro::Task<void> {
+            record(u"insert "_s + name(id));
+            co_return;
+        };
     }
-    TransferMerger::RemoveInserted removeInserted()
+    auto removeInserted()
     {
-        return [this](const QUuid &id) { record(u"remove "_s + name(id)); };
+        return [this](QUuid id) -> QCoro::Task<void> {
+            record(u"remove "_s + name(id));
+            co_return;
+        };
     }
-    TransferMerger::Persist persist(QList<Account> *written)
+    auto persist(QList<Account> *written)
     {
         return [this, written](const QList<Account> &accounts) {
             *written = accounts;
@@ -242,12 +250,15 @@ TEST_P(TransferMergeCommit, StoresThenWritesAndRollsBackInReverse)
         store.numbers.insert(plan.additions()[i].account.id, int(i + 1));
     QList<Account> written;
 
-    try {
-        TransferMerger::commit(plan, store.insert(), store.removeInserted(), store.persist(&written));
-        EXPECT_TRUE(row.expectedFailure.isEmpty()) << "the commit succeeded";
-    } catch (const StepFailed &failure) {
-        EXPECT_EQ(failure.step, row.expectedFailure) << "the first failure passes unchanged";
-    }
+    const AsyncResult<bool> result = runTask([&]() -> QCoro::Task<bool> {
+        co_await TransferMerger::commit<QCoro::Task<void>>(plan, store.insert(), store.removeInserted(),
+                                                           store.persist(&written));
+        co_return true;
+    }());
+    if (const std::optional<StepFailed> failure = result.errorAs<StepFailed>())
+        EXPECT_EQ(failure->step, row.expectedFailure) << "the first failure passes unchanged";
+    else
+        EXPECT_TRUE(row.expectedFailure.isEmpty() && result.value) << "the commit succeeded";
     EXPECT_EQ(store.calls, row.expectedCalls);
     if (store.calls.contains(u"persist %1"_s.arg(plan.merged().size()))) {
         EXPECT_EQ(written, plan.merged());

@@ -80,7 +80,7 @@ TEST(OpenSourceNotices, TheCompiledNoticesNameWhatTheApplicationShipsWith)
     const std::optional<QString> text = OpenSourceNoticesView::notices(OpenSourceNoticesView::defaultResource());
     ASSERT_TRUE(text.has_value());
     for (const QString &name : {u"Qt 6"_s, u"Qt Widgets"_s, u"Qt WebEngine"_s, u"QCoro"_s, u"MIT License"_s,
-                                u"OpenSSL 3"_s, u"Apache License"_s, u"libsecret"_s, u"GLib"_s, u"Chromium"_s,
+                                u"OpenSSL 3"_s, u"Apache License"_s, u"GLib"_s, u"Chromium"_s,
                                 u"GNU LESSER GENERAL PUBLIC LICENSE"_s, u"Version 2.1, February 1999"_s,
                                 u"GNU GENERAL PUBLIC LICENSE"_s})
         EXPECT_TRUE(text->contains(name)) << name.toStdString();

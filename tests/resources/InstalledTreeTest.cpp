@@ -82,7 +82,6 @@ TEST_F(InstalledTree, PutsEachFileWhereTheDesktopLooksAndNothingElse)
         binDir + u"/nuvora"_s,
         moduleDir + u"/"_s + QStringLiteral(NUVORA_CLAUDE_SIGNIN_FILE_NAME),
         moduleDir + u"/"_s + QStringLiteral(NUVORA_DESKTOP_MODULE_FILE_NAME),
-        moduleDir + u"/"_s + QStringLiteral(NUVORA_KEYRING_MODULE_FILE_NAME),
         dataDir + u"/applications/"_s + appId + u".desktop"_s,
         dataDir + u"/icons/hicolor/scalable/apps/"_s + appId + u".svg"_s,
         dataDir + u"/icons/hicolor/symbolic/apps/"_s + appId + u"-symbolic.svg"_s,
@@ -190,8 +189,6 @@ TEST_F(InstalledTree, TheExecutableRunsTheProbeAndFindsItsPrivateParts)
               path(moduleDir + u"/"_s + QStringLiteral(NUVORA_CLAUDE_SIGNIN_FILE_NAME)));
     EXPECT_EQ(locate(QStringLiteral(NUVORA_DESKTOP_MODULE_PATH_PROGRAM)),
               path(moduleDir + u"/"_s + QStringLiteral(NUVORA_DESKTOP_MODULE_FILE_NAME)));
-    EXPECT_EQ(locate(QStringLiteral(NUVORA_KEYRING_MODULE_PATH_PROGRAM)),
-              path(moduleDir + u"/"_s + QStringLiteral(NUVORA_KEYRING_MODULE_FILE_NAME)));
 }
 
 // The installed program runs the application from its installed module: a developer

@@ -5,25 +5,31 @@
 #include "core/NuvoraError.h"
 #include "core/TransferError.h"
 #include "services/SecretServiceBackend.h"
+#include "services/SecretSession.h"
 #include "services/Vault.h"
+#include "support/AsyncResult.h"
+#include "support/PrivateBus.h"
+#include "support/PrivateKeyring.h"
 
 #include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <libsecret/secret.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 using namespace nuvora;
+using namespace nuvora::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+namespace types = SecretServiceTypes;
+
+const QString unreachable = u"无法访问系统密钥环，稍后自动重试。"_s;
+const QString signedOut = u"登录已过期，请重新登录。"_s;
 
 Credential claudeCredential(const QString &cookie)
 {
@@ -33,15 +39,30 @@ Credential claudeCredential(const QString &cookie)
                       .linkedCodex = false};
 }
 
-// The user text of a failed load, or "loaded".
-QString loadFailure(const Vault &vault, const QUuid &id)
+// The stored credential's JSON, or the user text of why none could be loaded.
+QString loaded(const Vault &vault, const QUuid &id)
 {
-    try {
-        vault.load(id);
-        return u"loaded"_s;
-    } catch (const NuvoraError &error) {
-        return error.errorDescription();
-    }
+    const AsyncResult<Credential> result = runTask(vault.load(id));
+    if (result.value)
+        return QString::fromUtf8(result.value->write());
+    if (const auto error = result.errorAs<NuvoraError>())
+        return error->errorDescription();
+    return result.errorAs<JsonReadError>() ? u"not a credential"_s : u"something else"_s;
+}
+
+QString json(const Credential &credential) { return QString::fromUtf8(credential.write()); }
+
+// The user text of a failed operation, or "done".
+QString outcome(QCoro::Task<void> operation)
+{
+    const AsyncResult<bool> result = runTask(std::move(operation));
+    if (result.value)
+        return u"done"_s;
+    if (const auto error = result.errorAs<NuvoraError>())
+        return error->errorDescription();
+    if (const auto error = result.errorAs<TransferError>())
+        return error->errorDescription();
+    return u"something else"_s;
 }
 
 // Runs secret-tool with `arguments`, feeding `input`; returns its exit code and output.
@@ -57,33 +78,23 @@ std::pair<int, QByteArray> secretTool(const QStringList &arguments, const QByteA
     return {process.exitCode(), process.readAllStandardOutput()};
 }
 
-// Leaks made on this thread while it lives are not reported.
-struct LeakChecksOff {
-#if defined(__SANITIZE_ADDRESS__)
-    LeakChecksOff() { __lsan_disable(); }
-    ~LeakChecksOff() { __lsan_enable(); }
-#else
-    LeakChecksOff() {}
-#endif
-    LeakChecksOff(const LeakChecksOff &) = delete;
-    LeakChecksOff &operator=(const LeakChecksOff &) = delete;
-};
+bool sessionBusPresent() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
 
 class SecretServiceVaultTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        if (!sessionBusPresent())
             GTEST_SKIP() << "no D-Bus session: run through ./test.sh";
     }
 
     void TearDown() override
     {
         for (const QUuid &id : {first, second})
-            backend.remove(json::uuidText(id));
+            runTask(vault.remove(id));
     }
 
-    SecretServiceBackend backend;
+    SecretServiceBackend backend{QDBusConnection::sessionBus()};
     Vault vault{backend};
     const QUuid first = QUuid::createUuid();
     const QUuid second = QUuid::createUuid();
@@ -91,10 +102,10 @@ protected:
 
 TEST_F(SecretServiceVaultTest, KeepsOneItemPerAccountInTheKeyring)
 {
-    EXPECT_EQ(loadFailure(vault, first), u"登录已过期，请重新登录。"_s);
+    EXPECT_EQ(loaded(vault, first), signedOut);
 
-    vault.save(claudeCredential(u"cookie-one"_s), first);
-    EXPECT_EQ(vault.load(first).write(), claudeCredential(u"cookie-one"_s).write());
+    EXPECT_EQ(outcome(vault.save(claudeCredential(u"cookie-one"_s), first)), u"done"_s);
+    EXPECT_EQ(loaded(vault, first), json(claudeCredential(u"cookie-one"_s)));
 
     // Other tools find the item by the two attributes.
     const QString account = json::uuidText(first);
@@ -104,24 +115,20 @@ TEST_F(SecretServiceVaultTest, KeepsOneItemPerAccountInTheKeyring)
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(output == claudeCredential(u"cookie-one"_s).write());
 
-    vault.save(claudeCredential(u"cookie-two"_s), first);
-    EXPECT_EQ(vault.load(first).write(), claudeCredential(u"cookie-two"_s).write());
+    EXPECT_EQ(outcome(vault.save(claudeCredential(u"cookie-two"_s), first)), u"done"_s);
+    EXPECT_EQ(loaded(vault, first), json(claudeCredential(u"cookie-two"_s)));
 
-    try {
-        vault.insert(claudeCredential(u"cookie-three"_s), first);
-        ADD_FAILURE() << "insert replaced an existing item";
-    } catch (const TransferError &error) {
-        EXPECT_EQ(error.kind(), TransferError::Kind::saveFailed);
-    }
-    EXPECT_EQ(vault.load(first).write(), claudeCredential(u"cookie-two"_s).write());
+    EXPECT_EQ(outcome(vault.insert(claudeCredential(u"cookie-three"_s), first)),
+              TransferError(TransferError::Kind::saveFailed).errorDescription());
+    EXPECT_EQ(loaded(vault, first), json(claudeCredential(u"cookie-two"_s)));
 
-    vault.insert(claudeCredential(u"cookie-four"_s), second);
-    EXPECT_EQ(vault.load(second).write(), claudeCredential(u"cookie-four"_s).write());
+    EXPECT_EQ(outcome(vault.insert(claudeCredential(u"cookie-four"_s), second)), u"done"_s);
+    EXPECT_EQ(loaded(vault, second), json(claudeCredential(u"cookie-four"_s)));
 
-    vault.remove(first);
-    EXPECT_EQ(loadFailure(vault, first), u"登录已过期，请重新登录。"_s);
-    EXPECT_NO_THROW(vault.remove(first));
-    EXPECT_EQ(vault.load(second).write(), claudeCredential(u"cookie-four"_s).write());
+    EXPECT_EQ(outcome(vault.remove(first)), u"done"_s);
+    EXPECT_EQ(loaded(vault, first), signedOut);
+    EXPECT_EQ(outcome(vault.remove(first)), u"done"_s);
+    EXPECT_EQ(loaded(vault, second), json(claudeCredential(u"cookie-four"_s)));
 }
 
 TEST_F(SecretServiceVaultTest, FindsItemsOfOtherProgramsUnderTheSameAttributes)
@@ -131,10 +138,11 @@ TEST_F(SecretServiceVaultTest, FindsItemsOfOtherProgramsUnderTheSameAttributes)
                                               json::uuidText(first)},
                                              "not a credential");
     ASSERT_EQ(status, 0);
-    EXPECT_THROW(vault.load(first), JsonReadError);
-    EXPECT_THROW(vault.insert(claudeCredential(u"c"_s), first), TransferError);
-    vault.remove(first);
-    EXPECT_EQ(loadFailure(vault, first), u"登录已过期，请重新登录。"_s);
+    EXPECT_EQ(loaded(vault, first), u"not a credential"_s);
+    EXPECT_EQ(outcome(vault.insert(claudeCredential(u"c"_s), first)),
+              TransferError(TransferError::Kind::saveFailed).errorDescription());
+    EXPECT_EQ(outcome(vault.remove(first)), u"done"_s);
+    EXPECT_EQ(loaded(vault, first), signedOut);
 }
 
 // Other programs add and remove items all the time; an absent credential still reads
@@ -149,82 +157,101 @@ TEST_F(SecretServiceVaultTest, TellsAnAbsentItemWhileOtherProgramsChangeTheKeyri
                               QUuid::createUuid().toString(QUuid::WithoutBraces)});
         ASSERT_TRUE(other.waitForStarted());
     }
-    int unreachable = 0;
-    {
-        // libsecret keeps a little of every connection it drops: not ours to report.
-        const LeakChecksOff leakChecksOff;
-        for (int round = 0; round < 20; ++round) {
-            // As at a program's start: the first look at the keyring lists it afresh.
-            secret_service_disconnect();
-            unreachable += loadFailure(vault, first) != u"登录已过期，请重新登录。"_s;
-        }
+    int unreachableCount = 0;
+    for (int round = 0; round < 20; ++round) {
+        // As at a program's start: a client of its own, with a session of its own.
+        SecretServiceBackend fresh(QDBusConnection::sessionBus());
+        unreachableCount += loaded(Vault(fresh), first) != signedOut;
     }
     for (QProcess &other : others) {
         other.kill();
         other.waitForFinished();
         secretTool({u"clear"_s, u"service"_s, u"other"_s, u"account"_s, other.arguments().at(2)});
     }
-    EXPECT_EQ(unreachable, 0);
+    EXPECT_EQ(unreachableCount, 0);
 }
 
-// The keyring stack is a module loaded on the first request; an installation without
-// it reads as a keyring out of reach, never as signed out, and writes nothing.
-TEST(SecretServiceModule, WithoutItEveryRequestFailsAsAnUnreachableKeyring)
+// The keyring's own encrypted transfer: this side's key agreement meets GNOME
+// Keyring's, both ways, so no secret crosses the bus in the clear.
+TEST_F(SecretServiceVaultTest, TheEncryptedTransferAgreesWithTheKeyring)
 {
-    SecretServiceBackend backend(u"/nonexistent/libnuvora_keyring.so"_s);
-    const Vault vault(backend);
-    const QUuid id = QUuid::createUuid();
-    EXPECT_EQ(loadFailure(vault, id), u"无法访问系统密钥环，稍后自动重试。"_s);
-    EXPECT_THROW(vault.save(claudeCredential(u"c"_s), id), NuvoraError);
-    EXPECT_THROW(vault.insert(claudeCredential(u"c"_s), id), TransferError);
-    EXPECT_EQ(backend.remove(json::uuidText(id)), SecretBackend::Outcome::failure);
+    types::registerTypes();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const auto ask = [&](const QString &path, const char *interface, const QString &method, const QVariantList &arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(types::serviceName), path,
+                                                              QString::fromLatin1(interface), method);
+        message.setArguments(arguments);
+        return bus.call(message);
+    };
+    const QString service = QString::fromLatin1(types::servicePath);
+    std::optional<SecretSession::Offer> offer = SecretSession::Offer::make();
+    ASSERT_TRUE(offer);
+    const QDBusMessage opened = ask(service, types::serviceInterface, u"OpenSession"_s,
+                                    {QString::fromLatin1(SecretSession::encryptedAlgorithm),
+                                     QVariant::fromValue(QDBusVariant(offer->publicKey()))});
+    ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << opened.errorName().toStdString();
+    const std::optional<SecretSession> session =
+        offer->accept(qdbus_cast<QDBusObjectPath>(opened.arguments().value(1)),
+                      qdbus_cast<QDBusVariant>(opened.arguments().value(0)).variant().toByteArray());
+    ASSERT_TRUE(session && session->isEncrypted());
+
+    // The keyring decrypts what this side sealed...
+    const std::optional<types::Secret> sealed = session->seal("sealed here", u"text/plain"_s);
+    ASSERT_TRUE(sealed);
+    EXPECT_NE(sealed->value, QByteArray("sealed here"));
+    const QVariantMap properties{
+        {QString::fromLatin1(types::labelProperty), u"other"_s},
+        {QString::fromLatin1(types::attributesProperty),
+         QVariant::fromValue(types::Attributes{{u"service"_s, SecretServiceBackend::service()},
+                                               {u"account"_s, json::uuidText(first)}})}};
+    const QDBusMessage created = ask(QString::fromLatin1(types::defaultCollectionPath), types::collectionInterface,
+                                     u"CreateItem"_s, {properties, QVariant::fromValue(*sealed), true});
+    ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorName().toStdString();
+    EXPECT_EQ(secretTool({u"lookup"_s, u"service"_s, SecretServiceBackend::service(), u"account"_s,
+                          json::uuidText(first)})
+                  .second,
+              QByteArray("sealed here"));
+
+    // ... and this side opens what the keyring sealed.
+    const QDBusObjectPath item = qdbus_cast<QDBusObjectPath>(created.arguments().value(0));
+    const QDBusMessage secrets = ask(service, types::serviceInterface, u"GetSecrets"_s,
+                                     {QVariant::fromValue(QList<QDBusObjectPath>{item}),
+                                      QVariant::fromValue(session->path())});
+    ASSERT_EQ(secrets.type(), QDBusMessage::ReplyMessage) << secrets.errorName().toStdString();
+    const auto byItem = qdbus_cast<types::SecretsByItem>(secrets.arguments().value(0));
+    ASSERT_TRUE(byItem.contains(item));
+    EXPECT_EQ(session->open(byItem.value(item)), std::optional<QByteArray>("sealed here"));
+    ask(session->path().path(), types::sessionInterface, u"Close"_s, {});
 }
 
 // Only a missing item asks for a new sign-in: a keyring that cannot be reached (not
-// running yet at login, locked, refusing) is a temporary failure. The check runs in
-// a child process, since the session bus connection is made once per process.
+// running yet at login, refusing) is a temporary failure, and nothing is written.
 TEST(SecretServiceUnreachable, IsATemporaryFailureNotALoginFailure)
 {
+    PrivateBus empty; // no Secret Service on it
+    ASSERT_TRUE(empty.isRunning());
+    SecretServiceBackend backend(empty.connect());
+    const Vault vault(backend);
     const QUuid id = QUuid::createUuid();
-    if (qEnvironmentVariableIsSet("NUVORA_TEST_NO_SECRET_SERVICE")) {
-        SecretServiceBackend backend;
-        const Vault vault(backend);
-        EXPECT_EQ(loadFailure(vault, id), u"无法访问系统密钥环，稍后自动重试。"_s);
-        try {
-            vault.save(claudeCredential(u"c"_s), id);
-            ADD_FAILURE() << "saved without a keyring";
-        } catch (const NuvoraError &error) {
-            EXPECT_EQ(error.errorDescription(), u"无法更新系统密钥环中的登录状态。"_s);
-        }
-        EXPECT_THROW(vault.insert(claudeCredential(u"c"_s), id), TransferError);
-        EXPECT_THROW(vault.remove(id), NuvoraError);
-        return;
-    }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"NUVORA_TEST_NO_SECRET_SERVICE"_s, u"1"_s);
-    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/bus"_s);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_filter=SecretServiceUnreachable.IsATemporaryFailureNotALoginFailure"_s});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(loaded(vault, id), unreachable);
+    EXPECT_EQ(outcome(vault.save(claudeCredential(u"c"_s), id)), u"无法更新系统密钥环中的登录状态。"_s);
+    EXPECT_EQ(outcome(vault.insert(claudeCredential(u"c"_s), id)),
+              TransferError(TransferError::Kind::saveFailed).errorDescription());
+    EXPECT_EQ(outcome(vault.remove(id)), u"系统密钥环移除失败，请重试。"_s);
 }
 
-// A keyring whose collection is locked (and not unlocked for us) hides its items
-// without an error: that is the same temporary failure, never a missing item. The
+// A keyring whose collection is locked and whose unlock is not granted (here no
+// prompter can be shown) is the same temporary failure, never a missing item. The
 // check runs in a child with a keyring daemon of its own, so that locking it cannot
 // disturb the tests that share the run's keyring.
 TEST(SecretServiceLocked, IsATemporaryFailureNotALoginFailure)
 {
     if (qEnvironmentVariableIsSet("NUVORA_TEST_PRIVATE_KEYRING")) {
-        SecretServiceBackend backend;
+        SecretServiceBackend backend(QDBusConnection::sessionBus());
         const Vault vault(backend);
         const QUuid stored = QUuid::createUuid();
-        vault.save(claudeCredential(u"c"_s), stored);
-        ASSERT_EQ(loadFailure(vault, stored), u"loaded"_s);
+        ASSERT_EQ(outcome(vault.save(claudeCredential(u"c"_s), stored)), u"done"_s);
+        ASSERT_EQ(loaded(vault, stored), json(claudeCredential(u"c"_s)));
 
         QProcess lock;
         lock.start(u"dbus-send"_s, {u"--session"_s, u"--print-reply"_s, u"--dest=org.freedesktop.secrets"_s,
@@ -233,32 +260,16 @@ TEST(SecretServiceLocked, IsATemporaryFailureNotALoginFailure)
         ASSERT_TRUE(lock.waitForFinished(30000));
         ASSERT_EQ(lock.exitCode(), 0);
 
-        const QString unreachable = u"无法访问系统密钥环，稍后自动重试。"_s;
-        EXPECT_EQ(loadFailure(vault, stored), unreachable);
-        EXPECT_EQ(loadFailure(vault, QUuid::createUuid()), unreachable);
-        EXPECT_THROW(vault.insert(claudeCredential(u"c"_s), QUuid::createUuid()), TransferError);
+        EXPECT_EQ(loaded(vault, stored), unreachable);
+        EXPECT_EQ(loaded(vault, QUuid::createUuid()), unreachable);
+        EXPECT_EQ(outcome(vault.insert(claudeCredential(u"c"_s), QUuid::createUuid())),
+                  TransferError(TransferError::Kind::saveFailed).errorDescription());
         return;
     }
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "no D-Bus session: run through ./test.sh";
-    // Its own bus, keyring files and control socket: nothing reaches the run's daemon.
-    QTemporaryDir data;
-    QTemporaryDir runtime;
-    ASSERT_TRUE(data.isValid() && runtime.isValid());
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"NUVORA_TEST_PRIVATE_KEYRING"_s, u"1"_s);
-    environment.insert(u"XDG_DATA_HOME"_s, data.path());
-    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
-    for (const QString &name : {u"DBUS_SESSION_BUS_ADDRESS"_s, u"GNOME_KEYRING_CONTROL"_s, u"SSH_AUTH_SOCK"_s})
-        environment.remove(name);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    const QString script = uR"sh(eval "$(printf 'private\n' | gnome-keyring-daemon --unlock --components=secrets)" && exec "$0" --gtest_filter=SecretServiceLocked.IsATemporaryFailureNotALoginFailure)sh"_s;
-    child.start(u"dbus-run-session"_s, {u"--"_s, u"sh"_s, u"-c"_s, script, QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(runWithPrivateKeyring(QCoreApplication::applicationFilePath(),
+                                    {u"--gtest_filter=SecretServiceLocked.IsATemporaryFailureNotALoginFailure"_s},
+                                    u"NUVORA_TEST_PRIVATE_KEYRING"_s, 90'000),
+              0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // real file in the test's home folder: every step the user takes reaches the account
 // file on disk.
 #include "AccountsPageFixture.h"
+#include "support/AsyncResult.h"
 
 #include "kit/KitAlert.h"
 #include "kit/KitDestructiveButton.h"
@@ -90,7 +91,7 @@ TEST_F(AccountsPageEndToEnd, ConnectRefreshRenameMoveAndRemoveTheLocalLogin)
     EXPECT_EQ(onDisk()[1].id, id);
     EXPECT_EQ(onDisk()[1].identity, u"acct-local"_s);
     EXPECT_EQ(onDisk()[1].source, u"连接本机 Codex"_s);
-    EXPECT_TRUE(Vault(secrets).load(id).linkedCodex);
+    EXPECT_TRUE(test::finish(Vault(secrets).load(id)).linkedCodex);
     ASSERT_TRUE(onDisk()[1].snapshot);
     EXPECT_EQ(onDisk()[1].snapshot->windows[0].usedPercent, 20);
 
@@ -127,7 +128,7 @@ TEST_F(AccountsPageEndToEnd, ConnectRefreshRenameMoveAndRemoveTheLocalLogin)
     ASSERT_EQ(onDisk().size(), 1);
     EXPECT_EQ(onDisk()[0].id, account(2).id);
     EXPECT_EQ(page->rows().size(), 1);
-    EXPECT_THROW(Vault(secrets).load(id), NuvoraError);
+    EXPECT_THROW(test::finish(Vault(secrets).load(id)), NuvoraError);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // requests, the rows kept by account through every change (also in the order of Tab
 // and of screen readers), and the nickname field.
 #include "AccountsPageFixture.h"
+#include "support/AsyncResult.h"
 
 #include "kit/KitLabel.h"
 #include "kit/NuvoraFieldFeedback.h"
@@ -267,7 +268,7 @@ TEST_F(AccountsPage, RefreshesAnAccountAndHoldsItsButtonsWhileItRuns)
     };
     storeWith(connected(1));
     // A credential for the refresh to use.
-    Vault(secrets).save(Credential{.accessToken = u"token"_s}, account(1).id);
+    test::finish(Vault(secrets).save(Credential{.accessToken = u"token"_s}, account(1).id));
     showPage();
     SettingsAccountRow *row = rowAt(0);
     provider.gate.closed = true;

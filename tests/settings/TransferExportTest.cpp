@@ -2,6 +2,7 @@
 // file and message of an export, on a real temporary folder with the real key
 // derivation (the save dialog is the test's).
 #include "TransferSheetFixture.h"
+#include "support/AsyncResult.h"
 
 #include "core/TransferError.h"
 #include "kit/KitLabel.h"
@@ -180,7 +181,7 @@ TEST_P(ExportWrite, WritesAPrivateFileSaysHowManyTravelAndCloses)
     const WriteCase &c = GetParam();
     auto store = storeWithSessions({1, 3, 5});
     if (c.oneWithoutSession)
-        Vault(secrets).remove(account(5).id);
+        test::finish(Vault(secrets).remove(account(5).id));
     const QString target = path(u"out/Nuvora-账号迁移.nuvora"_s);
     ASSERT_TRUE(QDir().mkpath(path(u"out"_s)));
     if (c.fileThere) {

@@ -2,6 +2,7 @@
 // file exported on one computer to the accounts added on another, with the real key
 // derivation on a real temporary folder (the file dialogs are the test's).
 #include "TransferSheetFixture.h"
+#include "support/AsyncResult.h"
 
 #include "core/TransferError.h"
 #include "kit/KitLabel.h"
@@ -269,7 +270,7 @@ TEST_F(TransferMerge, ARoundTripAddsTheNewAccountAndRefreshesItAfterTheFlagDrops
     ASSERT_TRUE(QDir().mkpath(otherFolder));
     writeAll(QDir(otherFolder).filePath(u"accounts.json"_s), Account::writeList({account(1)}));
     MemorySecretBackend otherSecrets;
-    Vault(otherSecrets).save(codexSession(account(1).identity), account(1).id);
+    test::finish(Vault(otherSecrets).save(codexSession(account(1).identity), account(1).id));
     FakeProviderService otherProvider;
     Store target(StoreParts{.paths = {otherFolder, path(u"other/config"_s), path(u"other/home"_s)},
                             .secrets = otherSecrets,
@@ -302,7 +303,7 @@ TEST_F(TransferMerge, ARoundTripAddsTheNewAccountAndRefreshesItAfterTheFlagDrops
     EXPECT_NE(added.id, account(3).id);
     // The account file was backed up before it changed; the session arrived read-only.
     EXPECT_EQ(QDir(QDir(otherFolder).filePath(u"Import Backups"_s)).entryList(QDir::Files).size(), 1);
-    EXPECT_TRUE(Vault(otherSecrets).load(added.id).transferReadOnly.value_or(false));
+    EXPECT_TRUE(test::finish(Vault(otherSecrets).load(added.id)).transferReadOnly.value_or(false));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return target.accounts()[1].snapshot.has_value(); }, 10000));
     EXPECT_EQ(flagWhenRefreshed, QList<bool>{false});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AccountArchive.h"
+#include "support/AsyncResult.h"
 #include "core/Json.h"
 #include "kit/NuvoraButton.h"
 #include "settings/AccountTransferSheet.h"
@@ -103,7 +104,7 @@ protected:
         for (const int n : numbers) {
             accounts.append(account(n));
             if (withSessions)
-                Vault(secrets).save(codexSession(account(n).identity), account(n).id);
+                finish(Vault(secrets).save(codexSession(account(n).identity), account(n).id));
         }
         seed(QStringLiteral("accounts.json"), Account::writeList(accounts));
         return makeStore();

@@ -5,7 +5,10 @@
 #include "support/CaseName.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace nuvora;
 using namespace nuvora::test;
@@ -117,6 +120,42 @@ TEST_F(DelegateFixture, NothingHappensBeforeLaunch)
     EXPECT_FALSE(delegate->panelSizing().height());
     EXPECT_EQ(log, QStringList{u"popover"_s});
     delegate->applicationWillTerminate();
+}
+
+// The launch refresh reads credentials, which may wait for a keyring's password: it
+// starts only once the status item is in the tray, never within the launch itself.
+TEST_F(DelegateFixture, TheTrayItemIsInTheTrayBeforeTheFirstCredentialIsRead)
+{
+    seedAccounts(2);
+    std::optional<bool> installedAtFirstRead;
+    secrets.intercept = [&](MemorySecretBackend::Operation, const QString &) {
+        if (!installedAtFirstRead)
+            installedAtFirstRead = platform.item && platform.item->installed;
+        return std::optional<SecretBackend::Outcome>();
+    };
+    launch();
+    EXPECT_TRUE(secrets.calls.isEmpty());
+    settle();
+    EXPECT_EQ(installedAtFirstRead, std::optional<bool>(true));
+    EXPECT_EQ(usageRequests(), 2);
+}
+
+// Whatever sits in place of the account file (here a FIFO, which a plain open would
+// wait on forever), the launch goes on: the tray item is made and the settings
+// window opens on the storage error.
+TEST_F(DelegateFixture, AnUnreadableAccountFileNeverHoldsUpTheLaunch)
+{
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(accountsPath()).constData(), 0600), 0);
+    launch();
+    EXPECT_TRUE(platform.item && platform.item->markShown);
+    EXPECT_EQ(platform.settingsWindowsMade, 1);
+    EXPECT_EQ(delegate->store()->storageError(), u"账号记录无法读取，原文件已保留。请勿重复覆盖，联系维护者检查。"_s);
+    settle();
+    delegate->applicationWillTerminate();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(accountsPath()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)); // left as it was
 }
 
 TEST_F(DelegateFixture, WithoutATrayHostTheSettingsOpenOnlyWhenNoneComesInTime)

@@ -6,6 +6,7 @@
 #include "shell/StatusItem.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -25,6 +26,9 @@ public:
     std::optional<QRect> where;
     bool button = true; // in the tray
     QString titleText;
+    // Put into the tray, which the desktop's platform does on the turn of the event
+    // loop after the item is made, when a tray host is there.
+    bool installed = false;
 
     void showMark() override
     {
@@ -197,6 +201,8 @@ public:
         auto made = std::make_unique<FakeStatusItem>(m_log);
         item = made.get();
         m_log.append(QStringLiteral("statusItem"));
+        if (trayHost)
+            QTimer::singleShot(0, &m_context, [installing = item] { installing->installed = true; });
         return made;
     }
     std::unique_ptr<Popover> createPopover() override
@@ -223,6 +229,8 @@ public:
 
 private:
     QStringList &m_log;
+    // Queued work of the platform goes with it.
+    QObject m_context;
 };
 
 } // namespace nuvora::test

@@ -1,7 +1,10 @@
 #include "StoreFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 
 using namespace nuvora;
 using namespace nuvora::test;
@@ -136,15 +139,83 @@ INSTANTIATE_TEST_SUITE_P(
                                                           + R"(,{"id":"x"}])"}),
     CaseName{});
 
-TEST_F(StoreFiles, AFolderInPlaceOfTheAccountFileIsUnreadableToo)
+
+// Whatever sits in place of either file must neither hold up the start nor fill the
+// memory, and must stay exactly as it was.
+struct HostileCase {
+    std::string name;
+    std::function<bool(const QString &path)> make;
+
+    friend void PrintTo(const HostileCase &c, std::ostream *out) { *out << c.name; }
+};
+
+const HostileCase hostileCases[] = {
+    // Opening one for reading would wait for a writer forever.
+    {"Fifo", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+    // Reading one never ends.
+    {"LinkToDevZero", [](const QString &path) { return QFile::link(u"/dev/zero"_s, path); }},
+    {"Folder", [](const QString &path) { return QDir().mkpath(path); }},
+    {"FiftyMegabytes",
+     [](const QString &path) {
+         QFile file(path);
+         return file.open(QIODevice::WriteOnly) && file.write("[") == 1 && file.resize(50 * 1024 * 1024);
+     }},
+};
+
+// What sits at a path, to compare before and after: its kind, a link's target, a
+// file's size and content.
+QByteArray fingerprint(const QString &path)
 {
-    ASSERT_TRUE(QDir().mkpath(accountsPath()));
-    auto store = makeStore();
-    EXPECT_TRUE(store->storageError());
-    store->setAccounts({account(1)});
-    store->persist();
-    EXPECT_TRUE(QFileInfo(accountsPath()).isDir());
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return "missing";
+    const QByteArray kind = QByteArray::number(st.st_mode & S_IFMT) + ' ' + QByteArray::number(qint64(st.st_size));
+    if (S_ISLNK(st.st_mode))
+        return kind + " -> " + QFile::encodeName(QFile::symLinkTarget(path));
+    if (!S_ISREG(st.st_mode))
+        return kind;
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return kind + " unreadable";
+    return kind + ' ' + hash.result().toHex();
 }
+
+class HostileFile : public StoreFixture,
+                    public ::testing::WithParamInterface<std::tuple<const char *, HostileCase>> {};
+
+TEST_P(HostileFile, ReadsAsUnreadableAndIsLeftExactlyAsItWas)
+{
+    const QString name = QString::fromLatin1(std::get<0>(GetParam()));
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(std::get<1>(GetParam()).make(file(name)));
+    const QByteArray before = fingerprint(file(name));
+
+    auto store = makeStore(); // returns at once: nothing waits for a writer or an end of file
+    if (name == u"accounts.json"_s) {
+        EXPECT_EQ(store->storageError(), u"账号记录无法读取，原文件已保留。请勿重复覆盖，联系维护者检查。"_s);
+        EXPECT_TRUE(store->accounts().isEmpty());
+        // Never written over, whatever reaches the list.
+        store->setAccounts({account(1)});
+        store->rename(account(1).id, u"renamed"_s);
+        store->persist();
+    } else {
+        EXPECT_FALSE(store->storageError());
+        EXPECT_EQ(store->settings(), Preferences{});
+        store->setAccounts({account(1)});
+        store->persist(); // the account list is saved apart
+    }
+    EXPECT_FALSE(store->message());
+    EXPECT_EQ(fingerprint(file(name)), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, HostileFile,
+                         ::testing::Combine(::testing::Values("accounts.json", "preferences.json"),
+                                            ::testing::ValuesIn(hostileCases)),
+                         [](const auto &instance) {
+                             const std::string name = std::get<0>(instance.param);
+                             return name.substr(0, name.find('.')) + std::get<1>(instance.param).name;
+                         });
 
 TEST_F(StoreFiles, FailedSavesKeepMemoryAndSayWhy)
 {

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTest>
 
 using namespace nuvora;
 using namespace nuvora::test;
@@ -557,6 +558,39 @@ INSTANTIATE_TEST_SUITE_P(Store, SignInOrder,
                                            OrderCase{"Relogin", Road::relogin},
                                            OrderCase{"LocalLogin", Road::localLogin}),
                          CaseName{});
+
+// The keyring may take its time to store a credential (behind its unlock prompt): the
+// signed-in account is merged into the list as it is once the credential is stored,
+// so what changed meanwhile stays, and a re-login whose account went meanwhile
+// changes nothing.
+TEST_F(StoreLogin, TheListIsChangedAsItIsOnceTheCredentialIsStored)
+{
+    Account target = account(1);
+    target.authExpired = true;
+    seedAccounts({target, account(2)});
+    auto store = makeStore();
+    secrets.gate.closed = true;
+
+    store->startLogin(Provider::claude);
+    flow().finish(signedIn(Provider::claude, u"identity-9"_s));
+    EXPECT_EQ(store->accounts().size(), 2); // not before its credential is stored
+    store->rename(account(2).id, u"renamed meanwhile"_s);
+    secrets.gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->accounts().size() == 3; }, 30'000));
+    EXPECT_EQ(store->accounts()[1].nickname, u"renamed meanwhile"_s);
+    EXPECT_EQ(store->accounts()[2].identity, u"identity-9"_s);
+    EXPECT_EQ(onDisk(), store->accounts());
+
+    secrets.gate.closed = true;
+    store->reauthorize(target.id);
+    flow().finish(signedIn(Provider::codex, u"identity-1"_s));
+    const QList<Account> withoutTarget = store->accounts().mid(1);
+    store->setAccounts(withoutTarget); // the account goes while its credential is stored
+    secrets.gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->message().has_value(); }, 30'000));
+    EXPECT_EQ(store->message(), mismatch);
+    EXPECT_EQ(store->accounts(), withoutTarget);
+}
 
 // ---- The local Codex login ----
 

@@ -482,6 +482,14 @@ struct VanishCase {
     Credential stored;
     bool usageFails = false;
     QStringList calls;
+    // The keyring holds its answer back instead of the provider.
+    bool keyringHeld = false;
+
+    Gate &held(MemorySecretBackend &secrets, FakeProviderService &provider) const
+    {
+        return keyringHeld ? secrets.gate : provider.gate;
+    }
+    qsizetype callsWhileHeld() const { return keyringHeld ? 0 : 1; }
 
     friend void PrintTo(const VanishCase &c, std::ostream *out) { *out << c.name; }
 };
@@ -500,20 +508,21 @@ TEST_P(RemovedInFlight, LeavesNoTrace)
     };
     if (GetParam().usageFails)
         usageThrows(NuvoraError::http(500))(provider, secrets);
-    provider.gate.closed = true;
+    Gate &held = GetParam().held(secrets, provider);
+    held.closed = true;
 
     QCoro::Task<void> task = store->refresh(removed.id);
-    ASSERT_EQ(provider.calls.size(), 1);
+    ASSERT_EQ(provider.calls.size(), GetParam().callsWhileHeld());
     EXPECT_EQ(store->refreshing(), QSet<QUuid>{removed.id});
     // While it is in flight, a second request for the account is dropped and the
     // account cannot be removed through the store.
     run(*store, removed.id);
     store->remove(removed.id);
-    EXPECT_EQ(provider.calls.size(), 1);
+    EXPECT_EQ(provider.calls.size(), GetParam().callsWhileHeld());
     EXPECT_EQ(store->accounts().size(), 2);
 
     store->setAccounts({account(3)});
-    provider.gate.open();
+    held.open();
     QCoro::waitFor(task);
     EXPECT_EQ(provider.calls, GetParam().calls);
     EXPECT_TRUE(store->refreshing().isEmpty());
@@ -526,6 +535,7 @@ TEST_P(RemovedInFlight, LeavesNoTrace)
 
 // Each request a refresh can be waiting on when its account, or the store, goes.
 const std::vector<VanishCase> vanishCases{
+    VanishCase{"WhileTheKeyringAnswers", codexCredential(3600, u"refresh-1"_s), false, {}, true},
     VanishCase{"DuringRenewal", codexCredential(10, u"refresh-1"_s), false, {u"token"_s}},
     VanishCase{"DuringASuccessfulQuery", codexCredential(3600, u"refresh-1"_s), false, {u"codexUsage"_s}},
     VanishCase{"DuringAFailingQuery", codexCredential(3600, u"refresh-1"_s), true, {u"codexUsage"_s}}};
@@ -548,12 +558,13 @@ TEST_P(StoreGoneInFlight, EndsQuietly)
     };
     if (GetParam().usageFails)
         usageThrows(NuvoraError::http(500))(provider, secrets);
-    provider.gate.closed = true;
+    Gate &held = GetParam().held(secrets, provider);
+    held.closed = true;
 
     QCoro::Task<void> task = store->refreshAll();
-    ASSERT_EQ(provider.calls.size(), 1);
+    ASSERT_EQ(provider.calls.size(), GetParam().callsWhileHeld());
     store.reset(); // quit while the first account's request is awaited
-    provider.gate.open();
+    held.open();
     QCoro::waitFor(task);
     EXPECT_EQ(provider.calls, GetParam().calls); // the second account never starts
     EXPECT_EQ(readAll(accountsPath()), file);

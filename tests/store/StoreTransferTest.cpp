@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "support/AsyncResult.h"
 
 #include "core/Json.h"
 #include "core/TransferError.h"
@@ -73,15 +74,12 @@ std::optional<QByteArray> json(const std::optional<Credential> &credential)
     return credential ? std::optional(credential->write()) : std::nullopt;
 }
 
-// The kind of the TransferError that `run` throws, or none.
-template<typename Run>
-std::optional<Kind> failure(Run &&run)
+// The kind of the TransferError that `task` throws, or none.
+template<typename T>
+std::optional<Kind> failure(QCoro::Task<T> task)
 {
-    try {
-        run();
-    } catch (const TransferError &error) {
-        return error.kind();
-    }
+    if (const std::optional<TransferError> error = runTask(std::move(task)).template errorAs<TransferError>())
+        return error->kind();
     return std::nullopt;
 }
 
@@ -159,7 +157,7 @@ TEST_P(TransferGuards, RefuseWithBusyAndTouchNothing)
     secrets.items.insert(key(account(1).id), claudeSession().write());
     const QByteArray file = readAll(accountsPath());
 
-    const auto exportFailure = failure([&] { store->transferPayload({account(1).id}); });
+    const auto exportFailure = failure(store->transferPayload({account(1).id}));
     EXPECT_EQ(exportFailure, GetParam().exportBusy ? std::optional(Kind::busy) : std::nullopt);
     if (GetParam().exportBusy) {
         EXPECT_TRUE(secrets.calls.isEmpty());
@@ -169,7 +167,7 @@ TEST_P(TransferGuards, RefuseWithBusyAndTouchNothing)
     secrets.calls.clear();
     const TransferPayload incoming =
         TransferPayload::make({entry(Provider::claude, claudeIdentity(u"user-1"_s), claudeSession())}, clock.now());
-    const auto mergeFailure = failure([&] { store->mergeTransfer(incoming); });
+    const auto mergeFailure = failure(store->mergeTransfer(incoming));
     EXPECT_EQ(mergeFailure, GetParam().mergeBusy ? std::optional(Kind::busy) : std::nullopt);
     if (GetParam().mergeBusy) {
         EXPECT_EQ(store->accounts(), accounts);
@@ -228,7 +226,7 @@ TEST_P(ExportEntry, CarriesTheCredentialInItsExportForm)
         };
     // Local::unreadable: no local login is scripted, so reading it fails.
 
-    const TransferPayload payload = store->transferPayload({listed.id});
+    const TransferPayload payload = finish(store->transferPayload({listed.id}));
     ASSERT_EQ(payload.entries.size(), 1);
     EXPECT_EQ(payload.entries[0].account, listed);
     EXPECT_EQ(json(payload.entries[0].credential), json(c.expected));
@@ -255,7 +253,7 @@ TEST_F(StoreTransfer, ExportTakesTheSelectedAccountsInListOrder)
 {
     auto store = transferring(3);
     const QUuid unknown = QUuid::createUuid();
-    const TransferPayload payload = store->transferPayload({account(3).id, unknown, account(1).id});
+    const TransferPayload payload = finish(store->transferPayload({account(3).id, unknown, account(1).id}));
     QList<Account> taken;
     for (const TransferEntry &e : payload.entries)
         taken.append(e.account);
@@ -264,8 +262,8 @@ TEST_F(StoreTransfer, ExportTakesTheSelectedAccountsInListOrder)
     EXPECT_EQ(payload.version, 1);
     EXPECT_EQ(payload.createdAt, clock.now());
 
-    EXPECT_EQ(failure([&] { store->transferPayload({unknown}); }), Kind::invalidAccounts);
-    EXPECT_EQ(failure([&] { store->transferPayload({}); }), Kind::invalidAccounts);
+    EXPECT_EQ(failure(store->transferPayload({unknown})), Kind::invalidAccounts);
+    EXPECT_EQ(failure(store->transferPayload({})), Kind::invalidAccounts);
     EXPECT_EQ(store->accounts().size(), 3);
     for (const auto &call : secrets.calls)
         EXPECT_EQ(call.first, Operation::read);
@@ -282,7 +280,7 @@ TEST_F(StoreTransfer, NothingNewMeansNothingReadOrWritten)
     TransferEntry first = entry(Provider::codex, u"identity-1"_s, exported(u"identity-1"_s, 1900000000));
     TransferEntry second = entry(Provider::claude, u"identity-2"_s, std::nullopt);
 
-    const TransferMergePlan plan = store->mergeTransfer(TransferPayload::make({first, second, first}, clock.now()));
+    const TransferMergePlan plan = finish(store->mergeTransfer(TransferPayload::make({first, second, first}, clock.now())));
     EXPECT_TRUE(plan.additions().isEmpty());
     EXPECT_EQ(plan.skipped(), 3);
     EXPECT_EQ(readAll(accountsPath()), "edited elsewhere");
@@ -298,7 +296,7 @@ TEST_F(StoreTransfer, TheFirstMergeCreatesAPrivateAccountFileWithoutBackup)
     const TransferEntry codex = entry(Provider::codex, u"new-1"_s, exported(u"new-1"_s, 1900000000));
     const TransferEntry bare = entry(Provider::claude, u"new-2:org"_s, std::nullopt);
 
-    const TransferMergePlan plan = store->mergeTransfer(TransferPayload::make({codex, bare}, clock.now()));
+    const TransferMergePlan plan = finish(store->mergeTransfer(TransferPayload::make({codex, bare}, clock.now())));
     ASSERT_EQ(store->accounts().size(), 2);
     EXPECT_EQ(store->accounts(), plan.merged());
     EXPECT_EQ(plan.needsLogin(), 1);
@@ -331,7 +329,7 @@ TEST_P(ChangedFile, StopsTheMergeBeforeAnythingIsWritten)
 
     const TransferPayload incoming = TransferPayload::make(
         {entry(Provider::codex, u"new-1"_s, exported(u"new-1"_s, 1900000000))}, clock.now());
-    EXPECT_EQ(failure([&] { store->mergeTransfer(incoming); }), Kind::changed);
+    EXPECT_EQ(failure(store->mergeTransfer(incoming)), Kind::changed);
     EXPECT_EQ(store->accounts(), accounts);
     EXPECT_TRUE(secrets.calls.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(backupFolder()));
@@ -409,7 +407,7 @@ TEST_P(Rollback, LeavesTheKeyringAndTheFileAsTheyWere)
          entry(Provider::claude, claudeIdentity(u"user-2"_s), claudeSession()),
          entry(Provider::codex, u"new-3"_s, exported(u"new-3"_s, 1900000000))},
         clock.now());
-    EXPECT_EQ(failure([&] { store->mergeTransfer(incoming); }), c.expected);
+    EXPECT_EQ(failure(store->mergeTransfer(incoming)), c.expected);
     EXPECT_EQ(keyringCalls(), c.calls);
     EXPECT_TRUE(secrets.items.isEmpty());
     EXPECT_EQ(store->accounts(), accounts);
@@ -445,7 +443,7 @@ TEST_F(StoreTransfer, ASuccessfulMergeAppendsInPayloadOrderAfterABackup)
     const TransferEntry duplicate = entry(Provider::claude, u"identity-2"_s, std::nullopt);
     const TransferEntry claude = entry(Provider::claude, claudeIdentity(u"user-2"_s, orgB), claudeSession(orgB));
 
-    const TransferMergePlan plan = store->mergeTransfer(TransferPayload::make({codex, duplicate, claude}, clock.now()));
+    const TransferMergePlan plan = finish(store->mergeTransfer(TransferPayload::make({codex, duplicate, claude}, clock.now())));
     EXPECT_EQ(plan.skipped(), 1);
     EXPECT_EQ(names(store->accounts()),
               (QStringList{u"identity-1"_s, u"identity-2"_s, u"identity-3"_s, u"new-1"_s,
@@ -491,10 +489,10 @@ protected:
     void TearDown() override
     {
         for (const QUuid &id : std::as_const(added))
-            keyring.remove(key(id));
+            runTask(keyring.remove(key(id)));
     }
 
-    SecretServiceBackend keyring;
+    SecretServiceBackend keyring{QDBusConnection::sessionBus()};
     QList<QUuid> added;
 };
 
@@ -511,13 +509,13 @@ TEST_F(KeyringTransfer, MergesIntoTheDesktopKeyring)
     const TransferEntry codex = entry(Provider::codex, u"new-1"_s, exported(u"new-1"_s, 1900000000));
     const TransferEntry claude = entry(Provider::claude, claudeIdentity(u"user-2"_s), claudeSession());
 
-    const TransferMergePlan plan = store.mergeTransfer(TransferPayload::make({codex, claude}, clock.now()));
+    const TransferMergePlan plan = finish(store.mergeTransfer(TransferPayload::make({codex, claude}, clock.now())));
     for (const TransferEntry &addition : plan.additions())
         added.append(addition.account.id);
     ASSERT_EQ(added.size(), 2);
     const Vault vault(keyring);
-    EXPECT_EQ(vault.load(added[0]).write(), codex.credential->write());
-    EXPECT_EQ(vault.load(added[1]).write(), claude.credential->write());
+    EXPECT_EQ(finish(vault.load(added[0])).write(), codex.credential->write());
+    EXPECT_EQ(finish(vault.load(added[1])).write(), claude.credential->write());
     EXPECT_EQ(names(store.accounts()), (QStringList{u"identity-1"_s, u"new-1"_s, claudeIdentity(u"user-2"_s)}));
     EXPECT_EQ(Account::readList(readAll(accountsPath())), store.accounts());
     EXPECT_EQ(backups().size(), 1);

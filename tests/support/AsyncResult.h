@@ -51,4 +51,30 @@ AsyncResult<T> runTask(QCoro::Task<T> task)
     return QCoro::waitFor(detail::capture(std::move(task)));
 }
 
+// The same for a task without a value: its result holds true once it ran to its end.
+inline AsyncResult<bool> runTask(QCoro::Task<void> task)
+{
+    return runTask([](QCoro::Task<void> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    }(std::move(task)));
+}
+
+// Runs `task` to its end and gives its value; what it threw is thrown again here.
+template<typename T>
+T finish(QCoro::Task<T> task)
+{
+    AsyncResult<T> result = runTask(std::move(task));
+    if (result.error)
+        std::rethrow_exception(result.error);
+    return std::move(*result.value);
+}
+
+inline void finish(QCoro::Task<void> task)
+{
+    const AsyncResult<bool> result = runTask(std::move(task));
+    if (result.error)
+        std::rethrow_exception(result.error);
+}
+
 } // namespace nuvora::test

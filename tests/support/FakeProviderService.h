@@ -2,29 +2,13 @@
 
 #include "core/NuvoraError.h"
 #include "services/ProviderService.h"
+#include "support/Gate.h"
 
-#include <QCoroSignal>
-#include <QObject>
 #include <QStringList>
 
 #include <functional>
 
 namespace nuvora::test {
-
-// Lets a test hold asynchronous answers back and release them later, to act while a
-// request is in flight.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool closed = false;
-    void open()
-    {
-        closed = false;
-        Q_EMIT opened();
-    }
-Q_SIGNALS:
-    void opened();
-};
 
 // A provider with scripted answers. Every call is recorded by name; an operation
 // without a script fails with invalidData. While `gate.closed` is true the
@@ -89,11 +73,7 @@ public:
     }
 
 private:
-    QCoro::Task<void> waitForGate()
-    {
-        if (gate.closed)
-            co_await qCoro(&gate, &Gate::opened);
-    }
+    QCoro::Task<void> waitForGate() { return gate.pass(); }
 
     template<typename F>
     static const F &script(const F &f)

@@ -10,54 +10,55 @@ void MemorySecretBackend::failAll(Operation operation, std::optional<Outcome> ou
         m_failures.remove(operation);
 }
 
-std::optional<SecretBackend::Outcome> MemorySecretBackend::forced(Operation operation, const QString &account)
+QCoro::Task<std::optional<SecretBackend::Outcome>> MemorySecretBackend::forced(Operation operation, QString account)
 {
     calls.append({operation, account});
+    co_await gate.pass();
     if (intercept) {
         if (const std::optional<Outcome> outcome = intercept(operation, account))
-            return outcome;
+            co_return outcome;
     }
     if (const auto it = m_failures.constFind(operation); it != m_failures.cend())
-        return *it;
-    return std::nullopt;
+        co_return *it;
+    co_return std::nullopt;
 }
 
-SecretBackend::ReadResult MemorySecretBackend::read(const QString &account)
+QCoro::Task<SecretBackend::ReadResult> MemorySecretBackend::read(QString account)
 {
-    if (const std::optional<Outcome> outcome = forced(Operation::read, account))
-        return {*outcome, {}};
+    if (const std::optional<Outcome> outcome = co_await forced(Operation::read, account))
+        co_return ReadResult{*outcome, {}};
     const auto it = items.constFind(account);
     if (it == items.cend())
-        return {Outcome::notFound, {}};
-    return {Outcome::success, *it};
+        co_return ReadResult{Outcome::notFound, {}};
+    co_return ReadResult{Outcome::success, *it};
 }
 
-SecretBackend::Outcome MemorySecretBackend::update(const QString &account, const QByteArray &data)
+QCoro::Task<SecretBackend::Outcome> MemorySecretBackend::update(QString account, QByteArray data)
 {
-    if (const std::optional<Outcome> outcome = forced(Operation::update, account))
-        return *outcome;
+    if (const std::optional<Outcome> outcome = co_await forced(Operation::update, account))
+        co_return *outcome;
     const auto it = items.find(account);
     if (it == items.end())
-        return Outcome::notFound;
+        co_return Outcome::notFound;
     *it = data;
-    return Outcome::success;
+    co_return Outcome::success;
 }
 
-SecretBackend::Outcome MemorySecretBackend::add(const QString &account, const QByteArray &data)
+QCoro::Task<SecretBackend::Outcome> MemorySecretBackend::add(QString account, QByteArray data)
 {
-    if (const std::optional<Outcome> outcome = forced(Operation::add, account))
-        return *outcome;
+    if (const std::optional<Outcome> outcome = co_await forced(Operation::add, account))
+        co_return *outcome;
     if (items.contains(account))
-        return Outcome::failure;
+        co_return Outcome::failure;
     items.insert(account, data);
-    return Outcome::success;
+    co_return Outcome::success;
 }
 
-SecretBackend::Outcome MemorySecretBackend::remove(const QString &account)
+QCoro::Task<SecretBackend::Outcome> MemorySecretBackend::remove(QString account)
 {
-    if (const std::optional<Outcome> outcome = forced(Operation::remove, account))
-        return *outcome;
-    return items.remove(account) > 0 ? Outcome::success : Outcome::notFound;
+    if (const std::optional<Outcome> outcome = co_await forced(Operation::remove, account))
+        co_return *outcome;
+    co_return items.remove(account) > 0 ? Outcome::success : Outcome::notFound;
 }
 
 } // namespace nuvora::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/SecretBackend.h"
+#include "support/Gate.h"
 
 #include <QHash>
 #include <QList>
@@ -12,29 +13,32 @@
 namespace nuvora::test {
 
 // A keyring in memory with the Secret Service's outcomes; every call is logged and
-// any call can be made to fail.
+// any call can be made to fail. It answers at once, unless `gate` is closed: then
+// every call waits for gate.open() before it acts.
 class MemorySecretBackend final : public SecretBackend {
 public:
     enum class Operation { read, update, add, remove };
 
     // Account text (the upper-case identifier) to the item's data.
     QHash<QString, QByteArray> items;
-    // Every call in order, with its account.
+    // Every call in order, with its account, as it is made.
     QList<std::pair<Operation, QString>> calls;
-    // Asked before each call; an outcome it returns replaces the call, which then
+    // Asked before each call acts; an outcome it returns replaces the call, which then
     // changes nothing.
     std::function<std::optional<Outcome>(Operation, const QString &account)> intercept;
+    Gate gate;
 
     // Every later call of `operation` fails with `outcome` (none: works again).
     void failAll(Operation operation, std::optional<Outcome> outcome = Outcome::failure);
 
-    ReadResult read(const QString &account) override;
-    Outcome update(const QString &account, const QByteArray &data) override;
-    Outcome add(const QString &account, const QByteArray &data) override;
-    Outcome remove(const QString &account) override;
+    QCoro::Task<ReadResult> read(QString account) override;
+    QCoro::Task<Outcome> update(QString account, QByteArray data) override;
+    QCoro::Task<Outcome> add(QString account, QByteArray data) override;
+    QCoro::Task<Outcome> remove(QString account) override;
 
 private:
-    std::optional<Outcome> forced(Operation operation, const QString &account);
+    // Logs the call, waits at the gate, then gives the outcome that replaces it, if any.
+    QCoro::Task<std::optional<Outcome>> forced(Operation operation, QString account);
 
     QHash<Operation, Outcome> m_failures;
 };

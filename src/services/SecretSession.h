@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/SecretBytes.h"
+#include "services/SecretServiceTypes.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDBusObjectPath>
+
+#include <memory>
+#include <optional>
+
+struct bignum_st;
+
+namespace nuvora {
+
+// How secrets travel between the Secret Service and this process, agreed on when a
+// session opens. The encrypted kind agrees on an AES-128 key through Diffie-Hellman
+// over the 1024-bit MODP group of RFC 2409 and HKDF-SHA256, and seals each secret
+// with AES-128-CBC under a fresh IV; the plain kind, for a service that offers
+// nothing else, carries secrets as they are over the user's own bus.
+class SecretSession {
+public:
+    static constexpr char encryptedAlgorithm[] = "dh-ietf1024-sha256-aes128-cbc-pkcs7";
+    static constexpr char plainAlgorithm[] = "plain";
+
+    // One side's half of the key agreement: its public key goes into OpenSession, and
+    // the other side's answer makes the session.
+    class Offer {
+    public:
+        // None when the random source or the cipher library fails.
+        static std::optional<Offer> make();
+        ~Offer();
+        Offer(Offer &&) noexcept;
+        Offer &operator=(Offer &&) noexcept;
+
+        // Big-endian, without leading zeros.
+        const QByteArray &publicKey() const { return m_publicKey; }
+        // The session at `path` whose other side answered with `peerPublicKey`; none
+        // when that key is not a proper member of the group.
+        std::optional<SecretSession> accept(const QDBusObjectPath &path, QByteArrayView peerPublicKey) const;
+
+    private:
+        Offer() = default;
+        struct BignumFree {
+            void operator()(bignum_st *number) const;
+        };
+        std::unique_ptr<bignum_st, BignumFree> m_private;
+        QByteArray m_publicKey;
+    };
+
+    static SecretSession plain(const QDBusObjectPath &path);
+
+    const QDBusObjectPath &path() const { return m_path; }
+    bool isEncrypted() const { return bool(m_key); }
+
+    // The value as the service takes it; none when the cipher library fails.
+    std::optional<SecretServiceTypes::Secret> seal(QByteArrayView value, const QString &contentType) const;
+    // The value of a secret sealed for this session; none when it does not open.
+    std::optional<QByteArray> open(const SecretServiceTypes::Secret &secret) const;
+
+private:
+    SecretSession(QDBusObjectPath path, std::shared_ptr<const SecretBytes> key);
+
+    QDBusObjectPath m_path;
+    // Shared by the copies that requests in flight hold; wiped with the last one.
+    std::shared_ptr<const SecretBytes> m_key;
+};
+
+} // namespace nuvora

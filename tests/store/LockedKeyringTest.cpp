@@ -1,0 +1,66 @@
+// A locked keyring's unlock prompt, as the store's requests meet it.
+#include "KeyringStoreFixture.h"
+
+#include "support/AsyncResult.h"
+
+using namespace nuvora;
+using namespace nuvora::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+using LockedKeyring = KeyringStoreFixture;
+
+// While one unlock prompt is open, every other request waits for its answer: one
+// prompt for all, and a dismissal fails them all as a keyring out of reach, never as
+// signed out.
+TEST_F(LockedKeyring, OneDismissedPromptFailsEveryWaitingRefreshAsAKeyringOutOfReach)
+{
+    service.setLocked(true);
+    service.setPromptAnswer(FakeSecretService::PromptAnswer::hold);
+    makeKeyringStore();
+
+    for (const Account &listed : store->accounts())
+        store->refresh(listed.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.calls(u"SearchItems"_s) == accountCount; }, patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.promptsShown() == 1; }, patience));
+    EXPECT_EQ(store->refreshing().size(), accountCount);
+
+    service.answerHeldPrompts(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->refreshing().isEmpty(); }, patience));
+    EXPECT_EQ(service.promptsShown(), 1);
+    EXPECT_EQ(withText(keyringText), accountCount);
+    EXPECT_TRUE(noneNeedsSignIn());
+    for (const Account &listed : store->accounts()) {
+        EXPECT_EQ(listed.failureCount, 1);
+        EXPECT_EQ(listed.nextAttemptAt, clock.now() + 60); // the back-off of any passing failure
+    }
+}
+
+// A run refreshes the accounts one after another: after a dismissal the rest of the
+// run asks no more, and a later run asks once again.
+TEST_F(LockedKeyring, ARefreshRunAsksOnceAndALaterRunOnceAgain)
+{
+    constexpr auto pause = 3s;
+    service.setLocked(true);
+    service.setPromptAnswer(FakeSecretService::PromptAnswer::dismiss);
+    makeKeyringStore(pause);
+
+    finish(store->refreshAll());
+    EXPECT_EQ(service.promptsShown(), 1);
+    EXPECT_EQ(withText(keyringText), accountCount);
+    EXPECT_TRUE(noneNeedsSignIn());
+
+    // The back-off and the pause after the dismissal (which came before the run
+    // ended) pass; this time the user unlocks the keyring.
+    clock.advance(60);
+    QTest::qWait(int(std::chrono::milliseconds(pause).count()) + 100);
+    service.setPromptAnswer(FakeSecretService::PromptAnswer::accept);
+    finish(store->refreshAll());
+    EXPECT_EQ(service.promptsShown(), 2);
+    EXPECT_FALSE(service.isLocked());
+    EXPECT_EQ(refreshed(), accountCount);
+}
+
+} // namespace
