@@ -234,6 +234,10 @@ MenuPanel::MenuPanel(Store *store, std::function<void()> openSettings, std::opti
         connect(store, &Store::refreshingChanged, this, &MenuPanel::followStatus);
         connect(store, &Store::settingsChanged, this, &MenuPanel::followStatus);
         connect(store, &Store::storageErrorChanged, this, &MenuPanel::followStorageError);
+        // What the store publishes while the sections enter shows at once.
+        connect(store, &Store::accountsChanged, this, &MenuPanel::refreshEntrances);
+        connect(store, &Store::refreshingChanged, this, &MenuPanel::refreshEntrances);
+        connect(store, &Store::settingsChanged, this, &MenuPanel::refreshEntrances);
     }
     followStorageError();
     followAccounts();
@@ -485,6 +489,13 @@ void MenuPanel::followHeight()
         m_column->setStretchFactor(m_emptyHolder, 0);
     }
     updateGeometry();
+}
+
+void MenuPanel::refreshEntrances()
+{
+    const QList<NuvoraPanelEntry *> entries = findChildren<NuvoraPanelEntry *>();
+    for (NuvoraPanelEntry *entry : entries)
+        entry->refresh();
 }
 
 void MenuPanel::prepareLogin()
