@@ -205,6 +205,9 @@ MenuPanel::MenuPanel(Store *store, std::function<void()> openSettings, std::opti
     m_cardColumn->setSpacing(cardSpacing);
     m_cardColumn->addStretch(1);
     m_list->setContent(m_listContent);
+    // The list spans the panel: its content is measured at the panel's width before
+    // the panel first shows, so that it shows at its own height from the start.
+    m_list->contentHeight()->setLayoutWidth(panelWidth);
     connect(m_list->contentHeight(), &NuvoraMenuContentHeight::changed, this, [this](qreal height) {
         m_measuredContentHeight = height;
         followHeight();
@@ -441,6 +444,7 @@ void MenuPanel::reconcile()
 void MenuPanel::followAccounts()
 {
     reconcile();
+    m_list->contentHeight()->measure();
     if (m_store)
         m_summary->setText(m_store->summary());
     followStatus();

@@ -5,6 +5,8 @@
 #include "shell/NuvoraPanelResizeView.h"
 #include "shell/ShellViews.h"
 
+#include <QEvent>
+
 #include <cmath>
 
 namespace nuvora {
@@ -54,6 +56,14 @@ void NuvoraResizableMenuPanel::resizeEvent(QResizeEvent *)
 void NuvoraResizableMenuPanel::showEvent(QShowEvent *)
 {
     panel();
+}
+
+bool NuvoraResizableMenuPanel::event(QEvent *event)
+{
+    // The panel's own height changed (its list grew while open): the popover follows.
+    if (event->type() == QEvent::LayoutRequest && !m_sizing.height())
+        updateGeometry();
+    return QWidget::event(event);
 }
 
 void NuvoraResizableMenuPanel::sizingChanged()
