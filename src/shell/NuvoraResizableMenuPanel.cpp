@@ -20,6 +20,8 @@ NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanel
     , m_openSettings(std::move(actions.openSettings))
 {
     KitContext::installRoot(this, &store, look);
+    // The panel's width, whatever the popover does with it before it first opens.
+    setFixedWidth(int(NuvoraMenuPanelSizing::panelWidth));
     m_edge = new NuvoraPanelResizeView(this);
     m_edge->setActions(std::move(actions.currentHeight), std::move(actions.resize), std::move(actions.didResize));
     connect(&sizing, &NuvoraMenuPanelSizing::heightChanged, this, &NuvoraResizableMenuPanel::sizingChanged);
