@@ -6,6 +6,7 @@
 #include "shell/ShellViews.h"
 
 #include <QEvent>
+#include <QTimer>
 
 #include <cmath>
 
@@ -28,6 +29,10 @@ NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanel
     if (sizing.height())
         resize(sizeHint());
     layOut();
+    QTimer::singleShot(preparationDelay, this, [this] {
+        if (!m_panel)
+            m_views.preparePanel();
+    });
 }
 
 QWidget *NuvoraResizableMenuPanel::panel()
