@@ -14,24 +14,17 @@
 // --busy=2 the programs meet a loaded two-core machine. "--scale=N" runs both programs
 // at N device pixels per point (QT_SCALE_FACTOR), as on a high-density screen.
 
+#include "support/BenchDesktop.h"
 #include "support/ScreenFrames.h"
-#include "support/tray/TrayDesktop.h"
-#include "support/tray/X11Windows.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -49,53 +42,10 @@ constexpr auto settleAfterLaunch = 1000ms;
 constexpr auto entranceWindow = 500ms;
 constexpr auto frameWait = 5000ms;
 
-QString scale; // QT_SCALE_FACTOR of the programs, when given
-
-struct Desktop {
-    TrayDesktop tray;
-    QTemporaryDir user;
-    std::unique_ptr<X11Windows> windows;
+struct Desktop : BenchDesktop {
     std::unique_ptr<ScreenFrames> frames;
-
-    // A user of its own, so that nothing of the person running this is read.
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment;
-        for (const QString &folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s})
-            environment.insert(u"XDG_"_s + folder.toUpper() + u"_HOME"_s, user.filePath(folder));
-        environment.insert(u"HOME"_s, user.filePath(u"home"_s));
-        environment.insert(u"XDG_RUNTIME_DIR"_s, user.filePath(u"runtime"_s));
-        if (!scale.isEmpty())
-            environment.insert(u"QT_SCALE_FACTOR"_s, scale);
-        return environment;
-    }
 };
 Desktop *desktop = nullptr;
-
-void wait(std::chrono::milliseconds time)
-{
-    QEventLoop loop;
-    QTimer::singleShot(time, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds time = 10s)
-{
-    const QDeadlineTimer deadline(time);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void stop(QProcess *process)
-{
-    process->terminate();
-    if (!process->waitForFinished(10'000))
-        process->kill();
-}
 
 struct Program {
     QString path;
@@ -130,7 +80,7 @@ std::optional<Opening> open(const TrayItem &item, const QString &popupTitle)
     if (!waitUntil([&] { return !desktop->frames->frames(popup).isEmpty(); }, frameWait))
         return std::nullopt;
     const ScreenFrames::Clock::time_point first = desktop->frames->frames(popup).first();
-    wait(std::chrono::duration_cast<std::chrono::milliseconds>(entranceWindow) + 100ms);
+    wait(entranceWindow + 100ms);
     const QList<ScreenFrames::Clock::time_point> frames = desktop->frames->frames(popup);
     const auto during = std::count_if(frames.begin(), frames.end(), [&](auto at) { return at - first < entranceWindow; });
     return Opening{std::chrono::duration<double, std::milli>(first - activated).count(),
@@ -189,10 +139,9 @@ void print(const char *what, double measured, double floor, const char *unit, co
                 floor > 0 ? measured / floor : 0.0, target);
 }
 
-} // namespace
-
 // Spins until the run ends, as another busy program on the machine would.
-struct Load {
+class Load {
+public:
     explicit Load(int threads)
     {
         for (int thread = 0; thread < threads; ++thread)
@@ -208,6 +157,8 @@ struct Load {
         for (std::thread &thread : m_threads)
             thread.join();
     }
+
+private:
     std::atomic_bool m_stop{false};
     std::vector<std::thread> m_threads;
 };
@@ -228,22 +179,22 @@ QByteArray takeOption(std::vector<char *> &args, const QByteArray &name)
     return value;
 }
 
+} // namespace
+
 int main(int argc, char **argv)
 {
     std::vector<char *> args(argv, argv + argc);
     const Load load(takeOption(args, "--busy").toInt());
-    scale = QString::fromLatin1(takeOption(args, "--scale"));
     QCoreApplication core(argc, argv);
     Desktop shared;
     desktop = &shared;
-    for (const QString &folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s, u"runtime"_s})
-        QDir().mkpath(shared.user.filePath(folder));
-    QFile::setPermissions(shared.user.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!TrayDesktop::missingPrograms().isEmpty() || !shared.tray.start()) {
+    const QByteArray scale = takeOption(args, "--scale");
+    if (!scale.isEmpty())
+        shared.extra.insert(u"QT_SCALE_FACTOR"_s, QString::fromLatin1(scale));
+    if (!shared.start()) {
         std::fprintf(stderr, "no private desktop (Xvfb, dbus-daemon, status-notifier-watcher)\n");
         return 1;
     }
-    shared.windows = std::make_unique<X11Windows>(shared.tray.display());
     shared.frames = std::make_unique<ScreenFrames>(shared.tray.display());
     if (!shared.frames->isListening()) {
         std::fprintf(stderr, "the X server does not report damage\n");

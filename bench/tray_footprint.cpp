@@ -8,18 +8,13 @@
 //                   over 30 s after start-up, with the popup never opened
 // Each line at the end is a ratio against the reference, or both counts.
 
+#include "support/BenchDesktop.h"
 #include "support/MedianRatios.h"
-#include "support/tray/TrayDesktop.h"
-#include "support/tray/X11Windows.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -27,8 +22,10 @@
 #include <cstdio>
 #include <memory>
 
+using namespace nuvora::bench;
 using namespace nuvora::test;
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -38,52 +35,11 @@ const QString popupTitle = u"Nuvora"_s;
 const QString referencePopupTitle = u"Reference popup"_s;
 constexpr int idleSeconds = 30;
 
-struct Desktop {
-    TrayDesktop tray;
-    QTemporaryDir user;
-    std::unique_ptr<X11Windows> windows;
-
-    // A user of its own, so that nothing of the person running this is read.
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment;
-        for (const QString &folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s})
-            environment.insert(u"XDG_"_s + folder.toUpper() + u"_HOME"_s, user.filePath(folder));
-        environment.insert(u"HOME"_s, user.filePath(u"home"_s));
-        environment.insert(u"XDG_RUNTIME_DIR"_s, user.filePath(u"runtime"_s));
-        return environment;
-    }
-};
-Desktop *desktop = nullptr;
-
-void wait(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10'000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+BenchDesktop *desktop = nullptr;
 
 QStringList programArguments(const QString &program, const QStringList &extra = {})
 {
     return program == application ? QStringList{u"--qa-demo"_s} + extra : extra;
-}
-
-void stop(QProcess *process)
-{
-    process->terminate();
-    if (!process->waitForFinished(10'000))
-        process->kill();
 }
 
 // --- start-up ---------------------------------------------------------------------
@@ -155,7 +111,7 @@ void popupLatency(benchmark::State &state, PopupProgram *popup)
             return;
         }
         // The screen under the popup settles before the next opening.
-        waitUntil([&] { return false; }, 50);
+        waitUntil([&] { return false; }, 50ms);
     }
 }
 
@@ -204,10 +160,10 @@ Idle measureIdle()
     QProcess *bare = desktop->tray.launch(reference, {}, desktop->environment());
     if (!desktop->tray.waitForItem(*app) || !desktop->tray.waitForItem(*bare))
         return idle;
-    wait(1000); // start-up's last events
+    wait(1s); // start-up's last events
     const qint64 appBefore = contextSwitches(app->processId());
     const qint64 bareBefore = contextSwitches(bare->processId());
-    wait(idleSeconds * 1000);
+    wait(std::chrono::seconds(idleSeconds));
     idle.applicationWakeUps = contextSwitches(app->processId()) - appBefore;
     idle.referenceWakeUps = contextSwitches(bare->processId()) - bareBefore;
     idle.applicationKiB = residentKiB(app->processId());
@@ -222,16 +178,12 @@ Idle measureIdle()
 int main(int argc, char **argv)
 {
     QCoreApplication core(argc, argv);
-    Desktop shared;
+    BenchDesktop shared;
     desktop = &shared;
-    for (const QString &folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s, u"runtime"_s})
-        QDir().mkpath(shared.user.filePath(folder));
-    QFile::setPermissions(shared.user.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!TrayDesktop::missingPrograms().isEmpty() || !shared.tray.start()) {
+    if (!shared.start()) {
         std::fprintf(stderr, "no private desktop (Xvfb, dbus-daemon, status-notifier-watcher)\n");
         return 1;
     }
-    shared.windows = std::make_unique<X11Windows>(shared.tray.display());
 
     if (!prepare(applicationPopup, application, popupTitle)) {
         std::fprintf(stderr, "the application's popup did not open\n");
