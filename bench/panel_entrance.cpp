@@ -68,12 +68,17 @@ struct Figures {
 Figures applicationFigures;
 Figures referenceFigures;
 
+// Where the panel is clicked: the icon of a tray along the top of the screen. The
+// pointer rests there, above the popup that opens below it, as after a real click.
+constexpr QPoint icon(640, 12);
+
 // Activates `item` and waits for its popup to be drawn and its entrance to pass.
 std::optional<Opening> open(const TrayItem &item, const QString &popupTitle)
 {
+    desktop->windows->movePointer(icon);
     desktop->frames->clear();
     const ScreenFrames::Clock::time_point activated = ScreenFrames::Clock::now();
-    desktop->tray.activate(item, 640, 12);
+    desktop->tray.activate(item, icon.x(), icon.y());
     if (!waitUntil([&] { return desktop->windows->shown(popupTitle).has_value(); }, frameWait))
         return std::nullopt;
     const QRect popup = desktop->windows->shown(popupTitle)->geometry;
@@ -89,7 +94,7 @@ std::optional<Opening> open(const TrayItem &item, const QString &popupTitle)
 
 bool close(const TrayItem &item, const QString &popupTitle)
 {
-    desktop->tray.activate(item, 640, 12);
+    desktop->tray.activate(item, icon.x(), icon.y());
     return waitUntil([&] { return !desktop->windows->shown(popupTitle).has_value(); });
 }
 

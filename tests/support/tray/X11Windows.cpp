@@ -105,6 +105,14 @@ QByteArray X11Windows::screenPixels(const QRect &area) const
                       xcb_get_image_data_length(image.reply));
 }
 
+void X11Windows::movePointer(QPoint point) const
+{
+    if (!m_connection)
+        return;
+    xcb_warp_pointer(m_connection, XCB_NONE, m_root, 0, 0, 0, 0, int16_t(point.x()), int16_t(point.y()));
+    xcb_flush(m_connection);
+}
+
 std::optional<X11Window> X11Windows::shown(const QString &title) const
 {
     for (const X11Window &window : topLevel()) {
