@@ -6,10 +6,19 @@
 //                   median of 20; the reference shows a plain widget of the same size
 //   idle            resident memory and wake-ups (context switches of every thread)
 //                   over 30 s after start-up, with the popup never opened
+//   Claude sign-in  the resident memory of the application and every process it
+//                   started, before a Claude sign-in and 10 s after its window closed;
+//                   the sign-in starts from the settings window's button over the
+//                   accessibility bus and shows a stand-in login page (resident rather
+//                   than proportional memory: a process's share of the libraries it
+//                   shares changes with whatever else runs on the machine)
 // Each line at the end is a ratio against the reference, or both counts.
 
 #include "support/BenchDesktop.h"
 #include "support/MedianRatios.h"
+#include "support/ProcessTree.h"
+#include "support/tray/AccessibilityBus.h"
+#include "support/tray/ClaudePageStandIn.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -173,6 +182,75 @@ Idle measureIdle()
     return idle;
 }
 
+// --- Claude sign-in -----------------------------------------------------------------
+
+struct Footprint {
+    qint64 kib = 0; // resident, all processes together
+    int processes = 0;
+};
+
+Footprint footprint(qint64 pid)
+{
+    Footprint total{residentKiB(pid), 1};
+    for (const qint64 process : ProcessTree::descendants(pid)) {
+        total.kib += residentKiB(process);
+        ++total.processes;
+    }
+    return total;
+}
+
+struct SignIn {
+    Footprint before;
+    Footprint after;
+    QString failure;
+};
+
+SignIn measureSignIn()
+{
+    constexpr auto settle = 5s;
+    constexpr auto after = 10s;
+    SignIn signIn;
+    ClaudePageStandIn pages;
+    AccessibilityBus accessibility(desktop->tray);
+    if (!accessibility.start() || !pages.trustIn(desktop->user.filePath(u"home"_s))) {
+        signIn.failure = u"no accessibility bus or NSS database"_s;
+        return signIn;
+    }
+    QProcessEnvironment environment = desktop->environment();
+    for (const QProcessEnvironment &more : {AccessibilityBus::programEnvironment(), pages.environment()}) {
+        for (const QString &name : more.keys())
+            environment.insert(name, more.value(name));
+    }
+    // A user without accounts: the settings window opens at launch.
+    QProcess *app = desktop->tray.launch(application, {}, environment);
+    const auto button = accessibility.waitFor([](const AccessibleNode &node) {
+        return node.role == AccessibilityBus::rolePushButton && node.name == u"登录 Claude"_s;
+    });
+    if (!button) {
+        signIn.failure = u"no sign-in button"_s;
+        stop(app);
+        return signIn;
+    }
+    wait(settle);
+    signIn.before = footprint(app->processId());
+
+    const QString title = u"连接 Claude · Nuvora"_s;
+    accessibility.press(*button);
+    const bool shown = waitUntil(
+        [&] { return desktop->windows->shown(title) && !pages.server().requests(u"/login"_s).isEmpty(); }, 60s);
+    wait(settle); // the page drawn and the engine settled
+    if (!shown || !desktop->windows->requestClose(desktop->windows->shown(title)->id)
+        || !waitUntil([&] { return ProcessTree::descendants(app->processId()).isEmpty(); }, 60s)) {
+        signIn.failure = u"the sign-in window did not show, or did not close with its processes"_s;
+        stop(app);
+        return signIn;
+    }
+    wait(after);
+    signIn.after = footprint(app->processId());
+    stop(app);
+    return signIn;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -217,6 +295,7 @@ int main(int argc, char **argv)
     stop(referencePopup.process);
 
     const Idle idle = measureIdle();
+    const SignIn signIn = measureSignIn();
     const auto ratio = [&](const char *measured, const char *floor) {
         const double base = reporter.medians[floor];
         return base > 0 ? reporter.medians[measured] / base : 0.0;
@@ -232,5 +311,14 @@ int main(int argc, char **argv)
                 "timer's; the demo store has no timer)\n",
                 idleSeconds, static_cast<long long>(idle.applicationWakeUps),
                 static_cast<long long>(idle.referenceWakeUps));
+    if (!signIn.failure.isEmpty()) {
+        std::printf("Claude sign-in: not measured (%s)\n", qPrintable(signIn.failure));
+        return 1;
+    }
+    std::printf("resident memory of the application and its processes, 10 s after a Claude sign-in: %lld KiB "
+                "(%d processes) / before it %lld KiB (%d processes): %.4f (target <= 1.1)\n",
+                static_cast<long long>(signIn.after.kib), signIn.after.processes,
+                static_cast<long long>(signIn.before.kib), signIn.before.processes,
+                signIn.before.kib > 0 ? double(signIn.after.kib) / double(signIn.before.kib) : 0.0);
     return 0;
 }

@@ -39,12 +39,13 @@ function(nuvora_library name kind)
 endfunction()
 
 # nuvora_module_location(<target> <prefix> <module>): tells <target>'s sources where
-# the MODULE library <module> is found at run time (see services/ModuleLocation):
+# the MODULE library or helper program <module> is found at run time (see
+# services/ModuleLocation):
 # <prefix>_PATH where the build puts it, <prefix>_FILE_NAME, and
 # <prefix>_INSTALL_DIR, the installed module folder relative to the executable's, so
 # that any install prefix works.
 function(nuvora_module_location target prefix module)
-  cmake_path(ABSOLUTE_PATH NUVORA_WEB_MODULE_INSTALL_DIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+  cmake_path(ABSOLUTE_PATH NUVORA_MODULE_INSTALL_DIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
              OUTPUT_VARIABLE installed)
   file(RELATIVE_PATH from_executable ${CMAKE_INSTALL_FULL_BINDIR} ${installed})
   target_compile_definitions(${target} PRIVATE

@@ -1,8 +1,11 @@
 // Writes the application's hicolor icons from the logo geometry at build time, so the
-// icons the desktop shows can never drift from the mark the application paints:
-//   <id>.svg           the logo tile in its colours with the white signal line
-//   <id>-symbolic.svg  the tray mark in one colour, its signal line cut out, for hosts
-//                      that recolour symbolic icons to suit their panel
+// icons the desktop shows can never drift from the mark the application paints, into
+// a folder of icon themes laid out as the installed share/icons:
+//   hicolor/scalable/apps/<id>.svg           the logo tile in its colours with the
+//                                            white signal line
+//   hicolor/symbolic/apps/<id>-symbolic.svg  the tray mark in one colour, its signal
+//                                            line cut out, for hosts that recolour
+//                                            symbolic icons to suit their panel
 #include "core/NuvoraBrand.h"
 #include "nuvora/BuildConfig.h"
 
@@ -138,13 +141,16 @@ bool write(const QString &path, const QByteArray &content)
 int main(int argc, char **argv)
 {
     if (argc != 2) {
-        std::fputs("usage: nuvora_brand_icons <output folder>\n", stderr);
+        std::fputs("usage: nuvora_brand_icons <icon theme folder>\n", stderr);
         return 2;
     }
     const QDir folder(QFile::decodeName(argv[1]));
     const QString id = build::text(build::appId);
-    if (!QDir().mkpath(folder.path()) || !write(folder.filePath(id + u".svg"_s), applicationIcon())
-        || !write(folder.filePath(id + u"-symbolic.svg"_s), symbolicIcon())) {
+    const QString scalable = folder.filePath(u"hicolor/scalable/apps"_s);
+    const QString symbolic = folder.filePath(u"hicolor/symbolic/apps"_s);
+    if (!QDir().mkpath(scalable) || !QDir().mkpath(symbolic)
+        || !write(QDir(scalable).filePath(id + u".svg"_s), applicationIcon())
+        || !write(QDir(symbolic).filePath(id + u"-symbolic.svg"_s), symbolicIcon())) {
         std::fputs("nuvora_brand_icons: cannot write the icons\n", stderr);
         return 1;
     }

@@ -1,9 +1,9 @@
 #include "kit/NuvoraDropdownList.h"
 
+#include "kit/FloatingSurface.h"
 #include "kit/KitContext.h"
 #include "kit/KitFont.h"
 #include "kit/NuvoraDropdownRow.h"
-#include "kit/NuvoraTheme.h"
 #include "kit/SystemColor.h"
 
 #include <QApplication>
@@ -29,8 +29,6 @@ constexpr int screenMargin = 4;
 constexpr qreal titleInset = 10;
 constexpr qreal titleTop = 6;
 constexpr qreal titleBottom = 3;
-// The list's edge against whatever lies under it.
-constexpr qreal edgeOpacity = 0.1;
 
 QFont titleFont() { return KitFont::font(10, KitFont::medium); }
 
@@ -39,14 +37,15 @@ QFont titleFont() { return KitFont::font(10, KitFont::medium); }
 NuvoraDropdownList::NuvoraDropdownList(QWidget *anchor, const QString &title, const QStringList &labels)
     : QWidget(anchor->window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
                                     | Qt::BypassWindowManagerHint),
-      m_anchor(anchor), m_title(title)
+      m_anchor(anchor), m_surface(new FloatingSurface(this, cornerRadius)), m_title(title)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
-    setFixedWidth(listWidth);
+    const QMargins room = m_surface->margins();
+    setFixedWidth(listWidth + room.left() + room.right());
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
+    column->setContentsMargins(room + QMargins(padding, padding, padding, padding));
     column->setSpacing(rowSpacing);
     const QFontMetricsF metrics(titleFont());
     column->addSpacing(int(std::ceil(titleTop + metrics.height() + titleBottom)));
@@ -67,6 +66,8 @@ NuvoraDropdownList::NuvoraDropdownList(QWidget *anchor, const QString &title, co
 }
 
 NuvoraDropdownList::~NuvoraDropdownList() { qApp->removeEventFilter(this); }
+
+QRect NuvoraDropdownList::plate() const { return m_surface->plate(); }
 
 void NuvoraDropdownList::setMarks(int selected, std::optional<int> highlighted)
 {
@@ -94,7 +95,8 @@ void NuvoraDropdownList::place()
     const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
     const QScreen *screen = m_anchor->screen();
     const QRect usable = screen ? screen->availableGeometry() : anchor.adjusted(-4096, -4096, 4096, 4096);
-    move(placement(anchor, size(), usable));
+    const QRect plate = this->plate();
+    move(placement(anchor, plate.size(), usable) - plate.topLeft());
 }
 
 void NuvoraDropdownList::checkActivation()
@@ -111,9 +113,16 @@ bool NuvoraDropdownList::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         // Seen where the press enters the application, at its window.
-        if (!watched->isWindowType() || watched == windowHandle())
+        if (!watched->isWindowType())
             break;
-        const QPointF at = static_cast<QMouseEvent *>(event)->globalPosition();
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (watched == windowHandle()) {
+            // The shadow around the plate is the list's window but not the list.
+            if (!QRectF(plate()).contains(press->position()))
+                Q_EMIT dismissed();
+            break;
+        }
+        const QPointF at = press->globalPosition();
         const bool onAnchor = m_anchor && m_anchor->isVisible()
                               && QRectF(m_anchor->mapToGlobal(QPointF(0, 0)), QSizeF(m_anchor->size())).contains(at);
         // A press on the trigger is its own: its click closes the list.
@@ -145,13 +154,13 @@ void NuvoraDropdownList::paintEvent(QPaintEvent *)
 {
     const ColorScheme scheme = KitContext::colorScheme(this);
     QPainter painter(this);
-    painter.fillRect(rect(), NuvoraTheme::surface(scheme));
-    painter.setPen(QPen(NuvoraTheme::ink(scheme, edgeOpacity), 1));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    m_surface->paint(painter);
 
     const QFont font = titleFont();
     const QFontMetricsF metrics(font);
-    const QRectF title(padding + titleInset, padding + titleTop, listWidth - 2 * (padding + titleInset), metrics.height());
+    const QPointF origin = plate().topLeft();
+    const QRectF title(origin.x() + padding + titleInset, origin.y() + padding + titleTop,
+                       listWidth - 2 * (padding + titleInset), metrics.height());
     painter.setFont(font);
     painter.setPen(SystemColor::secondary(scheme));
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -10,22 +10,26 @@
 
 namespace nuvora {
 
+class FloatingSurface;
 class NuvoraDropdownRow;
 
-// The option list of an open dropdown: a small frameless window of the application,
-// 184 wide, placed under its anchor (the trigger) and following it. On the surface
-// fill, 8 points in from every edge: the title (10 points, secondary) and one row per
-// option, 4 apart.
+// The option list of an open dropdown: a small frameless window of the application
+// drawn as a floating kit surface (continuous corners of 17, concentric with the
+// rows'; a soft shadow where the desktop composites windows), its plate 184 wide,
+// placed under its anchor (the trigger) and following it. On the plate, 8 points in
+// from every edge: the title (10 points, secondary) and one row per option, 4 apart.
 //
 // It never takes keyboard focus (the dropdown's key monitor drives it) and does not
 // grab the pointer, so the window under it keeps its shortcuts. It asks to be
-// dismissed when the user presses anywhere outside it and its anchor, when the
-// application stops being active, when another window becomes active, and when the
-// anchor is hidden.
+// dismissed when the user presses anywhere outside its plate and its anchor (on its
+// shadow too, which is part of its window), when the application stops being
+// active, when another window becomes active, and when the anchor is hidden.
 class NuvoraDropdownList final : public QWidget, public KitAccessible {
     Q_OBJECT
 public:
     static constexpr int listWidth = 184;
+    // The rows' corners (9) and the padding (8) around them.
+    static constexpr qreal cornerRadius = 17;
     // Between the anchor's edge and the list.
     static constexpr int gap = 6;
 
@@ -34,6 +38,10 @@ public:
     ~NuvoraDropdownList() override;
 
     QString title() const { return m_title; }
+    // The drawn list in the window's coordinates: the window less the room for the
+    // shadow.
+    QRect plate() const;
+    const FloatingSurface *surface() const { return m_surface; }
     QList<NuvoraDropdownRow *> rows() const { return m_rows; }
     // Marks the selected row and the keyboard's row.
     void setMarks(int selected, std::optional<int> highlighted);
@@ -42,7 +50,7 @@ public:
     // screen whose usable area is `screen`: centred under the anchor, or above it when
     // it only fits there, and kept 4 points inside the screen.
     static QPoint placement(const QRect &anchor, const QSize &size, const QRect &screen);
-    // Moves the list to its place under the anchor.
+    // Moves the list's plate to its place under the anchor (its shadow reaches past).
     void place();
 
     // A list named by the title.
@@ -63,6 +71,7 @@ private:
     void checkActivation();
 
     QPointer<QWidget> m_anchor;
+    FloatingSurface *m_surface;
     QString m_title;
     QList<NuvoraDropdownRow *> m_rows;
 };

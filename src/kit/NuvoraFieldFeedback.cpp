@@ -4,6 +4,7 @@
 #include "kit/UiBus.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -72,8 +73,14 @@ bool NuvoraFieldFeedback::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::FocusIn:
+        setFocused(true);
+        break;
     case QEvent::FocusOut:
-        setFocused(event->type() == QEvent::FocusIn);
+        setFocused(false);
+        // Left after editing, a long text shows its start again, not where the caret
+        // was; a context menu on the field is part of editing.
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            m_field->home(false);
         break;
     case QEvent::FontChange:
     case QEvent::Move:

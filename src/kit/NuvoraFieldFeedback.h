@@ -11,7 +11,8 @@ namespace nuvora {
 // high, the box an input region (a press in it keeps editing alive), the compact
 // chrome of radius 5 that shows whether the field has keyboard focus, and the field
 // giving up its focus whenever the application asks editing to end (UiBus
-// endEditing), whatever window that names.
+// endEditing), whatever window that names. A field that is not being edited shows
+// the start of its text.
 //
 // The text stands on one baseline whatever it holds (Chinese characters as high as
 // Latin capitals), which the field places itself: keep its vertical alignment.

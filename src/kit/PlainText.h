@@ -12,6 +12,9 @@ namespace nuvora::PlainText {
 // The tooltip markup that shows `text` literally (escaped, line breaks kept); an
 // empty text gives no tooltip.
 QString toolTip(const QString &text);
+// Gives `widget` that tooltip, and `text` itself as its accessible description:
+// screen readers take a widget's description from its tooltip when it has none,
+// and would read the markup.
 void setToolTip(QWidget *widget, const QString &text);
 
 } // namespace nuvora::PlainText

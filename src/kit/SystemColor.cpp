@@ -12,6 +12,15 @@ QColor orange(ColorScheme scheme, qreal opacity)
     return color(scheme, opacity);
 }
 
+QColor red(ColorScheme scheme, qreal opacity)
+{
+    // Deeper than the desktop's usual red in the light scheme and lighter in the dark
+    // one, so that a 12-point label stays readable on a hovered button.
+    static const AdaptiveColor color("SystemRed", QColor::fromRgbF(0.76f, 0.11f, 0.09f),
+                                     QColor::fromRgbF(1.0f, 0.65f, 0.62f));
+    return color(scheme, opacity);
+}
+
 QColor secondary(ColorScheme scheme) { return NuvoraTheme::ink(scheme, scheme == ColorScheme::dark ? 0.55 : 0.5); }
 
 QColor tertiary(ColorScheme scheme) { return NuvoraTheme::ink(scheme, scheme == ColorScheme::dark ? 0.25 : 0.26); }

@@ -1,5 +1,7 @@
 #include "kit/SystemLook.h"
 
+#include "kit/DesktopColorScheme.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -58,9 +60,19 @@ SystemLook &SystemLook::instance()
 
 SystemLook *SystemLook::existing() { return processLook().data(); }
 
-SystemLook::SystemLook(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus)
+SystemLook::SystemLook(const QDBusConnection &bus, QObject *parent)
+    : SystemLook(bus, DesktopColorScheme::read, parent)
 {
-    m_scheme = paletteScheme();
+}
+
+SystemLook::SystemLook(const QDBusConnection &bus, DesktopScheme desktopScheme, QObject *parent)
+    : QObject(parent)
+    , m_bus(bus)
+    , m_readDesktopScheme(std::move(desktopScheme))
+{
+    if (m_readDesktopScheme)
+        m_desktopScheme = m_readDesktopScheme();
+    m_scheme = m_desktopScheme.value_or(paletteScheme());
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
     if (!m_bus.isConnected())
@@ -133,7 +145,7 @@ bool SystemLook::take(const QString &group, const QString &key, const QVariant &
 
 void SystemLook::publish()
 {
-    const ColorScheme scheme = m_portalScheme.value_or(paletteScheme());
+    const ColorScheme scheme = m_portalScheme.value_or(m_desktopScheme.value_or(paletteScheme()));
     const bool reduceMotion = m_portalReduceMotion.value_or(false);
     if (scheme == m_scheme && reduceMotion == m_reduceMotion)
         return;
@@ -144,8 +156,13 @@ void SystemLook::publish()
 
 bool SystemLook::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+    // A desktop that changes its theme changes the palette Qt's platform theme gives
+    // too: the desktop's setting is read again with it.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
+        if (m_readDesktopScheme)
+            m_desktopScheme = m_readDesktopScheme();
         publish();
+    }
     return QObject::eventFilter(watched, event);
 }
 

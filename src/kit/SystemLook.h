@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 class QDBusPendingCallWatcher;
@@ -18,10 +19,11 @@ namespace nuvora {
 // where the desktop offers it, GNOME's "org.gnome.desktop.interface"
 // "enable-animations" (false = reduce motion).
 //
-// Without a portal, or until it answers, the application palette's window colour
-// decides the scheme (dark when its lightness is below the middle) and motion stays
-// on. Nothing blocks: the portal is asked asynchronously and changes arrive as
-// changed().
+// Without the portal's scheme, or until it answers, the desktop's own setting decides
+// (the GTK theme or prefer-dark switch, see DesktopColorScheme), and where the desktop
+// sets none the application palette's window colour (dark when its lightness is below
+// the middle); motion stays on. Nothing waits on the bus: the portal is asked
+// asynchronously and changes arrive as changed().
 class SystemLook final : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +33,14 @@ public:
     // The process's look when it has been made, else null.
     static SystemLook *existing();
 
+    // Reads the desktop's own light or dark setting; none when it has none.
+    using DesktopScheme = std::function<std::optional<ColorScheme>()>;
+
     // A look that asks the portal on `bus`; tests hand in a private bus.
     explicit SystemLook(const QDBusConnection &bus, QObject *parent = nullptr);
+    // The same with the desktop's setting read by `desktopScheme` (tests hand in
+    // their own; none reads nothing).
+    SystemLook(const QDBusConnection &bus, DesktopScheme desktopScheme, QObject *parent = nullptr);
 
     ColorScheme colorScheme() const;
     bool reduceMotion() const;
@@ -55,6 +63,8 @@ private:
     void publish();
 
     QDBusConnection m_bus;
+    DesktopScheme m_readDesktopScheme;
+    std::optional<ColorScheme> m_desktopScheme;
     std::optional<ColorScheme> m_portalScheme;
     std::optional<bool> m_portalReduceMotion;
     // A setting that has changed live is newer than any answer still on its way.

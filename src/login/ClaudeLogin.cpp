@@ -22,13 +22,18 @@ constexpr QSize windowSize{540, 720};
 constexpr std::chrono::seconds pageTimeout{60};
 constexpr int failuresThatEnd = 3;
 
+QString windowNotOpened()
+{
+    return u"无法打开 Claude 登录窗口，请确认应用安装完整后重试。"_s;
+}
+
 // The first "sessionKey" cookie set for the host itself (host-only or domain
 // cookie); subdomains and other hosts never count.
 std::optional<QString> sessionCookie(const QList<QNetworkCookie> &cookies, const QString &host)
 {
     const QString domainForm = u'.' + host;
     for (const QNetworkCookie &cookie : cookies) {
-        if (cookie.name() != "sessionKey")
+        if (cookie.name() != ClaudeWebSession::sessionCookieName)
             continue;
         const QString domain = cookie.domain();
         if (domain == host || domain == domainForm)
@@ -86,17 +91,25 @@ void ClaudeLogin::start(Completion completion)
 
     m_session = m_sessions ? m_sessions() : nullptr;
     if (!m_session) {
-        // Without the web module there is no window to sign in with. Reported after
-        // start() has returned, like every other ending.
-        QTimer::singleShot(0, this, [this] {
-            finish(failure(u"无法打开 Claude 登录窗口，请确认应用安装完整后重试。"_s));
-        });
+        // Without the sign-in helper there is no window to sign in with. Reported
+        // after start() has returned, like every other ending.
+        QTimer::singleShot(0, this, [this] { finish(failure(windowNotOpened())); });
         return;
     }
-    m_session->setNavigationPolicy(&ClaudeLogin::allowsNavigation);
-    m_session->setClosedHandler([self = QPointer<ClaudeLogin>(this)] {
-        if (self)
+    m_session->setClosedHandler([self = QPointer<ClaudeLogin>(this)](ClaudeWebSession::Closing closing) {
+        if (!self)
+            return;
+        switch (closing) {
+        case ClaudeWebSession::Closing::byUser:
             self->finish(failure(u"Claude 登录已取消。"_s));
+            break;
+        case ClaudeWebSession::Closing::notOpened:
+            self->finish(failure(windowNotOpened()));
+            break;
+        case ClaudeWebSession::Closing::failed:
+            self->finish(failure(u"Claude 登录窗口意外关闭，请重试。"_s));
+            break;
+        }
     });
     m_session->show(u"连接 Claude · Nuvora"_s, windowSize);
 

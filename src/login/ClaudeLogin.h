@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/UuidGenerator.h"
-#include "login/ClaudeWebModule.h"
+#include "login/ClaudeSignInProcess.h"
 #include "login/ClaudeWebSession.h"
 #include "login/LoginFlow.h"
 #include "services/ProviderService.h"
@@ -41,7 +41,7 @@ public:
     using SessionFactory = std::function<std::unique_ptr<ClaudeWebSession>()>;
 
     explicit ClaudeLogin(ProviderService &provider,
-                         SessionFactory sessions = [] { return ClaudeWebModule::createSession(); },
+                         SessionFactory sessions = [] { return ClaudeSignInProcess::start(); },
                          ClaudeLoginOptions options = {}, UuidGenerator newId = randomUuid,
                          QObject *parent = nullptr);
     ~ClaudeLogin() override;
@@ -49,7 +49,8 @@ public:
     void start(Completion completion) override;
     void finish(LoginResult result) override;
 
-    // Only encrypted pages and "about:" pages may be shown in the sign-in window.
+    // Only encrypted pages and "about:" pages may be shown in the sign-in window; the
+    // window applies this to every navigation itself.
     static bool allowsNavigation(const QUrl &url);
     // The organization whose usage the account reads: the first that offers Claude,
     // else the first; its "uuid" exactly as given. NuvoraError::invalidData when that

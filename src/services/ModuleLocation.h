@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Where a module of the application (a library it loads at run time) is found.
+// Where a private part of the application is found: a module (a library it loads at run
+// time) or a helper program it starts.
 namespace nuvora::ModuleLocation {
 
 // The module `fileName` beside the executable in `executableFolder` when it is

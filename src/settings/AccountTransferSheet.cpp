@@ -18,6 +18,7 @@
 #include "settings/TransferSheetHeader.h"
 #include "store/Store.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -62,8 +63,11 @@ AccountTransferSheet::AccountTransferSheet(Store *store, TransferMode mode,
     m_body->setParent(this);
     // The body's layout has done its work by the time the filter hears of it.
     m_body->installEventFilter(this);
-    if (parent)
+    if (parent) {
+        // A sheet: its title bar offers to close it, not to minimise or maximise it.
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         setWindowModality(Qt::WindowModal);
+    }
 
     connect(&UiBus::instance(), &UiBus::endEditing, this, &AccountTransferSheet::endEditing);
     if (m_store) {
@@ -372,6 +376,26 @@ void AccountTransferSheet::disappeared()
     wipe();
     if (m_store)
         m_store->setTransferInProgress(false);
+}
+
+void AccountTransferSheet::closeEvent(QCloseEvent *event)
+{
+    // The user's close request (the title bar's button) waits for the work as Cancel
+    // does; the program's (the application quitting) does not, or it would never quit.
+    if (event->spontaneous() || !m_busy) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    clearAndClose();
+    event->accept();
+}
+
+void AccountTransferSheet::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // A sheet is not set aside for later: minimised, it is closed.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && parentWidget() && isVisible())
+        reject();
 }
 
 void AccountTransferSheet::keyPressEvent(QKeyEvent *event)

@@ -35,13 +35,16 @@ class TransferImportForm;
 // header, the form, the busy row while work runs, the error line, then Cancel and the
 // primary button. Cancel, Escape and the window's close button take one path, and
 // none of them closes the sheet while work runs. Return presses the primary button
-// while it is enabled. However the sheet closes, the passwords, the file's bytes and
-// the unlocked payload are dropped and the store's transfer flag is cleared; a result
-// of work that arrives after that touches nothing.
+// while it is enabled. The program closing or hiding it (the application closes every
+// window as it quits) always takes it away, work or not. However the sheet closes,
+// the passwords, the file's bytes and the unlocked payload are dropped and the store's
+// transfer flag is cleared; a result of work that arrives after that touches nothing.
 //
-// With a parent window it is window-modal on it and sized to its content; without
-// one it is a window of its own, its content centred in whatever size it is given.
-// Its colour scheme follows the store's appearance preference.
+// With a parent window it is a window-modal dialog of it, sized to its content, whose
+// title bar offers only a close button; a desktop that minimises it anyway (Openbox
+// offers that for every dialog) closes it as that button does. Without a parent it is
+// a window of its own, its content centred in whatever size it is given. Its colour
+// scheme follows the store's appearance preference.
 class AccountTransferSheet final : public QDialog {
     Q_OBJECT
 public:
@@ -103,12 +106,15 @@ Q_SIGNALS:
     void busyChanged(bool busy);
 
 public Q_SLOTS:
-    // Cancel, Escape and the window's close button: ignored while work runs.
+    // Cancel, Escape, the window's close button and minimising a sheet: ignored while
+    // work runs.
     void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

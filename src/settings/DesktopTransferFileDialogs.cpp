@@ -1,6 +1,8 @@
 #include "settings/DesktopTransferFileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
 
 #include <memory>
 
@@ -35,13 +37,46 @@ QString DesktopTransferFileDialogs::defaultExportName() { return u"Nuvora-账号
 
 QString DesktopTransferFileDialogs::nameFilter() { return u"Nuvora 加密账号 (*.nuvora)"_s; }
 
+QString DesktopTransferFileDialogs::withTransferSuffix(const QString &path)
+{
+    // The dialog's default suffix only goes onto a name typed without any extension.
+    static const QString suffix = u".nuvora"_s;
+    return path.endsWith(suffix) ? path : path + suffix;
+}
+
 void DesktopTransferFileDialogs::chooseSaveTarget(QWidget *sheet, Done done)
 {
+    askForSaveTarget(sheet, defaultExportName(), std::move(done));
+}
+
+void DesktopTransferFileDialogs::askForSaveTarget(QWidget *sheet, const QString &proposed, Done done)
+{
     // The dialog has no place for a message of its own: its title carries it.
-    QFileDialog *dialog = makeDialog(sheet, u"只保存加密文件。请自行妥善保存迁移密码。"_s, std::move(done));
+    QFileDialog *dialog = makeDialog(
+        sheet, u"只保存加密文件。请自行妥善保存迁移密码。"_s,
+        [sheet = QPointer<QWidget>(sheet), done](const std::optional<QString> &chosen) {
+            if (!chosen) {
+                done(std::nullopt);
+                return;
+            }
+            const QString target = withTransferSuffix(*chosen);
+            // The dialog asked before replacing the typed name, not this one: it asks
+            // again, now about the name that will be written.
+            if (target != *chosen && QFileInfo::exists(target)) {
+                if (sheet)
+                    askForSaveTarget(sheet, target, done);
+                else
+                    done(std::nullopt);
+                return;
+            }
+            done(target);
+        });
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->selectFile(defaultExportName());
+    // A full path opens its folder with its name typed in.
+    if (QFileInfo(proposed).isAbsolute())
+        dialog->setDirectory(QFileInfo(proposed).absolutePath());
+    dialog->selectFile(QFileInfo(proposed).fileName());
     dialog->open();
 }
 

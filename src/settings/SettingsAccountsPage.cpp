@@ -2,6 +2,7 @@
 
 #include "kit/KitLabel.h"
 #include "kit/KitSymbol.h"
+#include "kit/LayoutOrder.h"
 #include "panel/NuvoraCardElevation.h"
 #include "settings/SettingsAccountRow.h"
 #include "settings/SettingsHeading.h"
@@ -67,6 +68,9 @@ SettingsAccountsPage::SettingsAccountsPage(Store *store, QWidget *parent)
     page->addWidget(m_empty);
     page->addWidget(footnote);
 
+    // Screen readers and Tab go through the page as it reads, the rows in list order.
+    LayoutOrder::readInOrder(this);
+
     connect(m_transfer, &SettingsTransferRow::requested, this, &SettingsAccountsPage::transferRequested);
     if (store) {
         for (auto signal : {&Store::accountsChanged, &Store::refreshingChanged, &Store::loginProviderChanged,
@@ -96,6 +100,7 @@ QList<SettingsAccountRow *> SettingsAccountsPage::rows() const
 void SettingsAccountsPage::follow()
 {
     const QList<Account> accounts = m_store ? m_store->accounts() : QList<Account>();
+    const QList<SettingsAccountRow *> before = rows();
     QHash<QUuid, SettingsAccountRow *> kept;
     for (qsizetype index = 0; index < accounts.size(); ++index) {
         const Account &account = accounts[index];
@@ -122,6 +127,10 @@ void SettingsAccountsPage::follow()
         gone->deleteLater();
     }
     m_rows = std::move(kept);
+    // A row made now stands last in the window's focus chain, and a moved one keeps
+    // its old turn, until the chain is laid again.
+    if (rows() != before)
+        LayoutOrder::chainFocus(this);
 
     m_header->setCount(accounts.size());
     m_empty->setVisible(accounts.isEmpty());

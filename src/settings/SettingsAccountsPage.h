@@ -27,7 +27,8 @@ class Store;
 // It holds no accounts: it shows the store's and changes them only through the
 // store's operations. Each account keeps its row for as long as it is listed; rows
 // are reordered with the list, never made again, so a nickname being edited keeps
-// its focus and caret through every update and every move.
+// its focus and caret through every update and every move. Tab and screen readers go
+// through the page in the order it reads, the rows in the list's order.
 //
 // The raised parts cast shadows past their edges, which only the page can paint: it
 // keeps shadowRoom() free inside its left and right edges. Place it that much further

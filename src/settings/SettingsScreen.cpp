@@ -1,5 +1,6 @@
 #include "settings/SettingsScreen.h"
 
+#include "kit/KitAlert.h"
 #include "kit/KitContext.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
@@ -21,11 +22,12 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QMessageBox>
+#include <QHideEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace nuvora {
 
@@ -115,11 +117,20 @@ SettingsScreen::SettingsScreen(Store *store, QWidget *parent)
     m_demoLabel->setVisible(m_store && m_store->demo());
     if (m_store) {
         connect(m_store, &Store::selectionChanged, this, &SettingsScreen::showPage);
-        connect(m_store, &Store::storageErrorChanged, this, &SettingsScreen::showNotices);
-        connect(m_store, &Store::messageChanged, this, &SettingsScreen::showNotices);
+        connect(m_store, &Store::storageErrorChanged, this, [this] {
+            showNotices();
+            reveal(m_storageNotice);
+        });
+        connect(m_store, &Store::messageChanged, this, [this] {
+            showNotices();
+            reveal(m_messageNotice);
+        });
     }
     showPage();
     showNotices();
+    // Notices the window opens with are news too.
+    reveal(m_storageNotice);
+    reveal(m_messageNotice);
 }
 
 SettingsScreen::~SettingsScreen()
@@ -165,6 +176,56 @@ void SettingsScreen::showNotices()
     m_messageNotice->setVisible(message.has_value());
 }
 
+void SettingsScreen::reveal(SettingsNotice *notice)
+{
+    if (notice->isHidden())
+        return;
+    // The lower one first, so that when both came the warning above it stands in view.
+    m_revealing.removeAll(notice);
+    if (notice == m_storageNotice)
+        m_revealing.append(notice);
+    else
+        m_revealing.prepend(notice);
+    queueReveal();
+}
+
+void SettingsScreen::queueReveal()
+{
+    if (m_revealing.isEmpty() || m_revealQueued || !isVisible())
+        return;
+    m_revealQueued = true;
+    // After the column has taken in the notice's new size.
+    QMetaObject::invokeMethod(this, &SettingsScreen::revealNow, Qt::QueuedConnection);
+}
+
+void SettingsScreen::revealNow()
+{
+    m_revealQueued = false;
+    if (!isVisible())
+        return;
+    QWidget *content = m_detail->widget();
+    content->layout()->activate();
+    for (SettingsNotice *notice : std::exchange(m_revealing, {})) {
+        if (!notice->isHidden())
+            m_detail->ensureWidgetVisible(notice, 0, detailPadding);
+    }
+}
+
+void SettingsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    queueReveal();
+}
+
+void SettingsScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Closed, not minimised: a sheet does not stay behind without its window, and goes
+    // as any closing takes it, work or not.
+    if (!event->spontaneous() && m_sheetShown)
+        transferClosed(m_sheetSerial);
+}
+
 void SettingsScreen::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
@@ -172,7 +233,7 @@ void SettingsScreen::paintEvent(QPaintEvent *)
 
 // ---- Removal ----
 
-QMessageBox *SettingsScreen::removalAlert() const { return m_alert; }
+KitAlert *SettingsScreen::removalAlert() const { return m_alert; }
 
 void SettingsScreen::requestRemoval(QUuid id)
 {
@@ -184,24 +245,16 @@ void SettingsScreen::requestRemoval(QUuid id)
         return;
     m_removing = *found;
 
-    auto *alert = new QMessageBox(this);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setWindowTitle(u"移除这个账号？"_s);
-    alert->setText(u"移除这个账号？"_s);
-    alert->setInformativeText(u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s);
-    QPushButton *cancel = alert->addButton(u"取消"_s, QMessageBox::RejectRole);
-    QPushButton *remove = alert->addButton(u"移除"_s, QMessageBox::DestructiveRole);
-    // Escape and Return both keep the account; only a deliberate click removes it.
-    alert->setEscapeButton(cancel);
-    alert->setDefaultButton(cancel);
+    // "取消" is the default: Return, Escape and closing keep the account; only a
+    // deliberate choice of "移除" removes it.
+    auto *alert = new KitAlert(u"移除这个账号？"_s, u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s,
+                               u"取消"_s, u"移除"_s, this);
     m_alert = alert;
-    connect(alert, &QDialog::finished, this, [this, alert, remove] {
-        const bool confirmed = alert->clickedButton() == remove;
+    connect(alert, &QDialog::finished, this, [this, alert](int result) {
         m_alert.clear();
         alert->deleteLater();
-        removalAnswered(confirmed);
+        removalAnswered(result == QDialog::Accepted);
     });
-    alert->setWindowModality(Qt::WindowModal);
     alert->open();
 }
 

@@ -12,11 +12,11 @@
 #include <optional>
 
 class QDialog;
-class QMessageBox;
 class QScrollArea;
 
 namespace nuvora {
 
+class KitAlert;
 class SettingsAboutPage;
 class SettingsAccountsPage;
 class SettingsGeneralPage;
@@ -27,11 +27,15 @@ class Store;
 // The content of the settings window: the sidebar beside a scrolling detail column
 // that shows the page the store's selection names ("accounts", "general", any other
 // value the about page), under it the warning for an unreadable account file and then
-// the store's message. Only the demo store shows the "界面演示 · 示例账号" line above the
-// page. Its colour scheme follows the store's appearance preference, live.
+// the store's message. Whenever a notice appears or the store sets its text again, the
+// column scrolls it into view (once the window is shown, if it is not): under a long
+// page it would otherwise stand below the fold. Only the demo store shows the
+// "界面演示 · 示例账号" line above the page. Its colour scheme follows the store's
+// appearance preference, live.
 //
 // It also presents the window's two modal surfaces: the confirmation before an
-// account is removed, and the account-transfer sheet, each window-modal.
+// account is removed, and the account-transfer sheet, each window-modal. The window
+// closing takes a shown sheet with it.
 class SettingsScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -53,7 +57,7 @@ public:
     void requestRemoval(QUuid id);
     // The account awaiting the answer.
     const std::optional<Account> &removing() const { return m_removing; }
-    QMessageBox *removalAlert() const;
+    KitAlert *removalAlert() const;
 
     // ---- Account transfer ----
     // Outside the demo store nothing happens unless the store allows a transfer now;
@@ -88,10 +92,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void showPage();
     void showNotices();
+    // Scrolls `notice` into view once the column has been laid out with it.
+    void reveal(SettingsNotice *notice);
+    void queueReveal();
+    void revealNow();
     void removalAnswered(bool confirmed);
     void transferClosed(quint64 sheet);
 
@@ -104,9 +114,12 @@ private:
     SettingsAboutPage *m_aboutPage;
     SettingsNotice *m_storageNotice;
     SettingsNotice *m_messageNotice;
+    // The notices waiting to be scrolled into view, and whether that is queued.
+    QList<SettingsNotice *> m_revealing;
+    bool m_revealQueued = false;
 
     std::optional<Account> m_removing;
-    QPointer<QMessageBox> m_alert;
+    QPointer<KitAlert> m_alert;
 
     TransferSheetFactory m_sheetFactory;
     std::optional<TransferMode> m_transferMode;

@@ -14,6 +14,7 @@
 #include "shell/LaunchArguments.h"
 #include "shell/NuvoraShellViews.h"
 #include "shell/QtShellPlatform.h"
+#include "shell/QtTranslations.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -54,12 +55,13 @@ int run(int argc, char **argv)
     const QString platform = DisplayPlatform::preferred(QProcessEnvironment::systemEnvironment());
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform.toUtf8());
-    // No Qt::AA_ShareOpenGLContexts: it would load the GL driver into every run. The
-    // Claude sign-in's module shares the contexts itself when it first loads.
+    // No Qt::AA_ShareOpenGLContexts: it would load the GL driver into every run. Only
+    // the Claude sign-in helper, a process of its own, needs it.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nuvora"));
     QApplication::setApplicationVersion(build::text(build::version));
     QGuiApplication::setDesktopFileName(build::text(build::appId));
+    const QtTranslations translations(QtTranslations::trayCatalogues);
 
     // One application per user; the developer modes run beside it.
     const LaunchArguments launch = LaunchArguments::read(QCoreApplication::arguments());

@@ -4,6 +4,9 @@
 #include "nuvora/BuildConfig.h"
 #include "shell/StatusMarkIconEngine.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
@@ -15,7 +18,16 @@ using namespace Qt::StringLiterals;
 
 namespace nuvora::NuvoraStatusMark {
 
-QImage image(const QColor &color, qreal devicePixelRatio)
+namespace {
+
+QString symbolicIconFile()
+{
+    return u"hicolor/symbolic/apps/"_s + symbolicIconName() + u".svg"_s;
+}
+
+} // namespace
+
+QImage image(const QColor &color, qreal devicePixelRatio, const std::optional<QColor> &edge)
 {
     const int pixels = std::max(1, int(std::lround(side * devicePixelRatio)));
     QImage mark(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -24,17 +36,27 @@ QImage image(const QColor &color, qreal devicePixelRatio)
 
     const QRectF tile = QRectF(0, 0, side, side).adjusted(0.5, 0.5, -0.5, -0.5);
     const double width = tile.width();
+    const double radius = NuvoraBrand::cornerRatio * width;
 
     QPainter painter(&mark);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawRoundedRect(tile, NuvoraBrand::cornerRatio * width, NuvoraBrand::cornerRatio * width);
-
-    // Clearing, not painting over: whatever lies under the line, round ends included,
-    // ends up fully transparent, so the panel shows through and never the tile colour.
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    QPen line(Qt::black, std::max(NuvoraBrand::strokeRatio * width, minimumLineWidth));
+    if (edge) {
+        // The edge colour under the whole tile, the mark's colour inside its edge.
+        painter.setBrush(*edge);
+        painter.drawRoundedRect(tile, radius, radius);
+        const QRectF inner = tile.adjusted(edgeWidth, edgeWidth, -edgeWidth, -edgeWidth);
+        painter.setBrush(color);
+        painter.drawRoundedRect(inner, radius - edgeWidth, radius - edgeWidth);
+    } else {
+        painter.setBrush(color);
+        painter.drawRoundedRect(tile, radius, radius);
+        // Clearing, not painting over: whatever lies under the line, round ends
+        // included, ends up fully transparent, so the panel shows through and never
+        // the tile colour.
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    }
+    QPen line(edge.value_or(Qt::black), std::max(NuvoraBrand::strokeRatio * width, minimumLineWidth));
     line.setCapStyle(Qt::RoundCap);
     line.setJoinStyle(Qt::RoundJoin);
     painter.setPen(line);
@@ -49,23 +71,29 @@ QString symbolicIconName()
     return build::text(build::appId) + u"-symbolic"_s;
 }
 
+QString iconThemeFolder()
+{
+    const QString file = symbolicIconFile();
+    const QDir beside(QCoreApplication::applicationDirPath());
+    for (const QString &folder : {beside.filePath(QStringLiteral(NUVORA_ICON_THEME_INSTALL_DIR)),
+                                  QStringLiteral(NUVORA_ICON_THEME_BUILD_DIR)}) {
+        if (QFileInfo::exists(QDir(folder).filePath(file)))
+            return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    }
+    return {};
+}
+
 bool symbolicIconInstalled()
 {
     // Hosts find the icon in the hicolor theme of an XDG data folder, where the
     // installation puts it. A look at those files is enough, and keeps the start from
-    // loading the desktop's whole icon theme only to answer this (Qt may not even read
-    // SVG icons while the host can).
-    const QString file = u"/apps/"_s + symbolicIconName() + u".svg"_s;
-    for (const QString &size : {u"symbolic"_s, u"scalable"_s}) {
-        if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, u"icons/hicolor/"_s + size + file).isEmpty())
-            return true;
-    }
-    return false;
+    // loading the desktop's whole icon theme only to answer this.
+    return !QStandardPaths::locate(QStandardPaths::GenericDataLocation, u"icons/"_s + symbolicIconFile()).isEmpty();
 }
 
-QIcon trayIcon(const QColor &color)
+QIcon icon(const QColor &color, const std::optional<QColor> &edge)
 {
-    return QIcon(new StatusMarkIconEngine(color, symbolicIconInstalled() ? symbolicIconName() : QString()));
+    return QIcon(new StatusMarkIconEngine(color, edge));
 }
 
 } // namespace nuvora::NuvoraStatusMark

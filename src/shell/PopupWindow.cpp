@@ -3,6 +3,7 @@
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/PopupPlacement.h"
 #include "shell/StatusItem.h"
+#include "shell/X11WindowHints.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -83,6 +84,8 @@ void PopupWindow::present(const StatusItem *anchor)
     const QSize size = preferredSize();
     resize(size);
     move(PopupPlacement::topLeft(anchor ? anchor->geometry() : std::nullopt, QCursor::pos(), PopupPlacement::desktopScreens(), size));
+    // Out of taskbars and pagers under every window manager, as a popover is.
+    X11WindowHints::skipTaskbarAndPager(this);
     show();
     raise();
 }

@@ -55,9 +55,12 @@ void QtShellPlatform::waitForTrayHost(std::chrono::milliseconds limit, std::func
         wait->deleteLater();
         QObject::disconnect(&m_hosts, nullptr, wait, nullptr);
         // Without any watcher an XEmbed tray may still come, which Qt's own tray icon
-        // finds by itself once the icon exists.
-        if (m_item && (found || !m_hosts.watcherPresent()))
-            m_item->install();
+        // finds by itself once the icon exists; a watcher that comes later takes the
+        // item over from it.
+        if (m_item && found)
+            m_item->showInNotifierHost();
+        else if (m_item && !m_hosts.watcherPresent())
+            m_item->showInEmbeddedTray();
         if (done)
             done(found);
     };
@@ -67,16 +70,15 @@ void QtShellPlatform::waitForTrayHost(std::chrono::milliseconds limit, std::func
 
 std::unique_ptr<StatusItem> QtShellPlatform::createStatusItem()
 {
-    auto item = std::make_unique<TrayStatusItem>(m_look);
+    auto item = std::make_unique<TrayStatusItem>(m_look, m_hosts.bus());
     m_item = item.get();
     connect(item.get(), &TrayStatusItem::accessibilityLabelChanged, this, &QtShellPlatform::nameTheLabelledPopup);
-    // The item goes into the tray once a host shows tray items (it is asked for
-    // after the item has been dressed, in the same turn of the event loop).
+    // The item goes to a host as soon as one is there (it is asked for after the item
+    // has been dressed, in the same turn of the event loop), and to every watcher
+    // that comes later, also after an XEmbed tray has had it.
+    connect(&m_hosts, &TrayHostWatch::hostAppeared, item.get(), &TrayStatusItem::showInNotifierHost);
     if (m_hosts.hostRegistered())
-        QTimer::singleShot(0, item.get(), &TrayStatusItem::install);
-    else
-        connect(&m_hosts, &TrayHostWatch::hostAppeared, item.get(), &TrayStatusItem::install,
-                Qt::SingleShotConnection);
+        QTimer::singleShot(0, item.get(), &TrayStatusItem::showInNotifierHost);
     return item;
 }
 

@@ -12,9 +12,9 @@ class PopupWindow;
 class SystemLook;
 class TrayStatusItem;
 
-// The shell on a Linux desktop: Qt Widgets windows, the tray through
-// QSystemTrayIcon, the tray host asked of the StatusNotifierWatcher on the session
-// bus.
+// The shell on a Linux desktop: Qt Widgets windows, the tray item (a
+// StatusNotifierItem of our own, else Qt's XEmbed icon), the tray host asked of the
+// StatusNotifierWatcher on the session bus.
 class QtShellPlatform final : public QObject, public ShellPlatform {
     Q_OBJECT
 public:

@@ -14,14 +14,14 @@ namespace nuvora {
 namespace {
 
 // The mark fills the shorter side of `size` device pixels, centred.
-QImage markFor(const QSize &size, const QColor &color)
+QImage markFor(const QSize &size, const QColor &color, const std::optional<QColor> &edge)
 {
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     const int side = std::min(size.width(), size.height());
     if (side <= 0)
         return canvas;
-    QImage mark = NuvoraStatusMark::image(color, qreal(side) / NuvoraStatusMark::side);
+    QImage mark = NuvoraStatusMark::image(color, qreal(side) / NuvoraStatusMark::side, edge);
     mark.setDevicePixelRatio(1.0); // placed pixel for pixel
     QPainter painter(&canvas);
     painter.drawImage(QPoint((size.width() - side) / 2, (size.height() - side) / 2), mark);
@@ -30,9 +30,9 @@ QImage markFor(const QSize &size, const QColor &color)
 
 } // namespace
 
-StatusMarkIconEngine::StatusMarkIconEngine(const QColor &color, const QString &iconName)
+StatusMarkIconEngine::StatusMarkIconEngine(const QColor &color, const std::optional<QColor> &edge)
     : m_color(color)
-    , m_iconName(iconName)
+    , m_edge(edge)
 {
 }
 
@@ -50,24 +50,19 @@ QPixmap StatusMarkIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon:
 
 QPixmap StatusMarkIconEngine::scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal scale)
 {
-    QImage image = markFor(size * scale, m_color);
+    QImage image = markFor(size * scale, m_color, m_edge);
     image.setDevicePixelRatio(scale);
     return QPixmap::fromImage(image);
 }
 
 QIconEngine *StatusMarkIconEngine::clone() const
 {
-    return new StatusMarkIconEngine(m_color, m_iconName);
+    return new StatusMarkIconEngine(m_color, m_edge);
 }
 
 QString StatusMarkIconEngine::key() const
 {
     return u"NuvoraStatusMark"_s;
-}
-
-QString StatusMarkIconEngine::iconName()
-{
-    return m_iconName;
 }
 
 } // namespace nuvora

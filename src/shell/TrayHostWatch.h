@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QDeadlineTimer>
 #include <QObject>
+#include <QTimer>
 
 namespace nuvora {
 
 // Whether the desktop has a StatusNotifierItem host (a panel that shows tray items),
-// asked of the desktop's StatusNotifierWatcher directly. Qt decides once per process,
-// when the first tray icon is made, whether to speak that protocol, and never looks
-// again; so no tray icon may be made before a host is known, or it stays invisible
-// when the panel starts a moment after the application.
+// asked of the desktop's StatusNotifierWatcher directly. Watchers that run inside a
+// panel (Xfce's, LXQt's) only take their bus name and never announce their built-in
+// host, so the watcher is asked whenever its name appears, not only when it signals a
+// host; a watcher that has just taken its name may not serve its object yet, so it is
+// asked again for a few seconds until it says it has a host.
 class TrayHostWatch final : public QObject {
     Q_OBJECT
 public:
@@ -18,20 +22,31 @@ public:
 
     explicit TrayHostWatch(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
 
-    // Whether a watcher runs and reports a registered host now.
+    // Whether a watcher runs and reports a registered host now (asks and waits).
     bool hostRegistered() const;
     // Whether a watcher runs at all.
     bool watcherPresent() const;
 
+    QDBusConnection bus() const { return m_bus; }
+
 Q_SIGNALS:
-    // A host has registered with the watcher.
+    // A watcher with a host is there: one has just come, or the running one has
+    // announced a host. Emitted again for every watcher that comes later.
     void hostAppeared();
 
 private Q_SLOTS:
     void onHostRegistered();
 
 private:
+    void startAsking();
+    void ask();
+
     QDBusConnection m_bus;
+    QDBusServiceWatcher m_names;
+    // While set, a newly come watcher is asked again at every tick until it answers.
+    QTimer m_retry;
+    QDeadlineTimer m_askUntil;
+    bool m_asking = false;
 };
 
 } // namespace nuvora

@@ -1,5 +1,7 @@
 #include "web/NavigationGuardPage.h"
 
+#include "login/ClaudeLogin.h"
+
 namespace nuvora {
 
 NavigationGuardPage::NavigationGuardPage(QWebEngineProfile *profile, QObject *parent)
@@ -9,7 +11,7 @@ NavigationGuardPage::NavigationGuardPage(QWebEngineProfile *profile, QObject *pa
 
 bool NavigationGuardPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool)
 {
-    return m_policy && m_policy(url);
+    return ClaudeLogin::allowsNavigation(url);
 }
 
 } // namespace nuvora

@@ -12,6 +12,7 @@
 #include "kit/NuvoraSurfaceLayer.h"
 #include "kit/NuvoraSwitchStyle.h"
 #include "kit/NuvoraTheme.h"
+#include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QHBoxLayout>
@@ -152,9 +153,11 @@ QWidget *dropdownsGallery(ColorScheme scheme, Stages &)
 }
 
 // The general page's first row with its dropdown open: the window and its list
-// window drawn together where they are on the screen.
-QImage openDropdownPicture(ColorScheme scheme, test::ManualClock &clock)
+// window drawn together where they are on the screen, the list see-through with its
+// shadow where the desktop composites, else cut to its outline.
+QImage openDropdownPicture(ColorScheme scheme, bool composited, test::ManualClock &clock)
 {
+    test::FakeCompositing compositing(composited);
     auto window = std::make_unique<Canvas>(scheme);
     auto *outer = new QVBoxLayout(window.get());
     outer->setContentsMargins(24, 24, 24, 24);
@@ -271,7 +274,8 @@ TEST(InputRender, SwitchDropdownAndFieldsInBothSchemes)
             EXPECT_FALSE(image.isNull());
             test::saveRender(name + u"-"_s + suffix, image);
         }
-        test::saveRender(u"kit-dropdown-open-"_s + suffix, openDropdownPicture(scheme, clock));
+        test::saveRender(u"kit-dropdown-open-"_s + suffix, openDropdownPicture(scheme, true, clock));
+        test::saveRender(u"kit-dropdown-open-cut-"_s + suffix, openDropdownPicture(scheme, false, clock));
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace nuvora {
@@ -97,6 +99,10 @@ TEST(PlainText, ToolTipsShowOutsideTextLiterally)
     EXPECT_FALSE(shown.contains(u"<b>"_s));
     EXPECT_TRUE(shown.contains(u"<br"_s)) << shown.toStdString();
     EXPECT_TRUE(PlainText::toolTip(QString()).isEmpty());
+    // Screen readers get the text itself, not the markup that shows it.
+    QAccessibleInterface *described = QAccessible::queryAccessibleInterface(&widget);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described->text(QAccessible::Description), u"<b>Team</b> & co\nline two"_s);
 }
 
 } // namespace

@@ -2,14 +2,17 @@
 
 #include "KitTestSupport.h"
 #include "kit/DropdownKeyMonitor.h"
+#include "kit/FloatingSurface.h"
 #include "kit/KitContext.h"
 #include "kit/NuvoraDropdownList.h"
 #include "kit/NuvoraDropdownRow.h"
 #include "support/CaseName.h"
+#include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -149,10 +152,12 @@ TEST_F(DropdownScene, OpeningMarksTheSelectedRowAndAClickOnAnyRowPicksIt)
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->isWindow());
     EXPECT_TRUE(list->isVisible());
-    EXPECT_EQ(list->width(), 184);
+    EXPECT_EQ(list->plate().width(), 184);
     EXPECT_EQ(list->title(), u"刷新间隔"_s);
-    // Below the trigger.
-    EXPECT_GT(list->geometry().top(), dropdown->mapToGlobal(QPoint(0, dropdown->height())).y() - 1);
+    // The plate is what is placed below the trigger; its shadow reaches past it.
+    const QRect trigger(dropdown->mapToGlobal(QPoint(0, 0)), dropdown->size());
+    EXPECT_EQ(list->mapToGlobal(list->plate().topLeft()),
+              NuvoraDropdownList::placement(trigger, list->plate().size(), dropdown->screen()->availableGeometry()));
 
     const QList<NuvoraDropdownRow *> rows = list->rows();
     ASSERT_EQ(rows.size(), 5);
@@ -205,6 +210,23 @@ TEST_F(DropdownScene, APressOutsideClosesTheListAndTheTriggerTogglesIt)
     EXPECT_EQ(returned.count(), 1);
     key(Qt::Key_Escape);
     EXPECT_EQ(escapes, 1);
+}
+
+TEST_F(DropdownScene, APressOnTheListsShadowClosesItAsAnyPressOutside)
+{
+    test::FakeCompositing compositing(true);
+    dropdown->setExpanded(true);
+    NuvoraDropdownList *list = dropdown->list();
+    ASSERT_TRUE(list && list->surface()->isTranslucent());
+    const QRect plate = list->plate();
+    ASSERT_GT(plate.left(), 4);
+
+    // The list's title takes the press, and the list stays.
+    QTest::mouseClick(list->windowHandle(), Qt::LeftButton, {}, plate.topLeft() + QPoint(30, 12));
+    EXPECT_TRUE(dropdown->isExpanded());
+    // Beside the plate: the list's window, but not the list.
+    QTest::mouseClick(list->windowHandle(), Qt::LeftButton, {}, QPoint(plate.left() - 3, plate.center().y()));
+    EXPECT_FALSE(dropdown->isExpanded());
 }
 
 TEST_F(DropdownScene, HidingTheTriggerClosesTheList)

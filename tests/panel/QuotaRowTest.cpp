@@ -176,6 +176,25 @@ TEST(QuotaResetHeader, CountsDownFromItsMinuteTickWhileVisible)
     EXPECT_EQ(host.line(0), u"5小时 · 1小时 0分钟后恢复"_s);
 }
 
+TEST(QuotaResetHeader, ScreenReadersHearTheLineAndItsPlainHelpText)
+{
+    QuotaWindow timed = window(10, u"5 小时额度"_s);
+    HeaderHost host({});
+    timed.resetsAt = host.clock.now() + 125;
+    host.header->setWindows({timed, window(20, u"<i>每周</i>额度"_s)});
+    host.host.show();
+    const QWidgetList lines = host.header->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(lines.size(), 2);
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(lines.at(0));
+    QAccessibleInterface *second = QAccessible::queryAccessibleInterface(lines.at(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->text(QAccessible::Name), u"5 小时 · 3分钟后恢复"_s);
+    const QString description = first->text(QAccessible::Description);
+    EXPECT_TRUE(description.startsWith(u"5 小时额度恢复时间："_s)) << description.toStdString();
+    EXPECT_FALSE(description.contains(u'<')) << description.toStdString();
+    EXPECT_EQ(second->text(QAccessible::Description), u"<i>每周</i>额度：平台未提供恢复时间"_s);
+}
+
 TEST(QuotaResetHeader, UsesOneColumnForOneWindowAndTwoOtherwise)
 {
     HeaderHost host({window(1, u"a"_s)});

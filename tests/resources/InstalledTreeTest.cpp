@@ -80,7 +80,7 @@ TEST_F(InstalledTree, PutsEachFileWhereTheDesktopLooksAndNothingElse)
     files.sort();
     QStringList expected = {
         binDir + u"/nuvora"_s,
-        moduleDir + u"/"_s + QStringLiteral(NUVORA_WEB_MODULE_FILE_NAME),
+        moduleDir + u"/"_s + QStringLiteral(NUVORA_CLAUDE_SIGNIN_FILE_NAME),
         moduleDir + u"/"_s + QStringLiteral(NUVORA_DESKTOP_MODULE_FILE_NAME),
         moduleDir + u"/"_s + QStringLiteral(NUVORA_KEYRING_MODULE_FILE_NAME),
         dataDir + u"/applications/"_s + appId + u".desktop"_s,
@@ -156,7 +156,7 @@ TEST_F(InstalledTree, IconsShowTheMark)
     EXPECT_GT(qBlue(tile), qGreen(tile) + 100);
 }
 
-TEST_F(InstalledTree, TheExecutableRunsTheProbeAndFindsItsWebModule)
+TEST_F(InstalledTree, TheExecutableRunsTheProbeAndFindsItsPrivateParts)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -176,8 +176,8 @@ TEST_F(InstalledTree, TheExecutableRunsTheProbeAndFindsItsWebModule)
         EXPECT_EQ(located.status, 0);
         return QString::fromUtf8(located.out).trimmed();
     };
-    EXPECT_EQ(locate(QStringLiteral(NUVORA_MODULE_PATH_PROGRAM)),
-              path(moduleDir + u"/"_s + QStringLiteral(NUVORA_WEB_MODULE_FILE_NAME)));
+    EXPECT_EQ(locate(QStringLiteral(NUVORA_SIGNIN_PATH_PROGRAM)),
+              path(moduleDir + u"/"_s + QStringLiteral(NUVORA_CLAUDE_SIGNIN_FILE_NAME)));
     EXPECT_EQ(locate(QStringLiteral(NUVORA_DESKTOP_MODULE_PATH_PROGRAM)),
               path(moduleDir + u"/"_s + QStringLiteral(NUVORA_DESKTOP_MODULE_FILE_NAME)));
     EXPECT_EQ(locate(QStringLiteral(NUVORA_KEYRING_MODULE_PATH_PROGRAM)),

@@ -1,6 +1,6 @@
 // The transfer sheet's frame and state: when its primary button may be pressed, how
-// it closes, what it selects when it appears, and how its password fields give up
-// the focus.
+// it closes (also minimised, with its window, as the application quits), what it
+// selects when it appears, and how its password fields give up the focus.
 #include "TransferSheetFixture.h"
 
 #include "kit/KitContext.h"
@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QSpontaneKeyEvent>
+#include <QWindow>
 
 namespace nuvora {
 namespace {
@@ -229,9 +231,14 @@ protected:
         case ClosePath::escape:
             QTest::keyClick(sheet.passwordEntry(Field::password)->field(), Qt::Key_Escape);
             break;
-        case ClosePath::closeButton:
-            sheet.close();
+        case ClosePath::closeButton: {
+            // The title bar's button: a close request from the desktop.
+            QCloseEvent request;
+            QSpontaneKeyEvent::setSpontaneous(&request);
+            // Delivered as it is: sendEvent() would mark it the program's own.
+            qApp->notify(&sheet, &request);
             break;
+        }
         }
     }
 };
@@ -239,15 +246,9 @@ protected:
 TEST_P(Closing, DropsThePasswordsAndTheFlagExceptWhileBusy)
 {
     auto store = storeWithSessions({1});
-    auto sheet = present(store.get(), TransferMode::merge);
-    writeAll(path(u"any.nuvora"_s), "no transfer file at all");
-    sheet->importForm()->chooseFileButton()->click();
-    answerOpen(path(u"any.nuvora"_s));
-    typePasswords(*sheet, u"typed"_s, {});
-
     // Unlocking: busy until its result comes back.
     test::PoolHold hold;
-    sheet->primaryButton()->click();
+    auto sheet = presentUnlocking(store.get());
     ASSERT_TRUE(sheet->isBusy());
     EXPECT_FALSE(sheet->cancelButton()->isEnabled());
     EXPECT_FALSE(sheet->primaryButton()->isEnabled());
@@ -306,10 +307,7 @@ TEST_F(TransferSheet, TheSettingsWindowPresentsItAndHearsItClose)
     EXPECT_EQ(sheet->width(), AccountTransferSheet::sheetWidth);
     EXPECT_TRUE(store->transferInProgress());
     sheet->setFileDialogs(std::make_unique<test::FakeTransferFileDialogs>(questions));
-    writeAll(path(u"any.nuvora"_s), "no transfer file at all");
-    sheet->importForm()->chooseFileButton()->click();
-    answerOpen(path(u"any.nuvora"_s));
-    typePasswords(*sheet, u"typed"_s, {});
+    readUnlockableFile(*sheet);
 
     // The window's own close request waits for the work like Cancel does.
     test::PoolHold hold;
@@ -326,6 +324,95 @@ TEST_F(TransferSheet, TheSettingsWindowPresentsItAndHearsItClose)
     EXPECT_FALSE(store->transferInProgress());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(TransferSheet, TheApplicationQuittingTakesItAwayEvenWhileBusy)
+{
+    auto store = storeWithSessions({1});
+    test::PoolHold hold;
+    auto sheet = presentUnlocking(store.get());
+    ASSERT_TRUE(sheet->isBusy());
+
+    // What quitting does first: a window that refuses to close keeps it running.
+    QApplication::closeAllWindows();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(sheet->isBusy());
+    EXPECT_FALSE(store->transferInProgress());
+    EXPECT_TRUE(sheet->password().isEmpty());
+
+    // The unlock that ends afterwards finds nobody waiting.
+    hold.release();
+    settle();
+    EXPECT_EQ(sheet->error(), std::nullopt);
+    EXPECT_FALSE(sheet->unlocked().has_value());
+}
+
+// A desktop may offer to minimise any dialog (Openbox does, and takes the settings
+// window down with it); the sheet then goes as its close button would take it.
+TEST_F(TransferSheet, MinimisedOrLeftWithoutItsWindowItCloses)
+{
+    auto store = storeWithSessions({1});
+    SettingsScreen screen(store.get());
+    screen.resize(800, 660);
+    screen.show();
+    const auto presentSheet = [&] {
+        screen.openTransfer(TransferMode::merge);
+        auto *sheet = qobject_cast<AccountTransferSheet *>(screen.transferSheet());
+        if (sheet) {
+            sheet->setFileDialogs(std::make_unique<test::FakeTransferFileDialogs>(questions));
+            readUnlockableFile(*sheet);
+        }
+        return sheet;
+    };
+    AccountTransferSheet *sheet = presentSheet();
+    ASSERT_NE(sheet, nullptr);
+
+    // A dialog of the settings window whose title bar has a close button only.
+    const Qt::WindowFlags flags = sheet->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    ASSERT_NE(sheet->windowHandle(), nullptr);
+    EXPECT_EQ(sheet->windowHandle()->transientParent(), screen.windowHandle());
+
+    // While the key is derived it stays, minimised, and comes back with its window.
+    {
+        test::PoolHold hold;
+        sheet->primaryButton()->click();
+        ASSERT_TRUE(sheet->isBusy());
+        sheet->setWindowState(Qt::WindowMinimized);
+        EXPECT_EQ(screen.transferMode(), TransferMode::merge);
+        EXPECT_TRUE(store->transferInProgress());
+        EXPECT_TRUE(sheet->isBusy());
+    }
+    ASSERT_TRUE(waitUntilIdle(*sheet));
+    sheet->setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(sheet->password(), u"typed"_s);
+
+    const QPointer<AccountTransferSheet> minimised(sheet);
+    sheet->setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(screen.transferMode(), std::nullopt);
+    EXPECT_FALSE(store->transferInProgress());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(minimised.isNull());
+
+    // The settings window closing takes the sheet with it, work or not; minimising the
+    // window leaves it to the desktop.
+    sheet = presentSheet();
+    ASSERT_NE(sheet, nullptr);
+    test::PoolHold hold;
+    sheet->primaryButton()->click();
+    ASSERT_TRUE(sheet->isBusy());
+    screen.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(store->transferInProgress());
+    screen.setWindowState(Qt::WindowNoState);
+    screen.close();
+    EXPECT_EQ(screen.transferMode(), std::nullopt);
+    EXPECT_FALSE(store->transferInProgress());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(sheet->password().isEmpty());
 }
 
 // ---- Focus ----

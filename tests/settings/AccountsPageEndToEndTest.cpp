@@ -4,6 +4,8 @@
 // file on disk.
 #include "AccountsPageFixture.h"
 
+#include "kit/KitAlert.h"
+#include "kit/KitDestructiveButton.h"
 #include "kit/KitLabel.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraIconButton.h"
@@ -17,7 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -117,17 +118,11 @@ TEST_F(AccountsPageEndToEnd, ConnectRefreshRenameMoveAndRemoveTheLocalLogin)
 
     // Remove it: the window asks first, and only "移除" removes.
     row->removeButton()->click();
-    QMessageBox *alert = settings.removalAlert();
+    KitAlert *alert = settings.removalAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(settings.removing()->id, id);
     EXPECT_EQ(onDisk().size(), 2);
-    QAbstractButton *remove = nullptr;
-    for (QAbstractButton *button : alert->buttons()) {
-        if (button->text() == u"移除"_s)
-            remove = button;
-    }
-    ASSERT_NE(remove, nullptr);
-    remove->click();
+    alert->actionButton()->click();
     QCoreApplication::processEvents();
     ASSERT_EQ(onDisk().size(), 1);
     EXPECT_EQ(onDisk()[0].id, account(2).id);

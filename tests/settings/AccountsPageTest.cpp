@@ -1,13 +1,16 @@
 // What the accounts page does with the store: sign-ins, the transfer and remove
-// requests, the rows kept by account through every change, and the nickname field.
+// requests, the rows kept by account through every change (also in the order of Tab
+// and of screen readers), and the nickname field.
 #include "AccountsPageFixture.h"
 
 #include "kit/KitLabel.h"
+#include "kit/NuvoraFieldFeedback.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraIconButton.h"
 #include "kit/NuvoraLoginButton.h"
 #include "kit/NuvoraPlainButton.h"
 #include "kit/PlainText.h"
+#include "settings/SettingsHeading.h"
 #include "settings/SettingsListHeader.h"
 #include "settings/SettingsLoginRow.h"
 #include "settings/SettingsPendingSignIn.h"
@@ -17,6 +20,8 @@
 #include "kit/KitTestSupport.h"
 #include "support/CaseName.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -194,6 +199,67 @@ TEST_F(AccountsPage, KeepsEachAccountsRowThroughMovesAdditionsAndRemovals)
     EXPECT_TRUE(page->emptyState()->isVisible());
 }
 
+// The accounts whose rows Tab reaches from the page's first control, in that order,
+// until it leaves the rows behind.
+QList<QUuid> tabOrder(SettingsAccountsPage &shown)
+{
+    QWidget *start = shown.signInCard()->codexRow()->button();
+    start->setFocus(Qt::TabFocusReason);
+    QList<QUuid> visited;
+    for (int presses = 0; presses < 100; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == start)
+            break;
+        for (const SettingsAccountRow *row : shown.rows()) {
+            if (row->nicknameField() == now)
+                visited.append(row->id());
+        }
+    }
+    return visited;
+}
+
+// The accounts whose rows a screen reader lists, in that order.
+QList<QUuid> readingOrder(SettingsAccountsPage &shown)
+{
+    QList<QUuid> read;
+    QAccessibleInterface *listed = QAccessible::queryAccessibleInterface(&shown);
+    for (int index = 0; listed && index < listed->childCount(); ++index) {
+        if (const auto *row = qobject_cast<SettingsAccountRow *>(listed->child(index)->object()))
+            read.append(row->id());
+    }
+    return read;
+}
+
+TEST_F(AccountsPage, TabAndScreenReadersGoThroughTheRowsInTheListsOrder)
+{
+    storeWith(connected(3));
+    showScreen();
+    ASSERT_TRUE(test::activate(screen.get()));
+    EXPECT_EQ(tabOrder(*page), storeOrder());
+    EXPECT_EQ(readingOrder(*page), storeOrder());
+
+    rowAt(0)->moveDownButton()->click();
+    store->move(account(3).id, -1);
+    ASSERT_EQ(storeOrder(), (QList<QUuid>{account(2).id, account(3).id, account(1).id}));
+    EXPECT_EQ(tabOrder(*page), storeOrder());
+    EXPECT_EQ(readingOrder(*page), storeOrder());
+
+    // A row signed in later; and a hovered card, which raises itself above the others.
+    QList<Account> grown = store->accounts();
+    grown.prepend(account(4));
+    store->setAccounts(grown);
+    page->row(account(2).id)->raise();
+    EXPECT_EQ(tabOrder(*page), storeOrder());
+    EXPECT_EQ(readingOrder(*page), storeOrder());
+    // Around the rows the page reads as it stands: the heading first, the footnote last.
+    QAccessibleInterface *listed = QAccessible::queryAccessibleInterface(page);
+    EXPECT_EQ(listed->indexOfChild(listed->child(0)), 0);
+    EXPECT_EQ(listed->child(0)->object(), page->findChild<SettingsHeading *>());
+    EXPECT_EQ(listed->indexOfChild(QAccessible::queryAccessibleInterface(page->row(account(4).id))),
+              listed->indexOfChild(QAccessible::queryAccessibleInterface(page->listHeader())) + 1);
+}
+
 TEST_F(AccountsPage, RefreshesAnAccountAndHoldsItsButtonsWhileItRuns)
 {
     provider.onCodexUsage = [](const Credential &) {
@@ -298,6 +364,39 @@ TEST_F(AccountsPage, NicknameBeingEditedKeepsFocusAndCaretThroughAMoveAndARefres
     // And typing goes on where the caret was.
     type(field, u"A"_s);
     EXPECT_EQ(store->accounts()[0].nickname, u"工作A账号"_s);
+}
+
+// Where the field draws its caret, as it last painted itself.
+int caretX(QLineEdit *field)
+{
+    field->grab();
+    return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+}
+
+TEST_F(AccountsPage, NicknameLeftAfterEditingShowsItsStart)
+{
+    storeWith(connected(2));
+    showPage();
+    ASSERT_TRUE(test::activate(window.get()));
+    QLineEdit *field = rowAt(0)->nicknameField();
+    field->setFocus();
+    const QString longName = u"团队账号-0123456789012345678901234567890123456789012"_s;
+    type(field, longName);
+    ASSERT_EQ(store->accounts()[0].nickname, longName);
+    // Its end is in view while it is edited...
+    ASSERT_GT(caretX(field), field->width() / 2);
+
+    // ...and its start once it is left, by a click elsewhere or by Tab.
+    rowAt(1)->nicknameField()->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_LT(caretX(field), NuvoraFieldFeedback::padding);
+    EXPECT_EQ(field->text(), longName);
+
+    field->setFocus();
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_FALSE(field->hasFocus());
+    EXPECT_EQ(field->cursorPosition(), 0);
 }
 
 TEST_F(AccountsPage, IdentityLineFollowsTheEmailPreferenceAndShowsTextsAsTheyAre)

@@ -1,17 +1,23 @@
 // Pictures of the settings window at its size, light and dark, at pixel ratio 2, in the
-// build folder's renders/ directory: every page, an open dropdown, and the notices.
+// build folder's renders/ directory: every page, an open dropdown, the notices and the
+// removal alert.
 #include "settings/SettingsScreen.h"
 
+#include "kit/KitAlert.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraDropdown.h"
 #include "kit/NuvoraDropdownList.h"
 #include "settings/SettingsGeneralPage.h"
+#include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderCanvas.h"
 #include "support/widgets/RenderOutput.h"
 
 #include "SettingsFixture.h"
 
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +74,18 @@ TEST_F(SettingsScreenRender, NoticesUnderThePage)
     }
 }
 
+// Under a long accounts page the column has scrolled down to the message.
+TEST_F(SettingsScreenRender, NoticeScrolledIntoSight)
+{
+    for (const ColorScheme scheme : schemes) {
+        SettingsScreen &shown = shownAt(storeWithAccounts(4), u"accounts"_s, scheme);
+        store->setMessage(u"无法打开系统登录窗口，请重试。"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.detail()->verticalScrollBar()->value() > 0; }, 10000));
+        frames.settle();
+        save(u"accounts-notice"_s, scheme, test::grabWidget(&shown));
+    }
+}
+
 TEST_F(SettingsScreenRender, OpenDropdown)
 {
     for (const ColorScheme scheme : schemes) {
@@ -84,6 +102,29 @@ TEST_F(SettingsScreenRender, OpenDropdown)
         painter.end();
         dropdown->setExpanded(false);
         save(u"dropdown-open"_s, scheme, picture);
+    }
+}
+
+// The alert over the window it belongs to, where it stands on the screen: see-through
+// with its shadow where the desktop composites, else cut to its outline.
+TEST_F(SettingsScreenRender, RemovalAlert)
+{
+    for (const bool composited : {true, false}) {
+        test::FakeCompositing compositing(composited);
+        for (const ColorScheme scheme : schemes) {
+            SettingsScreen &shown = shownAt(storeWithAccounts(2), u"accounts"_s, scheme);
+            shown.requestRemoval(store->accounts().first().id);
+            KitAlert *alert = shown.removalAlert();
+            ASSERT_NE(alert, nullptr);
+            frames.settle();
+
+            QImage picture = test::grabWidget(&shown);
+            QPainter painter(&picture);
+            painter.drawImage(alert->geometry().topLeft() - shown.geometry().topLeft(), test::grabWidget(alert));
+            painter.end();
+            alert->reject();
+            save(composited ? u"removal-alert"_s : u"removal-alert-cut"_s, scheme, picture);
+        }
     }
 }
 

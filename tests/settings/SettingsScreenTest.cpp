@@ -4,6 +4,8 @@
 #include "settings/SettingsScreen.h"
 
 #include "core/TransferMerger.h"
+#include "kit/KitAlert.h"
+#include "kit/KitDestructiveButton.h"
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
@@ -21,8 +23,6 @@
 #include "SettingsFixture.h"
 
 #include <QDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -232,6 +232,57 @@ TEST_P(SettingsNotices, WarningThenMessageBelowThePage)
     EXPECT_FALSE(info->isVisible());
 }
 
+// Whether all of `notice` shows in the detail column, clear of its bottom fade.
+bool inSight(const SettingsScreen &shown, const SettingsNotice *notice)
+{
+    const QWidget *viewport = shown.detail()->viewport();
+    const QRect placed(notice->mapTo(viewport, QPoint()), notice->size());
+    return placed.top() >= 0 && placed.bottom() < viewport->height() - 22;
+}
+
+// A long accounts page in the window's first size puts the notices below the fold.
+TEST_F(SettingsFixture, ANoticeThatAppearsOrIsSetAgainIsScrolledIntoSight)
+{
+    SettingsScreen &shown = show(storeWithAccounts(4));
+    QApplication::processEvents();
+    QScrollBar *scroll = shown.detail()->verticalScrollBar();
+    ASSERT_EQ(scroll->value(), 0);
+    SettingsNotice *info = shown.messageNotice();
+
+    store->setMessage(u"无法打开系统登录窗口，请重试。"_s);
+    EXPECT_GT(info->mapTo(shown.detail()->widget(), QPoint()).y(), shown.detail()->viewport()->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSight(shown, info); }, 10000));
+
+    // Read, scrolled away from, then the same failure again; then another text.
+    scroll->setValue(0);
+    store->setMessage(u"无法打开系统登录窗口，请重试。"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSight(shown, info); }, 10000));
+    scroll->setValue(0);
+    store->setMessage(u"登录已取消。"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSight(shown, info); }, 10000));
+
+    // Gone, nothing moves; one that comes while the window is closed shows when it opens.
+    scroll->setValue(0);
+    store->setMessage(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->value(), 0);
+    shown.hide();
+    store->setMessage(u"合并完成：新增 1 个，重复跳过 0 个；原有 4 个账号未改动。"_s);
+    shown.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSight(shown, info); }, 10000));
+}
+
+// An unreadable account file disables the page; the window opens on the reason.
+TEST_F(SettingsFixture, TheWarningAboutTheAccountFileIsInSightWhenTheWindowOpens)
+{
+    seed(u"accounts.json"_s, "not json");
+    auto made = makeStore();
+    made->setMessage(u"登录已取消。"_s);
+    SettingsScreen &shown = show(std::move(made));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSight(shown, shown.storageNotice()); }, 10000));
+    EXPECT_GT(shown.detail()->verticalScrollBar()->value(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Notices, SettingsNotices,
                          ::testing::Values(NoticeCase{"None", false, std::nullopt},
                                            NoticeCase{"StorageOnly", true, std::nullopt},
@@ -241,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Notices, SettingsNotices,
 
 // ---- Removal ----
 
-enum class Answer { cancel, escape, close, confirm };
+enum class Answer { cancel, escape, close, returnKey, returnOnAction, spaceOnAction, confirm };
 
 struct RemovalCase {
     std::string name;
@@ -260,15 +311,6 @@ protected:
     }
 };
 
-QPushButton *buttonTitled(QMessageBox *alert, const QString &title)
-{
-    for (QAbstractButton *button : alert->buttons()) {
-        if (button->text() == title)
-            return qobject_cast<QPushButton *>(button);
-    }
-    return nullptr;
-}
-
 TEST_P(SettingsRemoval, OnlyTheDestructiveActionRemoves)
 {
     const RemovalCase &c = GetParam();
@@ -276,32 +318,45 @@ TEST_P(SettingsRemoval, OnlyTheDestructiveActionRemoves)
     const QUuid id = store->accounts().first().id;
 
     shown.requestRemoval(id);
-    QMessageBox *alert = shown.removalAlert();
+    KitAlert *alert = shown.removalAlert();
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(shown.removing());
     EXPECT_EQ(shown.removing()->id, id);
     EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->parentWidget(), &shown);
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(alert->text(), u"移除这个账号？"_s);
-    EXPECT_EQ(alert->informativeText(), u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s);
-    QPushButton *cancel = buttonTitled(alert, u"取消"_s);
-    QPushButton *remove = buttonTitled(alert, u"移除"_s);
-    ASSERT_TRUE(cancel && remove);
-    EXPECT_EQ(alert->escapeButton(), cancel);
-    EXPECT_EQ(alert->buttonRole(remove), QMessageBox::DestructiveRole);
+    EXPECT_EQ(alert->title(), u"移除这个账号？"_s);
+    EXPECT_EQ(alert->message(), u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s);
+    EXPECT_EQ(alert->cancelButton()->text(), u"取消"_s);
+    EXPECT_EQ(alert->actionButton()->text(), u"移除"_s);
+    EXPECT_TRUE(alert->cancelButton()->isPrimary());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alert));
+    EXPECT_EQ(alert->focusWidget(), alert->cancelButton());
 
     switch (c.answer) {
     case Answer::cancel:
-        cancel->click();
+        alert->cancelButton()->click();
         break;
     case Answer::escape:
-        QTest::keyClick(alert, Qt::Key_Escape);
+        test::keyThroughWindow(alert, Qt::Key_Escape);
         break;
     case Answer::close:
         alert->close();
         break;
+    case Answer::returnKey:
+        test::keyThroughWindow(alert, Qt::Key_Return);
+        break;
+    case Answer::returnOnAction:
+        alert->actionButton()->setFocus(Qt::TabFocusReason);
+        test::keyThroughWindow(alert, Qt::Key_Return);
+        break;
+    case Answer::spaceOnAction:
+        test::keyThroughWindow(alert, Qt::Key_Tab);
+        ASSERT_EQ(alert->focusWidget(), alert->actionButton());
+        test::keyThroughWindow(alert, Qt::Key_Space);
+        break;
     case Answer::confirm:
-        remove->click();
+        alert->actionButton()->click();
         break;
     }
 
@@ -315,6 +370,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, SettingsRemoval,
                          ::testing::Values(RemovalCase{"Cancel", Answer::cancel, 0},
                                            RemovalCase{"Escape", Answer::escape, 0},
                                            RemovalCase{"Close", Answer::close, 0},
+                                           RemovalCase{"Return", Answer::returnKey, 0},
+                                           RemovalCase{"ReturnWhileTheActionHasFocus", Answer::returnOnAction, 0},
+                                           RemovalCase{"SpaceOnTheAction", Answer::spaceOnAction, 1},
                                            RemovalCase{"Confirm", Answer::confirm, 1}),
                          test::CaseName());
 
@@ -328,7 +386,7 @@ TEST_F(SettingsFixture, RemovalOfAnUnknownAccountAsksNothing)
 
 // ---- Transfer sheet ----
 
-enum class Close { accept, reject, escape, closeWindow, done, destroy, presenter, screenGoes };
+enum class Close { accept, reject, escape, closeWindow, done, destroy, presenter, windowCloses, screenGoes };
 
 struct CloseCase {
     std::string name;
@@ -398,6 +456,9 @@ TEST_P(TransferClosing, ClearsTheModeThenTheFlag)
     case Close::presenter:
         shown.closeTransfer();
         break;
+    case Close::windowCloses:
+        shown.close();
+        break;
     case Close::screenGoes:
         screen.reset();
         break;
@@ -417,6 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"Escape", Close::escape, false}, CloseCase{"CloseWindow", Close::closeWindow, false},
                       CloseCase{"Done", Close::done, false}, CloseCase{"Destroyed", Close::destroy, false},
                       CloseCase{"Presenter", Close::presenter, false},
+                      CloseCase{"WindowCloses", Close::windowCloses, false},
                       CloseCase{"ScreenGoes", Close::screenGoes, false}, CloseCase{"DemoAccept", Close::accept, true},
                       CloseCase{"DemoEscape", Close::escape, true}, CloseCase{"DemoDestroyed", Close::destroy, true},
                       CloseCase{"DemoPresenter", Close::presenter, true}),

@@ -2,10 +2,12 @@
 
 #include "core/AccountArchive.h"
 #include "core/Json.h"
+#include "kit/NuvoraButton.h"
 #include "settings/AccountTransferSheet.h"
 #include "settings/OffMainThread.h"
 #include "settings/PasswordEntry.h"
 #include "settings/TransferFileDialogs.h"
+#include "settings/TransferImportForm.h"
 #include "store/StoreFixture.h"
 
 #include <QJsonDocument>
@@ -135,6 +137,26 @@ protected:
         type(sheet.passwordEntry(AccountTransferSheet::PasswordField::password), password);
         if (PasswordEntry *entry = sheet.passwordEntry(AccountTransferSheet::PasswordField::confirmation))
             type(entry, confirmation);
+    }
+
+    // A merge sheet ready to unlock: a file read that is no transfer file, and
+    // "typed" as the password. The unlock it starts fails once the pool lets it run.
+    void readUnlockableFile(AccountTransferSheet &sheet)
+    {
+        writeAll(path(QStringLiteral("any.nuvora")), "no transfer file at all");
+        sheet.importForm()->chooseFileButton()->click();
+        answerOpen(path(QStringLiteral("any.nuvora")));
+        typePasswords(sheet, QStringLiteral("typed"), {});
+    }
+
+    // A merge sheet on `store` that has started to unlock such a file: busy until the
+    // caller's PoolHold lets the work run.
+    std::unique_ptr<AccountTransferSheet> presentUnlocking(Store *store)
+    {
+        auto sheet = present(store, TransferMode::merge);
+        readUnlockableFile(*sheet);
+        sheet->primaryButton()->click();
+        return sheet;
     }
 
     // Runs the event loop until the sheet's work is done (the key derivation takes a

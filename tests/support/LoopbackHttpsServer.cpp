@@ -53,8 +53,9 @@ void addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
 }
 
 // A certificate for `key` named `commonName`, signed by `issuerKey` (self-signed when
-// `issuer` is null).
-CertPtr makeCertificate(EVP_PKEY *key, const char *commonName, X509 *issuer, EVP_PKEY *issuerKey)
+// `issuer` is null); a server certificate names the hosts in `alternativeNames`.
+CertPtr makeCertificate(EVP_PKEY *key, const char *commonName, X509 *issuer, EVP_PKEY *issuerKey,
+                        const QByteArray &alternativeNames = {})
 {
     CertPtr cert(X509_new());
     check(cert != nullptr);
@@ -80,7 +81,7 @@ CertPtr makeCertificate(EVP_PKEY *key, const char *commonName, X509 *issuer, EVP
         addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-        addExtension(cert.get(), signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+        addExtension(cert.get(), signer, NID_subject_alt_name, alternativeNames.constData());
     } else {
         addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
         addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -262,13 +263,16 @@ private:
     bool m_busy = false;
 };
 
-LoopbackHttpsServer::LoopbackHttpsServer(QObject *parent) : QTcpServer(parent)
+LoopbackHttpsServer::LoopbackHttpsServer(QObject *parent, const QStringList &otherHosts) : QTcpServer(parent)
 {
+    QByteArray alternativeNames = "DNS:localhost,IP:127.0.0.1";
+    for (const QString &other : otherHosts)
+        alternativeNames += ",DNS:" + other.toUtf8();
     const KeyPtr caKey(EVP_EC_gen("P-256"));
     const KeyPtr serverKey(EVP_EC_gen("P-256"));
     check(caKey && serverKey);
     const CertPtr ca = makeCertificate(caKey.get(), "Nuvora Test CA", nullptr, caKey.get());
-    const CertPtr leaf = makeCertificate(serverKey.get(), "localhost", ca.get(), caKey.get());
+    const CertPtr leaf = makeCertificate(serverKey.get(), "localhost", ca.get(), caKey.get(), alternativeNames);
     m_caCertificate = QSslCertificate(certificatePem(ca.get()), QSsl::Pem);
     m_certificate = QSslCertificate(certificatePem(leaf.get()), QSsl::Pem);
     m_key = QSslKey(keyPem(serverKey.get()), QSsl::Ec, QSsl::Pem);

@@ -7,6 +7,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -47,7 +48,8 @@ struct RecordedRequest {
 };
 
 // A real TLS server on 127.0.0.1 with a random port, for tests. A CA and a
-// certificate for "localhost" and 127.0.0.1 are made when it starts; clients trust
+// certificate for "localhost", 127.0.0.1 and any `otherHosts` (names a client's resolver
+// is told to find here) are made when it starts; clients trust
 // the CA through caCertificate() / caCertificatePem(). Answers are scripted per
 // path (the target without its query): one-shot answers queued with queueResponse
 // come first, then the answer set with setResponse, else 404 with an empty body.
@@ -56,7 +58,7 @@ struct RecordedRequest {
 class LoopbackHttpsServer : public QTcpServer {
     Q_OBJECT
 public:
-    explicit LoopbackHttpsServer(QObject *parent = nullptr);
+    explicit LoopbackHttpsServer(QObject *parent = nullptr, const QStringList &otherHosts = {});
     ~LoopbackHttpsServer() override;
 
     // "localhost"; the certificate also names 127.0.0.1.

@@ -22,8 +22,11 @@ protected:
             GTEST_SKIP() << "not installed (scripts/bootstrap installs them): "
                          << missing.join(QStringLiteral(", ")).toStdString();
         ASSERT_TRUE(m_user.create());
-        ASSERT_TRUE(m_desktop.start());
+        ASSERT_TRUE(m_desktop.start(std::chrono::seconds(10), withNotifierHost()));
     }
+
+    // Whether the desktop runs a StatusNotifierItem watcher with a host from the start.
+    virtual bool withNotifierHost() const { return true; }
 
     // Whether the rest of a fixture's set-up should run.
     bool isSetUp() const { return !IsSkipped() && !HasFatalFailure(); }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -93,9 +94,45 @@ TEST(Mark, ShowsOnlyTheGivenColour)
     EXPECT_GT(opaque, 36 * 36 / 2);
 }
 
-// The tray's icon: the painted mark for hosts that draw pixels, named after the
-// symbolic icon only when a host can find that icon.
-class TrayIcon : public ::testing::Test {
+// The mark for a panel of unknown colour: the tile inside a contrasting edge, the
+// signal line drawn in the edge colour.
+TEST(Mark, WithAnEdgeOutlinesTheTileAndDrawsTheLine)
+{
+    const QColor edge(250, 250, 250);
+    const QImage mark = NuvoraStatusMark::image(ink, 2, edge).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(mark.pixel(18, 8), ink.rgb());   // the tile inside its edge
+    EXPECT_EQ(mark.pixel(18, 2), edge.rgb());  // the edge, 1 point wide inside the tile's rim
+    EXPECT_EQ(mark.pixel(9, 18), edge.rgb());  // the line
+    EXPECT_EQ(mark.pixel(6, 18), edge.rgb());  // its round start
+    EXPECT_EQ(qAlpha(mark.pixel(0, 0)), 0);    // outside the rounded corner
+}
+
+// The tray's icon: the painted mark at any size, centred.
+TEST(Mark, AsAnIconFillsTheShorterSide)
+{
+    const QIcon icon = NuvoraStatusMark::icon(ink);
+    EXPECT_FALSE(icon.isNull());
+    const QImage square = icon.pixmap(QSize(36, 36)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(square.size(), QSize(36, 36));
+    EXPECT_EQ(square.pixel(18, 4), ink.rgb());
+    EXPECT_EQ(qAlpha(square.pixel(9, 18)), 0);
+    EXPECT_EQ(qAlpha(square.pixel(0, 0)), 0);
+    const QImage wide = icon.pixmap(QSize(44, 36)).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(wide.pixel(22, 4), ink.rgb());
+    EXPECT_EQ(qAlpha(wide.pixel(2, 18)), 0);
+}
+
+// Hosts find the symbolic icon in the folder the item names: beside the program, or
+// in the build tree where the program runs from it.
+TEST(Mark, TheSymbolicIconLiesInTheFolderBesideTheProgram)
+{
+    const QString folder = NuvoraStatusMark::iconThemeFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(folder + u"/hicolor/symbolic/apps/app.nuvora.Nuvora-symbolic.svg"_s));
+}
+
+// Without our folder a host finds the icon only where it is installed in hicolor.
+class InstalledIcon : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -110,7 +147,7 @@ protected:
         qputenv("XDG_DATA_HOME", m_savedHome);
         qputenv("XDG_DATA_DIRS", m_savedDirs);
     }
-    void install(const QString &dataFolder, const QString &themeFolder = u"hicolor/symbolic"_s)
+    void install(const QString &dataFolder, const QString &themeFolder)
     {
         const QString apps = m_data.filePath(dataFolder + u"/icons/"_s + themeFolder + u"/apps"_s);
         ASSERT_TRUE(QDir().mkpath(apps));
@@ -124,53 +161,34 @@ protected:
     QByteArray m_savedDirs;
 };
 
-TEST_F(TrayIcon, CarriesThePaintedMarkWithoutAName)
+TEST_F(InstalledIcon, CountsInHicolorOnly)
 {
     EXPECT_FALSE(NuvoraStatusMark::symbolicIconInstalled());
-    const QIcon icon = NuvoraStatusMark::trayIcon(ink);
-    EXPECT_TRUE(icon.name().isEmpty());
-    EXPECT_FALSE(icon.isNull());
-
-    const QImage pixels = icon.pixmap(QSize(36, 36)).toImage().convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(pixels.size(), QSize(36, 36));
-    EXPECT_EQ(pixels.pixel(18, 4), ink.rgb());
-    EXPECT_EQ(qAlpha(pixels.pixel(9, 18)), 0);
-    EXPECT_EQ(qAlpha(pixels.pixel(0, 0)), 0);
-}
-
-TEST_F(TrayIcon, IsNamedAfterTheSymbolicIconWhereHostsFindIt)
-{
+    install(u"system"_s, u"Adwaita/symbolic"_s);
+    EXPECT_FALSE(NuvoraStatusMark::symbolicIconInstalled());
     for (const QString &folder : {u"home"_s, u"system"_s}) {
-        for (const QString &theme : {u"hicolor/symbolic"_s, u"hicolor/scalable"_s}) {
-            SCOPED_TRACE((folder + u" "_s + theme).toStdString());
-            QDir(m_data.filePath(u"home"_s)).removeRecursively();
-            QDir(m_data.filePath(u"system"_s)).removeRecursively();
-            install(folder, theme);
-            EXPECT_TRUE(NuvoraStatusMark::symbolicIconInstalled());
-            const QIcon icon = NuvoraStatusMark::trayIcon(ink);
-            EXPECT_EQ(icon.name(), u"app.nuvora.Nuvora-symbolic"_s);
-            // The pixels stay for hosts that cannot read the icon.
-            EXPECT_EQ(icon.pixmap(QSize(18, 18)).toImage().pixel(9, 2), ink.rgb());
-        }
+        SCOPED_TRACE(folder.toStdString());
+        QDir(m_data.filePath(u"home"_s)).removeRecursively();
+        QDir(m_data.filePath(u"system"_s)).removeRecursively();
+        install(folder, u"hicolor/symbolic"_s);
+        EXPECT_TRUE(NuvoraStatusMark::symbolicIconInstalled());
     }
 }
 
-// Every host falls back to hicolor; a file in another theme is found only by hosts that
-// use that theme, so the painted mark is what every host can show.
-TEST_F(TrayIcon, AnIconOnlyInAnotherThemeIsNotCounted)
-{
-    install(u"system"_s, u"Adwaita/symbolic"_s);
-    EXPECT_FALSE(NuvoraStatusMark::symbolicIconInstalled());
-    EXPECT_TRUE(NuvoraStatusMark::trayIcon(ink).name().isEmpty());
-}
-
 // For people to look at: the mark in each scheme's text colour on its panel colour,
-// as is and eight times enlarged.
+// and the edged mark in the light scheme's ink on both, as is and eight times enlarged.
 TEST(Mark, Render)
 {
-    for (const auto &[name, text, panel] : {std::tuple{"light", QColor(0x1d, 0x1d, 0x1f), QColor(0xf2, 0xf2, 0xf2)},
-                                            std::tuple{"dark", QColor(0xf5, 0xf5, 0xf7), QColor(0x2b, 0x2b, 0x2d)}}) {
-        const QImage mark = NuvoraStatusMark::image(text, 2);
+    const QColor lightInk(0x1d, 0x1d, 0x1f);
+    const QColor darkInk(0xf5, 0xf5, 0xf7);
+    const QColor lightPanel(0xf2, 0xf2, 0xf2);
+    const QColor darkPanel(0x2f, 0x2f, 0x2f);
+    for (const auto &[name, text, panel, edge] :
+         {std::tuple{"light", lightInk, lightPanel, std::optional<QColor>()},
+          std::tuple{"dark", darkInk, darkPanel, std::optional<QColor>()},
+          std::tuple{"edged-light", lightInk, lightPanel, std::optional<QColor>(darkInk)},
+          std::tuple{"edged-dark", lightInk, darkPanel, std::optional<QColor>(darkInk)}}) {
+        const QImage mark = NuvoraStatusMark::image(text, 2, edge);
         QImage onPanel(QSize(22, 22) * 2, QImage::Format_ARGB32_Premultiplied);
         onPanel.setDevicePixelRatio(2);
         onPanel.fill(panel);

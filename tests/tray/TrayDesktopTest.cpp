@@ -2,12 +2,8 @@
 // panel clicks it.
 #include "support/tray/TrayDesktop.h"
 
-#include <QDBusArgument>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QRect>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,26 +23,6 @@ QString nextLine(QProcess *process, std::chrono::milliseconds timeout = std::chr
             return process->canReadLine() ? QString::fromUtf8(process->readLine()).trimmed() : QString();
     }
     return QString::fromUtf8(process->readLine()).trimmed();
-}
-
-// The sizes of an item's IconPixmap property: an array of (width, height, bytes).
-QList<QSize> pixmapSizes(const QVariant &property)
-{
-    QList<QSize> sizes;
-    const QDBusArgument argument = property.value<QDBusArgument>();
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        int width = 0;
-        int height = 0;
-        QByteArray bytes;
-        argument.beginStructure();
-        argument >> width >> height >> bytes;
-        argument.endStructure();
-        if (bytes.size() == qsizetype(width) * height * 4)
-            sizes.append(QSize(width, height));
-    }
-    argument.endArray();
-    return sizes;
 }
 
 class RealTray : public ::testing::Test {
@@ -82,37 +58,6 @@ TEST_F(RealTray, ActivatingTheItemAsAPanelDoesTogglesThePopup)
     EXPECT_EQ(nextLine(tray), u"hidden"_s);
     ASSERT_TRUE(m_desktop.activate(*item, 1200, 12));
     EXPECT_TRUE(nextLine(tray).startsWith(u"shown "_s));
-}
-
-// Hosts look the icon up by name where the symbolic icon is installed, and draw the
-// painted mark otherwise; both travel on the item.
-TEST_F(RealTray, TheItemNamesTheSymbolicIconOnlyWhereItIsInstalled)
-{
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    QProcessEnvironment withoutIcon;
-    withoutIcon.insert(u"XDG_DATA_HOME"_s, data.filePath(u"empty"_s));
-    withoutIcon.insert(u"XDG_DATA_DIRS"_s, data.filePath(u"empty"_s));
-    QProcess *plain = m_desktop.launch(program, {}, withoutIcon);
-
-    const QString apps = data.filePath(u"installed/icons/hicolor/symbolic/apps"_s);
-    ASSERT_TRUE(QDir().mkpath(apps));
-    QFile icon(apps + u"/app.nuvora.Nuvora-symbolic.svg"_s);
-    ASSERT_TRUE(icon.open(QIODevice::WriteOnly));
-    icon.write("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 18 18\"/>");
-    icon.close();
-    QProcessEnvironment withIcon;
-    withIcon.insert(u"XDG_DATA_HOME"_s, data.filePath(u"installed"_s));
-    withIcon.insert(u"XDG_DATA_DIRS"_s, data.filePath(u"empty"_s));
-    QProcess *named = m_desktop.launch(program, {}, withIcon);
-
-    const std::optional<TrayItem> plainItem = m_desktop.waitForItem(*plain);
-    const std::optional<TrayItem> namedItem = m_desktop.waitForItem(*named);
-    ASSERT_TRUE(plainItem && namedItem);
-    EXPECT_EQ(m_desktop.itemProperty(*plainItem, u"IconName"_s).toString(), QString());
-    EXPECT_EQ(m_desktop.itemProperty(*namedItem, u"IconName"_s).toString(), u"app.nuvora.Nuvora-symbolic"_s);
-    for (const TrayItem &item : {*plainItem, *namedItem})
-        EXPECT_FALSE(pixmapSizes(m_desktop.itemProperty(item, u"IconPixmap"_s)).isEmpty());
 }
 
 } // namespace

@@ -206,7 +206,6 @@ TEST_F(ClaudeLoginTest, StartOpensThePrivateWindowOnTheLoginPageAndWaitsForTheCo
     EXPECT_EQ(window->size, QSize(540, 720));
     EXPECT_EQ(window->loaded, QUrl(u"https://"_s + claudeHost() + u"/login"_s));
     EXPECT_EQ(window->loadTimeout, 60s);
-    EXPECT_NE(window->policy, nullptr);
 
     letPollsRun();
     EXPECT_TRUE(results.isEmpty());
@@ -487,13 +486,12 @@ void PrintTo(const NavigationCase &c, std::ostream *os)
     *os << c.label;
 }
 
-class ClaudeLoginNavigation : public ClaudeLoginTest, public ::testing::WithParamInterface<NavigationCase> {};
+class ClaudeLoginNavigation : public ::testing::TestWithParam<NavigationCase> {};
 
 TEST_P(ClaudeLoginNavigation, OnlyEncryptedAndAboutPagesAreShown)
 {
-    start();
-    ASSERT_NE(window->policy, nullptr);
-    EXPECT_EQ(window->policy(QUrl(QString::fromUtf8(GetParam().url))), GetParam().allowed) << GetParam().url;
+    EXPECT_EQ(ClaudeLogin::allowsNavigation(QUrl(QString::fromUtf8(GetParam().url))), GetParam().allowed)
+        << GetParam().url;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,10 +19,9 @@ struct FakeWebSessionState {
     QStringList subtitles; // every subtitle set, in order
     QUrl loaded;
     std::chrono::milliseconds loadTimeout{};
-    ClaudeWebSession::NavigationPolicy policy = nullptr;
     QList<QNetworkCookie> cookies;
     int cookieReads = 0;
-    std::function<void()> closedHandler;
+    std::function<void(ClaudeWebSession::Closing)> closedHandler;
 
     QString subtitle() const { return subtitles.isEmpty() ? QString() : subtitles.last(); }
 
@@ -30,8 +29,8 @@ struct FakeWebSessionState {
     void userCloses()
     {
         open = false;
-        if (const std::function<void()> handler = closedHandler)
-            handler();
+        if (const auto handler = closedHandler)
+            handler(ClaudeWebSession::Closing::byUser);
     }
 };
 
@@ -48,8 +47,10 @@ public:
         m_state->closedHandler = nullptr;
     }
 
-    void setNavigationPolicy(NavigationPolicy policy) override { m_state->policy = policy; }
-    void setClosedHandler(std::function<void()> handler) override { m_state->closedHandler = std::move(handler); }
+    void setClosedHandler(std::function<void(Closing)> handler) override
+    {
+        m_state->closedHandler = std::move(handler);
+    }
     void show(const QString &title, QSize size) override
     {
         m_state->title = title;

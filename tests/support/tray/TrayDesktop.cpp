@@ -70,7 +70,7 @@ QStringList TrayDesktop::missingPrograms()
     return missing;
 }
 
-bool TrayDesktop::start(std::chrono::milliseconds timeout)
+bool TrayDesktop::start(std::chrono::milliseconds timeout, bool notifierHost)
 {
     const QDeadlineTimer deadline(timeout);
     if (!m_folder.isValid()) {
@@ -113,7 +113,14 @@ bool TrayDesktop::start(std::chrono::milliseconds timeout)
         ADD_FAILURE() << "cannot connect to the private bus: " << m_bus.lastError().message().toStdString();
         return false;
     }
-    return startWatcher(remaining(deadline)) && registerHost();
+    return !notifierHost || (startWatcher(remaining(deadline)) && registerHost());
+}
+
+QProcess *TrayDesktop::startHelperProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess *helper = startHelper(program, arguments, environment());
+    helper->setStandardOutputFile(QProcess::nullDevice());
+    return helper;
 }
 
 QProcessEnvironment TrayDesktop::environment() const

@@ -38,7 +38,12 @@ public:
     static QStringList missingPrograms();
 
     // Brings everything up; false, with the failure recorded, when a part does not.
-    bool start(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Without `notifierHost`, only the X server and the bus: no watcher and no host.
+    bool start(std::chrono::milliseconds timeout = std::chrono::seconds(10), bool notifierHost = true);
+
+    // Starts a helper program of the desktop (a window manager, a tray) on its display
+    // and bus; it belongs to the desktop and is stopped with it.
+    QProcess *startHelperProgram(const QString &program, const QStringList &arguments = {});
 
     QString display() const { return m_display; }
     QString busAddress() const { return m_busAddress; }

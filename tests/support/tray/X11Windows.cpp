@@ -113,6 +113,131 @@ void X11Windows::movePointer(QPoint point) const
     xcb_flush(m_connection);
 }
 
+bool X11Windows::requestClose(quint32 window) const
+{
+    if (!m_connection)
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_void_cookie_t sent = xcb_send_event_checked(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                          reinterpret_cast<const char *>(&message));
+    const Freed<xcb_generic_error_t> error{xcb_request_check(m_connection, sent)};
+    return error.reply == nullptr;
+}
+
+QImage X11Windows::screenImage(const QRect &area) const
+{
+    const QByteArray pixels = screenPixels(area);
+    if (pixels.size() < qsizetype(area.width()) * area.height() * 4)
+        return {};
+    // 32 bits a pixel, blue first: RGB32 on this little-endian machine.
+    return QImage(reinterpret_cast<const uchar *>(pixels.constData()), area.width(), area.height(),
+                  area.width() * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+std::optional<X11Window> X11Windows::describe(quint32 id) const
+{
+    const Freed<xcb_get_window_attributes_reply_t> attributes{
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, id), nullptr)};
+    const Freed<xcb_get_geometry_reply_t> geometry{
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, id), nullptr)};
+    if (!attributes.reply || !geometry.reply)
+        return std::nullopt;
+    X11Window window;
+    window.id = id;
+    window.viewable = attributes.reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    // Where it lies on the root window, whatever frames hold it.
+    const Freed<xcb_translate_coordinates_reply_t> onRoot{xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, id, m_root, 0, 0), nullptr)};
+    window.geometry = QRect(onRoot.reply ? onRoot.reply->dst_x : geometry.reply->x,
+                            onRoot.reply ? onRoot.reply->dst_y : geometry.reply->y, geometry.reply->width,
+                            geometry.reply->height);
+    window.title = property(id, atom("_NET_WM_NAME"), atom("UTF8_STRING"));
+    if (window.title.isEmpty())
+        window.title = property(id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+    return window;
+}
+
+std::optional<X11Window> X11Windows::findShownBelow(quint32 parent, const QString &title) const
+{
+    const Freed<xcb_query_tree_reply_t> tree{
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr)};
+    if (!tree.reply)
+        return std::nullopt;
+    const xcb_window_t *children = xcb_query_tree_children(tree.reply);
+    for (int i = 0; i < xcb_query_tree_children_length(tree.reply); ++i) {
+        const std::optional<X11Window> window = describe(children[i]);
+        if (!window || !window->viewable)
+            continue;
+        if (window->title == title)
+            return window;
+        if (std::optional<X11Window> below = findShownBelow(children[i], title))
+            return below;
+    }
+    return std::nullopt;
+}
+
+std::optional<X11Window> X11Windows::findShown(const QString &title) const
+{
+    return m_connection ? findShownBelow(m_root, title) : std::nullopt;
+}
+
+QStringList X11Windows::atomNames(quint32 window, const char *name) const
+{
+    QStringList names;
+    if (!m_connection)
+        return names;
+    const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, atom(name), XCB_ATOM_ATOM, 0, 1024), nullptr)};
+    if (!reply.reply || reply.reply->format != 32)
+        return names;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.reply));
+    for (int i = 0; i < xcb_get_property_value_length(reply.reply) / 4; ++i) {
+        const Freed<xcb_get_atom_name_reply_t> atomName{
+            xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atoms[i]), nullptr)};
+        if (atomName.reply)
+            names.append(QString::fromLatin1(xcb_get_atom_name_name(atomName.reply),
+                                             xcb_get_atom_name_name_length(atomName.reply)));
+    }
+    return names;
+}
+
+quint32 X11Windows::activeWindow() const
+{
+    if (!m_connection)
+        return 0;
+    const Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr)};
+    if (!reply.reply || reply.reply->format != 32 || xcb_get_property_value_length(reply.reply) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.reply));
+}
+
+quint32 X11Windows::selectionOwner(const char *name) const
+{
+    if (!m_connection)
+        return 0;
+    const Freed<xcb_get_selection_owner_reply_t> reply{
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom(name)), nullptr)};
+    return reply.reply ? reply.reply->owner : 0;
+}
+
+void X11Windows::setCardinals(quint32 window, const char *name, const QList<quint32> &values) const
+{
+    if (!m_connection)
+        return;
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(name), XCB_ATOM_CARDINAL, 32,
+                        uint32_t(values.size()), values.constData());
+    xcb_flush(m_connection);
+}
+
 std::optional<X11Window> X11Windows::shown(const QString &title) const
 {
     for (const X11Window &window : topLevel()) {

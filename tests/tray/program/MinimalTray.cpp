@@ -49,7 +49,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     Popup popup;
-    QSystemTrayIcon tray(NuvoraStatusMark::trayIcon(Qt::black));
+    QSystemTrayIcon tray(NuvoraStatusMark::icon(Qt::black));
     tray.setToolTip(QStringLiteral("Nuvora tray test"));
     QObject::connect(&tray, &QSystemTrayIcon::activated, [&](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::Trigger)

@@ -1,6 +1,6 @@
-// Prints where the web module loader finds the module, seen from wherever this program
+// Prints where the tray finds the Claude sign-in helper, seen from wherever this program
 // is placed: a test copies it into an installed tree beside the installed executable.
-#include "login/ClaudeWebModule.h"
+#include "login/ClaudeSignInProcess.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +9,6 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::printf("%s\n", nuvora::ClaudeWebModule::defaultPath().toUtf8().constData());
+    std::printf("%s\n", nuvora::ClaudeSignInProcess::defaultProgram().toUtf8().constData());
     return 0;
 }

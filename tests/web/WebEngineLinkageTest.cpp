@@ -1,6 +1,6 @@
-// The browser engine costs tens of megabytes just by being linked, so only the web
-// module may link it, and only a widgets process may load that module.
-#include "login/ClaudeWebModule.h"
+// The browser engine costs tens of megabytes, and helper processes, for as long as the
+// process that loaded it lives, so only the short-lived sign-in helper may link it.
+#include "login/ClaudeSignInProcess.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -49,17 +49,17 @@ bool linksWebEngine(const QStringList &needed)
 
 } // namespace
 
-TEST(WebModuleLinkage, OnlyTheWebModuleLinksTheBrowserEngine)
+TEST(WebEngineLinkage, OnlyTheSignInHelperLinksTheBrowserEngine)
 {
-    const QString module = QString::fromUtf8(NUVORA_WEB_MODULE);
-    ASSERT_TRUE(QFile::exists(module));
-    EXPECT_TRUE(linksWebEngine(neededLibraries(module))) << "the check itself must see the engine";
+    const QString helper = QString::fromUtf8(NUVORA_CLAUDE_SIGNIN);
+    ASSERT_TRUE(QFile::exists(helper));
+    EXPECT_TRUE(linksWebEngine(neededLibraries(helper))) << "the check itself must see the engine";
 
     QStringList checked;
     QDirIterator it(QString::fromUtf8(NUVORA_BUILD_DIR), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (path.contains("/CMakeFiles/"_L1) || path == module || !isLinkedElf(path))
+        if (path.contains("/CMakeFiles/"_L1) || path == helper || !isLinkedElf(path))
             continue;
         checked.append(path);
         EXPECT_FALSE(linksWebEngine(neededLibraries(path))) << path.toStdString();
@@ -67,14 +67,7 @@ TEST(WebModuleLinkage, OnlyTheWebModuleLinksTheBrowserEngine)
     EXPECT_TRUE(checked.contains(QCoreApplication::applicationFilePath())) << "the build tree was not scanned";
 }
 
-TEST(WebModuleLinkage, AConsoleProcessNeverLoadsTheModule)
+TEST(WebEngineLinkage, TheTrayFindsTheHelperWhereTheBuildPutIt)
 {
-    EXPECT_EQ(ClaudeWebModule::defaultPath(), QString::fromUtf8(NUVORA_WEB_MODULE));
-    EXPECT_EQ(ClaudeWebModule::createSession(), nullptr);
-
-    QFile maps(u"/proc/self/maps"_s);
-    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
-    EXPECT_FALSE(mapped.contains("libnuvora_web")) << "the module was loaded";
-    EXPECT_FALSE(mapped.contains("libQt6WebEngine")) << "the browser engine was loaded";
+    EXPECT_EQ(ClaudeSignInProcess::defaultProgram(), QString::fromUtf8(NUVORA_CLAUDE_SIGNIN));
 }

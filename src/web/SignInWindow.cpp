@@ -1,5 +1,6 @@
-#include "web/WebEngineClaudeSession.h"
+#include "web/SignInWindow.h"
 
+#include "login/ClaudeWebSession.h"
 #include "web/NavigationGuardPage.h"
 
 #include <QCloseEvent>
@@ -14,14 +15,14 @@
 
 namespace nuvora {
 
-WebEngineClaudeSession::WebEngineClaudeSession()
+SignInWindow::SignInWindow()
     // A profile without a storage name is off the record: cookies, cache and site
     // data live in memory only and die with it.
     : m_profile(std::make_unique<QWebEngineProfile>())
     , m_window(std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                       | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint))
 {
-    // Closing the sign-in must never end the application.
+    // The helper ends once the tray has been told of the closing, not before.
     m_window->setAttribute(Qt::WA_QuitOnClose, false);
     m_window->installEventFilter(this);
 
@@ -53,24 +54,13 @@ WebEngineClaudeSession::WebEngineClaudeSession()
             [this](const QNetworkCookie &cookie) { cookieRemoved(cookie); });
 }
 
-WebEngineClaudeSession::~WebEngineClaudeSession()
+SignInWindow::~SignInWindow()
 {
-    m_closedHandler = nullptr;
     m_window.reset(); // the view and its page first
     m_profile.reset();
 }
 
-void WebEngineClaudeSession::setNavigationPolicy(NavigationPolicy policy)
-{
-    m_page->setPolicy(policy);
-}
-
-void WebEngineClaudeSession::setClosedHandler(std::function<void()> handler)
-{
-    m_closedHandler = std::move(handler);
-}
-
-void WebEngineClaudeSession::show(const QString &title, QSize size)
+void SignInWindow::show(const QString &title, QSize size)
 {
     m_window->setWindowTitle(title);
     m_window->resize(size);
@@ -84,57 +74,52 @@ void WebEngineClaudeSession::show(const QString &title, QSize size)
     m_window->activateWindow();
 }
 
-void WebEngineClaudeSession::setSubtitle(const QString &subtitle)
+void SignInWindow::setSubtitle(const QString &subtitle)
 {
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
 }
 
-void WebEngineClaudeSession::load(const QUrl &url, std::chrono::milliseconds timeout)
+void SignInWindow::load(const QUrl &url, std::chrono::milliseconds timeout)
 {
     m_loadTimer->start(timeout);
     m_view->load(url);
 }
 
-QList<QNetworkCookie> WebEngineClaudeSession::cookies() const
-{
-    return m_cookies;
-}
-
-void WebEngineClaudeSession::close()
+void SignInWindow::close()
 {
     m_closingByOwner = true;
     m_loadTimer->stop();
     m_window->close();
 }
 
-bool WebEngineClaudeSession::eventFilter(QObject *watched, QEvent *event)
+bool SignInWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // Reported from the event loop, after the window has finished closing, so that the
-    // handler may destroy this session.
+    // Reported from the event loop, after the window has finished closing.
     if (watched == m_window.get() && event->type() == QEvent::Close && !m_closingByOwner)
-        QMetaObject::invokeMethod(this, [this] { reportClosed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_closingByOwner)
+                    Q_EMIT closedByUser();
+            },
+            Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
 
-void WebEngineClaudeSession::reportClosed()
+void SignInWindow::cookieAdded(const QNetworkCookie &cookie)
 {
-    if (m_closingByOwner)
+    if (cookie.name() != ClaudeWebSession::sessionCookieName)
         return;
-    // A copy: the handler may destroy this session, and with it the stored handler.
-    if (const std::function<void()> handler = m_closedHandler)
-        handler();
-}
-
-void WebEngineClaudeSession::cookieAdded(const QNetworkCookie &cookie)
-{
-    cookieRemoved(cookie);
-    m_cookies.append(cookie);
-}
-
-void WebEngineClaudeSession::cookieRemoved(const QNetworkCookie &cookie)
-{
     m_cookies.removeIf([&](const QNetworkCookie &held) { return held.hasSameIdentifier(cookie); });
+    m_cookies.append(cookie);
+    Q_EMIT cookiesChanged();
+}
+
+void SignInWindow::cookieRemoved(const QNetworkCookie &cookie)
+{
+    if (m_cookies.removeIf([&](const QNetworkCookie &held) { return held.hasSameIdentifier(cookie); }) > 0)
+        Q_EMIT cookiesChanged();
 }
 
 } // namespace nuvora
