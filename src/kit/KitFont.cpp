@@ -1,6 +1,5 @@
 #include "kit/KitFont.h"
 
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 
@@ -26,11 +25,6 @@ QFont font(qreal pixelSize, int weight)
     result.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     result.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
     return result;
-}
-
-void loadFontList()
-{
-    QFontDatabase::families();
 }
 
 } // namespace nuvora::KitFont

@@ -15,8 +15,4 @@ inline constexpr QFont::Weight semibold = QFont::DemiBold;
 // at a fractional size (9.5) goes through FractionalFont.
 QFont font(qreal pixelSize, int weight = QFont::Normal);
 
-// Reads the desktop's font list that every font is matched in, which otherwise the
-// first text laid out waits for (about 10 ms); it loads no font.
-void loadFontList();
-
 } // namespace nuvora::KitFont

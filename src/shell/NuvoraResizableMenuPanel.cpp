@@ -6,7 +6,6 @@
 #include "shell/ShellViews.h"
 
 #include <QEvent>
-#include <QTimer>
 
 #include <cmath>
 
@@ -29,10 +28,6 @@ NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanel
     if (sizing.height())
         resize(sizeHint());
     layOut();
-    QTimer::singleShot(preparationDelay, this, [this] {
-        if (!m_panel)
-            m_views.preparePanel();
-    });
 }
 
 QWidget *NuvoraResizableMenuPanel::panel()

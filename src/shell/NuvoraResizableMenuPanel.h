@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -21,15 +20,9 @@ class SystemLook;
 // The panel itself is made when it is first needed (its size asked for, or the view
 // shown), as a view controller loads its view when it is first shown: a tray whose
 // popover has never been opened keeps no panel, and none of the fonts it lays out.
-// A moment after launch, while the application is idle, the views ready what costs
-// the first opening time but little memory (ShellViews::preparePanel).
 class NuvoraResizableMenuPanel final : public QWidget {
     Q_OBJECT
 public:
-    // How long after it is made the host readies the panel's first making: past the
-    // launch, whose start it would otherwise lengthen.
-    static constexpr std::chrono::milliseconds preparationDelay{500};
-
     // What the host does for the panel and the strip; each reaches the application
     // delegate weakly.
     struct Actions {

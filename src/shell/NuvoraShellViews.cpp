@@ -1,7 +1,6 @@
 #include "shell/NuvoraShellViews.h"
 
 #include "kit/InputFocusDismissal.h"
-#include "kit/KitFont.h"
 #include "panel/MenuPanel.h"
 #include "panel/NuvoraUpdateStatus.h"
 #include "panel/UpdateActions.h"
@@ -19,15 +18,6 @@ QWidget *NuvoraShellViews::makePanel(Store &store, std::function<void()> openSet
                                      std::optional<double> panelHeight)
 {
     return new MenuPanel(&store, std::move(openSettings), panelHeight);
-}
-
-void NuvoraShellViews::preparePanel()
-{
-    // The panel's fonts are matched in the desktop's font list, which is read on
-    // the first match: a quarter of the panel's first opening, for 1.4 MB. The fonts
-    // themselves (several megabytes) and the symbols' shapes (over a megabyte) wait
-    // for the panel, so that an idle tray stays small.
-    KitFont::loadFontList();
 }
 
 void NuvoraShellViews::setPanelHeight(QWidget *panel, std::optional<double> panelHeight)

@@ -12,7 +12,6 @@ public:
 
     QWidget *makePanel(Store &store, std::function<void()> openSettings,
                        std::optional<double> panelHeight) override;
-    void preparePanel() override;
     void setPanelHeight(QWidget *panel, std::optional<double> panelHeight) override;
     QWidget *makeSettingsContent(Store &store) override;
     std::unique_ptr<QObject> makeFocusDismissal() override;

@@ -25,9 +25,6 @@ public:
     // high as its content. `openSettings` is what its settings buttons do.
     virtual QWidget *makePanel(Store &store, std::function<void()> openSettings,
                                std::optional<double> panelHeight) = 0;
-    // Readies, while the application is idle, what making the panel would otherwise
-    // wait for and what costs little to keep; the panel itself waits for its need.
-    virtual void preparePanel() = 0;
     // The height the user chose changed while the panel exists.
     virtual void setPanelHeight(QWidget *panel, std::optional<double> panelHeight) = 0;
     // The root view of the settings window.

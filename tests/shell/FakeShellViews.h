@@ -51,7 +51,6 @@ public:
     std::optional<QString> availableVersion;
     int versionWrites = 0;
     UpdateActions *updateActions = nullptr;
-    int preparations = 0;
     // Runs when the end-editing monitor is released.
     std::function<void()> onFocusDismissalReleased;
 
@@ -62,7 +61,6 @@ public:
         m_log.append(QStringLiteral("views.panel"));
         return new SizedView(QSize(390, panelHeight ? int(*panelHeight) : panelContentHeight));
     }
-    void preparePanel() override { ++preparations; }
     void setPanelHeight(QWidget *panel, std::optional<double> panelHeight) override
     {
         panelHeights.append(panelHeight);

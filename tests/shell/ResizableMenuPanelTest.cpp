@@ -66,22 +66,6 @@ TEST_F(ResizableMenuPanel, TheStripRunsAlongTheBottomEdgeWithTheGrabberAboveIt)
     EXPECT_EQ(picture.pixelColor(340, 1194).alpha(), 0); // beside it
 }
 
-// Shortly after launch the views ready the panel's first making; the panel itself
-// still waits for its first need, and one made before then needs no readying.
-TEST_F(ResizableMenuPanel, ReadiesThePanelsFirstMakingWhileIdleWithoutMakingIt)
-{
-    FakeShellViews openedViews{log};
-    const auto opened = makeHost(openedViews);
-    opened->panel();
-    const auto idle = makeHost(views);
-    EXPECT_EQ(views.preparations, 0); // not during the launch itself
-    // The opened host's moment came first.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return views.preparations > 0; }));
-    EXPECT_EQ(views.preparations, 1);
-    EXPECT_FALSE(idle->hasPanel());
-    EXPECT_EQ(openedViews.preparations, 0);
-}
-
 TEST_F(ResizableMenuPanel, ThePanelFollowsTheSizing)
 {
     const auto host = makeHost(views);
