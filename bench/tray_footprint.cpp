@@ -14,21 +14,16 @@
 //                   shares changes with whatever else runs on the machine)
 // Each line at the end is a ratio against the reference, or both counts.
 
+#include "support/BenchDesktop.h"
 #include "support/MedianRatios.h"
 #include "support/ProcessTree.h"
 #include "support/tray/AccessibilityBus.h"
 #include "support/tray/ClaudePageStandIn.h"
-#include "support/tray/TrayDesktop.h"
-#include "support/tray/X11Windows.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -36,8 +31,10 @@
 #include <cstdio>
 #include <memory>
 
+using namespace nuvora::bench;
 using namespace nuvora::test;
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -47,52 +44,11 @@ const QString popupTitle = u"Nuvora"_s;
 const QString referencePopupTitle = u"Reference popup"_s;
 constexpr int idleSeconds = 30;
 
-struct Desktop {
-    TrayDesktop tray;
-    QTemporaryDir user;
-    std::unique_ptr<X11Windows> windows;
-
-    // A user of its own, so that nothing of the person running this is read.
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment;
-        for (const QString &folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s})
-            environment.insert(u"XDG_"_s + folder.toUpper() + u"_HOME"_s, user.filePath(folder));
-        environment.insert(u"HOME"_s, user.filePath(u"home"_s));
-        environment.insert(u"XDG_RUNTIME_DIR"_s, user.filePath(u"runtime"_s));
-        return environment;
-    }
-};
-Desktop *desktop = nullptr;
-
-void wait(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10'000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+BenchDesktop *desktop = nullptr;
 
 QStringList programArguments(const QString &program, const QStringList &extra = {})
 {
     return program == application ? QStringList{u"--qa-demo"_s} + extra : extra;
-}
-
-void stop(QProcess *process)
-{
-    process->terminate();
-    if (!process->waitForFinished(10'000))
-        process->kill();
 }
 
 // --- start-up ---------------------------------------------------------------------
@@ -164,7 +120,7 @@ void popupLatency(benchmark::State &state, PopupProgram *popup)
             return;
         }
         // The screen under the popup settles before the next opening.
-        waitUntil([&] { return false; }, 50);
+        waitUntil([&] { return false; }, 50ms);
     }
 }
 
@@ -213,10 +169,10 @@ Idle measureIdle()
     QProcess *bare = desktop->tray.launch(reference, {}, desktop->environment());
     if (!desktop->tray.waitForItem(*app) || !desktop->tray.waitForItem(*bare))
         return idle;
-    wait(1000); // start-up's last events
+    wait(1s); // start-up's last events
     const qint64 appBefore = contextSwitches(app->processId());
     const qint64 bareBefore = contextSwitches(bare->processId());
-    wait(idleSeconds * 1000);
+    wait(std::chrono::seconds(idleSeconds));
     idle.applicationWakeUps = contextSwitches(app->processId()) - appBefore;
     idle.referenceWakeUps = contextSwitches(bare->processId()) - bareBefore;
     idle.applicationKiB = residentKiB(app->processId());
@@ -251,8 +207,8 @@ struct SignIn {
 
 SignIn measureSignIn()
 {
-    constexpr int settleMs = 5000;
-    constexpr int afterMs = 10'000;
+    constexpr auto settle = 5s;
+    constexpr auto after = 10s;
     SignIn signIn;
     ClaudePageStandIn pages;
     AccessibilityBus accessibility(desktop->tray);
@@ -275,21 +231,21 @@ SignIn measureSignIn()
         stop(app);
         return signIn;
     }
-    wait(settleMs);
+    wait(settle);
     signIn.before = footprint(app->processId());
 
     const QString title = u"连接 Claude · Nuvora"_s;
     accessibility.press(*button);
     const bool shown = waitUntil(
-        [&] { return desktop->windows->shown(title) && !pages.server().requests(u"/login"_s).isEmpty(); }, 60'000);
-    wait(settleMs); // the page drawn and the engine settled
+        [&] { return desktop->windows->shown(title) && !pages.server().requests(u"/login"_s).isEmpty(); }, 60s);
+    wait(settle); // the page drawn and the engine settled
     if (!shown || !desktop->windows->requestClose(desktop->windows->shown(title)->id)
-        || !waitUntil([&] { return ProcessTree::descendants(app->processId()).isEmpty(); }, 60'000)) {
+        || !waitUntil([&] { return ProcessTree::descendants(app->processId()).isEmpty(); }, 60s)) {
         signIn.failure = u"the sign-in window did not show, or did not close with its processes"_s;
         stop(app);
         return signIn;
     }
-    wait(afterMs);
+    wait(after);
     signIn.after = footprint(app->processId());
     stop(app);
     return signIn;
@@ -300,16 +256,12 @@ SignIn measureSignIn()
 int main(int argc, char **argv)
 {
     QCoreApplication core(argc, argv);
-    Desktop shared;
+    BenchDesktop shared;
     desktop = &shared;
-    for (const QString &folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s, u"runtime"_s})
-        QDir().mkpath(shared.user.filePath(folder));
-    QFile::setPermissions(shared.user.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!TrayDesktop::missingPrograms().isEmpty() || !shared.tray.start()) {
+    if (!shared.start()) {
         std::fprintf(stderr, "no private desktop (Xvfb, dbus-daemon, status-notifier-watcher)\n");
         return 1;
     }
-    shared.windows = std::make_unique<X11Windows>(shared.tray.display());
 
     if (!prepare(applicationPopup, application, popupTitle)) {
         std::fprintf(stderr, "the application's popup did not open\n");

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <array>
@@ -33,10 +34,17 @@ size_t qHash(const Key &key, size_t seed = 0)
     return qHashMulti(seed, key.width, key.height, key.radius, key.sigma, key.margin, key.rgb);
 }
 
-QCache<Key, QImage> &cache()
+// A shadow's picture; a sliced one also keeps the straight line across each edge,
+// which is tiled along that edge.
+struct Picture {
+    QImage image;
+    QPixmap top, bottom, left, right;
+};
+
+QCache<Key, Picture> &cache()
 {
     // Cost in bytes; a few dozen corner pictures and small plates fit.
-    static QCache<Key, QImage> pictures(8 * 1024 * 1024);
+    static QCache<Key, Picture> pictures(8 * 1024 * 1024);
     return pictures;
 }
 
@@ -111,13 +119,50 @@ QImage picture(const Key &key, qreal ratio)
     return coloured;
 }
 
-// Images are implicitly shared, so handing out a copy costs nothing.
-QImage cached(const Key &key, qreal ratio)
+// The line `line` of `image` repeated to a tile of some length along it (tiling
+// blends a row of the tile at a time), in device pixels: tiled at the device's own
+// scale it blends untransformed.
+QPixmap strip(const QImage &image, const QRect &line)
 {
-    if (const QImage *found = cache().object(key))
+    constexpr int length = 64;
+    const bool across = line.width() == 1; // a column, repeated sideways
+    QImage pixels(across ? QSize(length, line.height()) : QSize(line.width(), length), image.format());
+    {
+        QPainter painter(&pixels);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        QImage one = image.copy(line);
+        one.setDevicePixelRatio(1);
+        for (int at = 0; at < length; ++at)
+            painter.drawImage(across ? QPoint(at, 0) : QPoint(0, at), one);
+    }
+    return QPixmap::fromImage(pixels);
+}
+
+// Tiles `strip` over `to` (in points) pixel for pixel.
+void tile(QPainter &painter, const QRectF &to, const QPixmap &strip, qreal ratio)
+{
+    painter.save();
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.drawTiledPixmap(QRectF(to.topLeft() * ratio, to.size() * ratio), strip);
+    painter.restore();
+}
+
+// Images and pixmaps are implicitly shared, so handing out a copy costs nothing.
+Picture cached(const Key &key, qreal ratio, int border)
+{
+    if (const Picture *found = cache().object(key))
         return *found;
-    const QImage made = picture(key, ratio);
-    cache().insert(key, new QImage(made), qsizetype(made.sizeInBytes()));
+    Picture made{picture(key, ratio), {}, {}, {}, {}};
+    qsizetype bytes = made.image.sizeInBytes();
+    if (border > 0) {
+        const int size = made.image.width();
+        made.top = strip(made.image, QRect(border, 0, 1, border));
+        made.bottom = strip(made.image, QRect(border, size - border, 1, border));
+        made.left = strip(made.image, QRect(0, border, border, 1));
+        made.right = strip(made.image, QRect(size - border, border, border, 1));
+        bytes += 4 * qsizetype(border) * 64 * 4;
+    }
+    cache().insert(key, new Picture(made), bytes);
     return made;
 }
 
@@ -155,7 +200,8 @@ void paint(QPainter &painter, const QRectF &shape, qreal radius, const KitShadow
                   int(std::lround(sigma * 64)),
                   margin,
                   opaque.rgb()};
-    const QImage image = cached(key, ratio);
+    const Picture cachedPicture = cached(key, ratio, sliced ? border : 0);
+    const QImage &image = cachedPicture.image;
 
     const QRectF target = shape.translated(shadow.offset).adjusted(-margin / ratio, -margin / ratio, margin / ratio,
                                                                     margin / ratio);
@@ -167,10 +213,9 @@ void paint(QPainter &painter, const QRectF &shape, qreal radius, const KitShadow
         painter.restore();
         return;
     }
-    // Slices keep their pixel size across and only stretch along a line of one value,
-    // so sampling them smoothly would change nothing visible but cost a transformed
-    // blend of every pixel.
-    // Nine slices: corners as they are, edges and middle stretched.
+    // Nine slices: corners as they are; along each straight edge the picture does not
+    // change, so the line across it is tiled there, which blends as fast as the
+    // corners where stretching it goes through a transformed blend of every pixel.
     const qreal b = border / ratio; // slice size in points
     const int size = image.width(); // square
     const std::array<double, 4> sx{0.0, double(border), double(size - border), double(size)};
@@ -189,6 +234,10 @@ void paint(QPainter &painter, const QRectF &shape, qreal radius, const KitShadow
             // rest of a card together.
             if (row == 1 && column == 1)
                 painter.fillRect(to, image.pixelColor(border, border));
+            else if (row == 1)
+                tile(painter, to, column == 0 ? cachedPicture.left : cachedPicture.right, ratio);
+            else if (column == 1)
+                tile(painter, to, row == 0 ? cachedPicture.top : cachedPicture.bottom, ratio);
             else
                 painter.drawImage(to, image, from);
         }

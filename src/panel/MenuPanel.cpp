@@ -205,6 +205,9 @@ MenuPanel::MenuPanel(Store *store, std::function<void()> openSettings, std::opti
     m_cardColumn->setSpacing(cardSpacing);
     m_cardColumn->addStretch(1);
     m_list->setContent(m_listContent);
+    // The list spans the panel: its content is measured at the panel's width before
+    // the panel first shows, so that it shows at its own height from the start.
+    m_list->contentHeight()->setLayoutWidth(panelWidth);
     connect(m_list->contentHeight(), &NuvoraMenuContentHeight::changed, this, [this](qreal height) {
         m_measuredContentHeight = height;
         followHeight();
@@ -234,6 +237,10 @@ MenuPanel::MenuPanel(Store *store, std::function<void()> openSettings, std::opti
         connect(store, &Store::refreshingChanged, this, &MenuPanel::followStatus);
         connect(store, &Store::settingsChanged, this, &MenuPanel::followStatus);
         connect(store, &Store::storageErrorChanged, this, &MenuPanel::followStorageError);
+        // What the store publishes while the sections enter shows at once.
+        connect(store, &Store::accountsChanged, this, &MenuPanel::refreshEntrances);
+        connect(store, &Store::refreshingChanged, this, &MenuPanel::refreshEntrances);
+        connect(store, &Store::settingsChanged, this, &MenuPanel::refreshEntrances);
     }
     followStorageError();
     followAccounts();
@@ -437,6 +444,7 @@ void MenuPanel::reconcile()
 void MenuPanel::followAccounts()
 {
     reconcile();
+    m_list->contentHeight()->measure();
     if (m_store)
         m_summary->setText(m_store->summary());
     followStatus();
@@ -485,6 +493,13 @@ void MenuPanel::followHeight()
         m_column->setStretchFactor(m_emptyHolder, 0);
     }
     updateGeometry();
+}
+
+void MenuPanel::refreshEntrances()
+{
+    const QList<NuvoraPanelEntry *> entries = findChildren<NuvoraPanelEntry *>();
+    for (NuvoraPanelEntry *entry : entries)
+        entry->refresh();
 }
 
 void MenuPanel::prepareLogin()

@@ -109,6 +109,7 @@ private:
     void followStorageError();
     // The list's or the empty state's share of the height.
     void followHeight();
+    void refreshEntrances();
     void prepareLogin();
     void openSettings();
 

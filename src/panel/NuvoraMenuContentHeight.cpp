@@ -19,10 +19,14 @@ void NuvoraMenuContentHeight::setContent(QWidget *content)
 
 void NuvoraMenuContentHeight::measure()
 {
-    // Laid out for real only once shown: until then the width is a guess.
-    if (!m_content || !m_content->isVisible())
+    if (!m_content)
         return;
-    const qreal height = m_content->hasHeightForWidth() ? m_content->heightForWidth(m_content->width())
+    // Laid out for real only once shown: until then its width is a guess, and the
+    // width it will be shown at stands in.
+    const int width = m_content->isVisible() ? m_content->width() : m_layoutWidth;
+    if (width <= 0)
+        return;
+    const qreal height = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
                                                         : m_content->sizeHint().height();
     if (height < 0 || height == m_value)
         return;

@@ -4,57 +4,18 @@
 #include "kit/KitContext.h"
 #include "kit/KitEasing.h"
 #include "kit/UiBus.h"
+#include "panel/SectionPicture.h"
 
 #include <QEvent>
-#include <QGraphicsEffect>
-#include <QPainter>
 #include <QWidget>
 
 namespace nuvora {
 
-// Draws the section at an opacity and lowered by an offset, without moving it in its
-// layout. Switched off while the section stands in place, so a resting panel paints
-// its sections directly.
-class NuvoraPanelEntry::Effect final : public QGraphicsEffect {
-public:
-    using QGraphicsEffect::QGraphicsEffect;
-
-    void set(qreal opacity, qreal offset)
-    {
-        if (opacity == m_opacity && offset == m_offset)
-            return;
-        m_opacity = opacity;
-        m_offset = offset;
-        setEnabled(opacity < 1 || offset != 0);
-        updateBoundingRect();
-        update();
-    }
-
-    QRectF boundingRectFor(const QRectF &rect) const override { return rect.adjusted(0, 0, 0, m_offset); }
-
-protected:
-    void draw(QPainter *painter) override
-    {
-        if (m_opacity <= 0)
-            return;
-        QPoint origin;
-        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
-        painter->save();
-        painter->setOpacity(painter->opacity() * m_opacity);
-        painter->drawPixmap(QPointF(origin) + QPointF(0, m_offset), picture);
-        painter->restore();
-    }
-
-private:
-    qreal m_opacity = 1;
-    qreal m_offset = 0;
-};
-
 NuvoraPanelEntry::NuvoraPanelEntry(QWidget *section, int index)
     : QObject(section), m_section(section), m_index(index), m_progress(new KitAnimation(section, 0))
 {
-    m_effect = new Effect(section);
-    section->setGraphicsEffect(m_effect);
+    m_picture = new SectionPicture(section, m_progress);
+    section->setGraphicsEffect(m_picture);
     section->installEventFilter(this);
     connect(m_progress, &KitAnimation::valueChanged, this, &NuvoraPanelEntry::apply);
     connect(&UiBus::instance(), &UiBus::panelOpened, this, &NuvoraPanelEntry::reveal);
@@ -88,10 +49,16 @@ void NuvoraPanelEntry::reveal()
         Qt::QueuedConnection);
 }
 
+void NuvoraPanelEntry::refresh()
+{
+    if (m_picture)
+        m_picture->retake();
+}
+
 void NuvoraPanelEntry::apply()
 {
-    if (m_effect)
-        m_effect->set(opacity(), offset());
+    if (m_picture)
+        m_picture->set(opacity(), offset());
     Q_EMIT changed();
 }
 
@@ -102,7 +69,9 @@ bool NuvoraPanelEntry::eventFilter(QObject *watched, QEvent *event)
             m_shownOnce = true;
             reveal();
         } else if (event->type() == KitContext::changeEvent()) {
-            apply(); // reduce motion may have changed
+            // Reduce motion or the colours may have changed.
+            refresh();
+            apply();
         }
     }
     return false;

@@ -8,12 +8,15 @@ class QWidget;
 namespace nuvora {
 
 class KitAnimation;
+class SectionPicture;
 
 // The entrance of one panel section: it fades in and rises 7 points into place,
 // staggered by the section's index (0.045 s each), when the section is first shown
 // and again on every "NuvoraPanelOpened" (UiBus). Each entrance first hides the
 // section at once and starts the motion one turn of the event loop later, so the
 // hidden state is drawn first. Reduce motion shows the section at once, in place.
+// While it moves, the section is drawn from one picture taken for the entrance
+// (SectionPicture), not painted anew on every frame.
 //
 // Attach it to the section; it is owned by it:
 //     new NuvoraPanelEntry(header, 0);
@@ -38,6 +41,8 @@ public:
 
     // Hides the section and brings it in again.
     void reveal();
+    // The section's content changed during its entrance: it is drawn anew.
+    void refresh();
 
 Q_SIGNALS:
     // The opacity or the offset changed: for what is drawn with the section from
@@ -48,7 +53,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class Effect;
     void apply();
 
     QWidget *m_section;
@@ -56,7 +60,7 @@ private:
     bool m_visible = false;
     bool m_shownOnce = false;
     KitAnimation *m_progress; // 0 hidden ... 1 in place
-    QPointer<Effect> m_effect;
+    QPointer<SectionPicture> m_picture;
 };
 
 } // namespace nuvora

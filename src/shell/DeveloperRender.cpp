@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <array>
@@ -221,12 +222,16 @@ void DeveloperRender::renderMenu(const QString &directory)
     Store *store = m_delegate.store();
     const bool hasAccounts = store && !store->accounts().isEmpty();
 
-    // The panel is the window's content itself, so that it fills the window in
-    // either scheme. Like the transfer windows it lets the pointer through: the
-    // pictures show no hover where the pointer happens to rest.
-    m_panelWindow = std::make_unique<MenuPanel>(store, [] {}, std::nullopt);
-    m_panelWindow->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    // The panel lies at the top of the window at its own height, as the popup shows
+    // it, and is what the pictures show. Like the transfer windows the window lets
+    // the pointer through: the pictures show no hover where the pointer happens to rest.
+    m_panelWindow = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
     m_panelWindow->setFixedSize(panelWidth, hasAccounts ? panelHeight : emptyPanelHeight);
+    auto *column = new QVBoxLayout(m_panelWindow.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    m_panel = new MenuPanel(store, [] {}, std::nullopt);
+    column->addWidget(m_panel, 0, Qt::AlignTop);
+    column->addStretch(1);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_panelWindow->move(screen->geometry().topLeft());
     m_panelWindow->show();
@@ -236,14 +241,15 @@ void DeveloperRender::renderMenu(const QString &directory)
     if (m_arguments.contains(QLatin1StringView(motionSwitch))) {
         for (int frame = 0; frame < int(entranceTimes.size()); ++frame)
             QTimer::singleShot(entranceTimes[size_t(frame)], this,
-                               [this, directory, frame] { capture(m_panelWindow.get(), directory, entranceFile(frame)); });
+                               [this, directory, frame] { capture(m_panel, directory, entranceFile(frame)); });
     }
     QTimer::singleShot(panelSettleTime, this, [this, directory] {
-        capture(m_panelWindow.get(), directory, QString::fromLatin1(panelFile));
+        capture(m_panel, directory, QString::fromLatin1(panelFile));
         setAppearance(u"dark"_s);
         QTimer::singleShot(darkPanelSettleTime, this, [this, directory] {
-            capture(m_panelWindow.get(), directory, QString::fromLatin1(darkPanelFile));
+            capture(m_panel, directory, QString::fromLatin1(darkPanelFile));
             m_panelWindow->close();
+            m_panel = nullptr;
             m_panelWindow.reset();
             m_delegate.quit();
         });

@@ -73,7 +73,8 @@ private:
     AppDelegate &m_delegate;
     const QStringList m_arguments;
     std::unique_ptr<AccountTransferSheet> m_transferWindow;
-    std::unique_ptr<MenuPanel> m_panelWindow;
+    std::unique_ptr<QWidget> m_panelWindow;
+    MenuPanel *m_panel = nullptr; // in m_panelWindow
 };
 
 } // namespace nuvora

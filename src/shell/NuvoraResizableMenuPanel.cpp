@@ -5,6 +5,8 @@
 #include "shell/NuvoraPanelResizeView.h"
 #include "shell/ShellViews.h"
 
+#include <QEvent>
+
 #include <cmath>
 
 namespace nuvora {
@@ -18,6 +20,8 @@ NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanel
     , m_openSettings(std::move(actions.openSettings))
 {
     KitContext::installRoot(this, &store, look);
+    // The panel's width, whatever the popover does with it before it first opens.
+    setFixedWidth(int(NuvoraMenuPanelSizing::panelWidth));
     m_edge = new NuvoraPanelResizeView(this);
     m_edge->setActions(std::move(actions.currentHeight), std::move(actions.resize), std::move(actions.didResize));
     connect(&sizing, &NuvoraMenuPanelSizing::heightChanged, this, &NuvoraResizableMenuPanel::sizingChanged);
@@ -54,6 +58,14 @@ void NuvoraResizableMenuPanel::resizeEvent(QResizeEvent *)
 void NuvoraResizableMenuPanel::showEvent(QShowEvent *)
 {
     panel();
+}
+
+bool NuvoraResizableMenuPanel::event(QEvent *event)
+{
+    // The panel's own height changed (its list grew while open): the popover follows.
+    if (event->type() == QEvent::LayoutRequest && !m_sizing.height())
+        updateGeometry();
+    return QWidget::event(event);
 }
 
 void NuvoraResizableMenuPanel::sizingChanged()

@@ -105,14 +105,24 @@ QCoro::Task<void> Store::completeLogin(LoginResult result, std::optional<QUuid> 
     QCoro::Task<void> saving = m_vault.save(signedIn.credential, *target);
     if (!co_await awaitVault(std::move(saving)))
         co_return;
-    QList<Account> accounts;
+    std::optional<QList<Account>> accounts;
     try {
         accounts = UsageParser::reauthorized(m_accounts, *target, signedIn.account);
     } catch (...) {
         setMessage(safeError(std::current_exception()));
+    }
+    if (!accounts) {
+        // The account went while its credential was stored: that credential goes too.
+        // Only tidying, so a refusal adds no message to the one above.
+        if (indexOf(*target) < 0) {
+            try {
+                co_await m_vault.remove(*target);
+            } catch (...) {
+            }
+        }
         co_return;
     }
-    setAccounts(std::move(accounts));
+    setAccounts(std::move(*accounts));
     persist();
     refreshLater(*target);
 }

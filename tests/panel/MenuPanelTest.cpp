@@ -77,21 +77,24 @@ INSTANTIATE_TEST_SUITE_P(Rules, ListHeight,
                                            ListHeightCase{"MeasuredIsCapped", 1, 700, 540}),
                          test::CaseName());
 
-TEST_F(MenuPanelTest, WithoutAPanelHeightTheListTakesTheEstimateThenItsMeasuredContent)
+TEST_F(MenuPanelTest, WithoutAPanelHeightTheListTakesItsContentMeasuredBeforeThePanelFirstShows)
 {
     test::ManualClock animation;
     auto store = makeStore();
     store->setAccounts(readAccounts(3));
     auto view = panel(store.get());
     EXPECT_EQ(view->width(), 390);
-    // Not measured before it is shown: 3 × 156 + 24.
-    EXPECT_EQ(view->measuredContentHeight(), 0);
-    EXPECT_EQ(view->list()->height(), 492);
-    EXPECT_EQ(view->list()->maximumHeight(), 492);
-
-    show(*view);
+    // Measured at the panel's width before it is ever shown, so the panel takes its
+    // own height on its first showing: the estimate (3 × 156 + 24) never stands in.
     const qreal measured = view->measuredContentHeight();
     ASSERT_GT(measured, 0);
+    EXPECT_NE(measured, 492);
+    EXPECT_EQ(view->list()->maximumHeight(), int(std::ceil(measured)));
+    const QSize unshown = view->sizeHint();
+
+    show(*view);
+    EXPECT_EQ(view->measuredContentHeight(), measured);
+    EXPECT_EQ(view->size(), unshown);
     // The whole content shows, without a gap below it.
     EXPECT_LT(measured, 540);
     EXPECT_EQ(view->list()->height(), int(std::ceil(measured)));

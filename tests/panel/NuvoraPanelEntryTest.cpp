@@ -1,6 +1,7 @@
 // The staggered entrance of the panel's sections.
 #include "panel/NuvoraPanelEntry.h"
 
+#include "kit/KitAnimation.h"
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/UiBus.h"
@@ -113,6 +114,74 @@ TEST(NuvoraPanelEntry, DrawsTheSectionFadedAndLoweredWithoutMovingIt)
 
     clock.settle();
     EXPECT_EQ(test::pixelAt(test::grabWidget(&window), {100, 50.5}), QColor(Qt::red));
+}
+
+// A view that counts its paintings: blue, filled green from the left as far as its
+// kit animation stands.
+class Counted final : public QWidget {
+public:
+    explicit Counted(QWidget *parent) : QWidget(parent), fill(new KitAnimation(this, 0))
+    {
+        connect(fill, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    int paints = 0;
+    KitAnimation *fill;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::blue);
+        painter.fillRect(QRectF(0, 0, width() * fill->value(), height()), Qt::green);
+    }
+};
+
+// Each frame of the entrance blends one picture of the section; only a view that
+// moves inside it meanwhile is painted again, and the picture shows where it stands.
+TEST(NuvoraPanelEntry, DrawsAMovingSectionFromOnePicturePaintingAgainOnlyWhatMovesInIt)
+{
+    ManualClock clock;
+    QWidget window;
+    window.resize(200, 200);
+    auto *section = new QWidget(&window);
+    section->setGeometry(0, 50, 200, 40);
+    auto *still = new Counted(section);
+    still->setGeometry(0, 0, 100, 40);
+    auto *bar = new Counted(section);
+    bar->setGeometry(100, 0, 100, 40);
+    auto *entry = new NuvoraPanelEntry(section, 0);
+    window.show();
+    QCoreApplication::sendPostedEvents();
+    bar->fill->animateTo(1, 1.0, QEasingCurve(QEasingCurve::Linear));
+
+    // Frames as the window's backing store draws them.
+    for (int frame = 0; frame < 10; ++frame) {
+        clock.step(16);
+        test::grabWidget(&window);
+    }
+    ASSERT_GT(entry->opacity(), 0);
+    ASSERT_LT(entry->opacity(), 1);
+    EXPECT_EQ(still->paints, 1);
+    EXPECT_GE(bar->paints, 9);
+    const QImage frame = test::grabWidget(&window);
+    const qreal filledTo = 100 + 100 * bar->fill->value();
+    const qreal y = 50 + entry->offset() + 20;
+    EXPECT_GT(test::pixelAt(frame, {filledTo - 3, y}).green(), 0);
+    EXPECT_EQ(test::pixelAt(frame, {filledTo + 3, y}).green(), 0);
+    EXPECT_GT(test::pixelAt(frame, {filledTo + 3, y}).blue(), 0);
+    EXPECT_EQ(still->paints, 1);
+
+    // A change the animations do not show takes the picture again.
+    entry->refresh();
+    test::grabWidget(&window);
+    EXPECT_EQ(still->paints, 2);
+
+    // At rest the section paints itself on every frame again.
+    clock.settle();
+    test::grabWidget(&window);
+    test::grabWidget(&window);
+    EXPECT_EQ(still->paints, 4);
 }
 
 TEST(NuvoraPanelEntry, ReduceMotionShowsSectionsAtOnceInPlace)

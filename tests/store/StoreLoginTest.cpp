@@ -590,6 +590,8 @@ TEST_F(StoreLogin, TheListIsChangedAsItIsOnceTheCredentialIsStored)
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->message().has_value(); }, 30'000));
     EXPECT_EQ(store->message(), mismatch);
     EXPECT_EQ(store->accounts(), withoutTarget);
+    // Nor does its credential stay in the keyring.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !secrets.items.contains(key(target.id)); }, 30'000));
 }
 
 // ---- The local Codex login ----

@@ -21,6 +21,8 @@ public:
     PrivateBus &operator=(const PrivateBus &) = delete;
 
     bool isRunning() const { return !m_address.isEmpty(); }
+    // Where programs reach it (DBUS_SESSION_BUS_ADDRESS).
+    QString address() const { return m_address; }
     // A new connection to the bus, under a name of its own.
     QDBusConnection connect();
 

@@ -124,6 +124,28 @@ TEST_F(RunningApplication, ActivatingTheDemoItemOpensThePanelAt390AndActivatingA
     EXPECT_EQ(application->state(), QProcess::Running);
 }
 
+// The panel is laid out before the popup takes its size: the first opening after
+// launch is as high as every later one, and stays so while the entrance plays.
+TEST_F(RunningApplication, TheFirstOpeningIsAsHighAsTheNext)
+{
+    QProcess *application = launch({u"--qa-demo"_s});
+    const std::optional<TrayItem> item = m_desktop.waitForItem(*application);
+    ASSERT_TRUE(item);
+
+    ASSERT_TRUE(m_desktop.activate(*item, 1200, 12));
+    ASSERT_TRUE(waitShown(popupTitle));
+    const int first = m_windows->shown(popupTitle)->geometry.height();
+    QTest::qWait(800); // the entrance and anything the opening queued
+    ASSERT_TRUE(m_windows->shown(popupTitle));
+    EXPECT_EQ(m_windows->shown(popupTitle)->geometry.height(), first);
+
+    ASSERT_TRUE(m_desktop.activate(*item, 1200, 12));
+    ASSERT_TRUE(waitHidden(popupTitle));
+    ASSERT_TRUE(m_desktop.activate(*item, 1200, 12));
+    ASSERT_TRUE(waitShown(popupTitle));
+    EXPECT_EQ(m_windows->shown(popupTitle)->geometry.height(), first);
+}
+
 // The developer runs are exempt from the one instance per user.
 TEST_F(RunningApplication, TheDemoRunsBesideAnotherDemo)
 {

@@ -2,6 +2,7 @@
 // tray item clicked by the program, the popup measured, the settings window opened
 // and closed, the report written and the application ended.
 #include "ApplicationOnADesktop.h"
+#include "support/PrivateBus.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,28 @@ TEST_F(SelfCheckRun, TheDemoReportsEveryFindingTrueAndThePopupAt390)
     // Pretty-printed, keys in order: the file is exactly the sorted, indented form.
     EXPECT_EQ(bytes, QJsonDocument(findings).toJson(QJsonDocument::Indented));
     EXPECT_TRUE(bytes.contains("\n    \"popover_width\": 390,\n")) << bytes.toStdString();
+}
+
+// A session without a tray: nothing to click, and the popup it would open is still
+// measured at the panel's width.
+TEST_F(SelfCheckRun, WithoutATrayHostThePopupIsStillReportedAt390)
+{
+    PrivateBus trayless;
+    ASSERT_TRUE(trayless.isRunning());
+    QProcessEnvironment environment = m_user.environment();
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, trayless.address());
+    const QString report = m_user.filePath(u"_local_artifacts/report.json"_s);
+    ASSERT_EQ(ApplicationOnADesktop::runToTheEnd({u"--qa-demo"_s, u"--qa-menu-check"_s, report}, exitPatienceMs,
+                                                  environment),
+              0)
+        << m_errors.toStdString();
+
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject findings = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(findings[u"status_item_exists"_s], QJsonValue(false));
+    EXPECT_EQ(findings[u"native_status_button_action_opens_popover"_s], QJsonValue(false));
+    EXPECT_EQ(findings[u"popover_width"_s], QJsonValue(390));
 }
 
 TEST_F(SelfCheckRun, AReportOutsideTheArtifactsFolderEndsAtOnceWithoutAFile)

@@ -105,6 +105,14 @@ QByteArray X11Windows::screenPixels(const QRect &area) const
                       xcb_get_image_data_length(image.reply));
 }
 
+void X11Windows::movePointer(QPoint point) const
+{
+    if (!m_connection)
+        return;
+    xcb_warp_pointer(m_connection, XCB_NONE, m_root, 0, 0, 0, 0, int16_t(point.x()), int16_t(point.y()));
+    xcb_flush(m_connection);
+}
+
 bool X11Windows::requestClose(quint32 window) const
 {
     if (!m_connection)

@@ -42,6 +42,8 @@ public:
     // What the screen shows in `area` (the root window's pixels, windows included),
     // raw; empty when it cannot be read.
     QByteArray screenPixels(const QRect &area) const;
+    // Puts the pointer at `point` on the screen, as the user's mouse would.
+    void movePointer(QPoint point) const;
     // The same as a picture (a 24-bit screen's pixels); null when it cannot be read.
     QImage screenImage(const QRect &area) const;
 
