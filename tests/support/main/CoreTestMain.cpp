@@ -1,6 +1,6 @@
 // The main of every test executable: gtest inside a Qt application object, so that
 // tests can run event loops, sockets and coroutines.
-#include "ShardedRun.h"
+#include "ChildrenRunUnsharded.h"
 
 #include <QCoreApplication>
 #include <QDir>

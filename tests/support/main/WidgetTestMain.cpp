@@ -1,7 +1,7 @@
 // The main of the widget test areas (kit, panel, settings, shell views): gtest inside a
 // QApplication on the offscreen platform, so views can be shown, painted and clicked
 // without a display.
-#include "ShardedRun.h"
+#include "ChildrenRunUnsharded.h"
 
 #include <QApplication>
 
