@@ -24,6 +24,12 @@ export QT_QPA_PLATFORM=offscreen
 export NUVORA_SOURCE_DIR="$PWD"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
+# Each test program writes what its cases did here; the count of cases that ran and
+# the names of the failed ones follow ctest's summary.
+results=build/ci/test-results
+failed=build/ci/Testing/Temporary/LastTestsFailed.log
+rm -rf "$results" "$failed"
+
 jobs=$(nproc)
 exec dbus-run-session -- bash -c '
   set -euo pipefail
@@ -31,5 +37,8 @@ exec dbus-run-session -- bash -c '
   eval "$(printf "nuvora-test\n" | gnome-keyring-daemon --unlock --components=secrets)"
   eval "$(gnome-keyring-daemon --start --components=secrets)"
   export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
-  ctest --test-dir build/ci --output-on-failure --parallel '"$jobs"' "$@"
+  status=0
+  ctest --test-dir build/ci --output-on-failure --parallel '"$jobs"' "$@" || status=$?
+  scripts/gtest-summary '"$results $failed"'
+  exit "$status"
 ' test.sh "$@"

@@ -19,6 +19,15 @@ if(NUVORA_SANITIZE)
   target_link_options(nuvora_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# ccache reuses files compiled with a precompiled header only when told that the
+# header's macros and time stamps may be ignored.
+foreach(language C CXX)
+  if(CMAKE_${language}_COMPILER_LAUNCHER MATCHES "ccache$")
+    set(CMAKE_${language}_COMPILER_LAUNCHER
+        ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_${language}_COMPILER_LAUNCHER})
+  endif()
+endforeach()
+
 # nuvora_library(<name> <STATIC|SHARED|MODULE> SOURCES <files...> [DEPS <targets...>])
 # One library per folder, its files listed in that folder's CMakeLists.txt (headers
 # too, so moc sees every Q_OBJECT). DEPS are public: our headers include theirs.
@@ -36,6 +45,20 @@ function(nuvora_library name kind)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
     $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/generated>)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE nuvora_options)
+  nuvora_precompile(${name} Library.h)
+endfunction()
+
+# nuvora_precompile(<target> <header>): compiles <target>'s files with the precompiled
+# header cmake/precompiled/<header>, when it has enough files to pay for building it
+# (parsing the Qt headers is most of the time one of our files takes to compile).
+# PRIVATE: a project that links our libraries compiles its own files without it.
+function(nuvora_precompile target header)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources files)
+  if(files GREATER_EQUAL 3)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled/${header})
+  endif()
 endfunction()
 
 # nuvora_module_location(<target> <prefix> <module>): tells <target>'s sources where
@@ -55,12 +78,15 @@ function(nuvora_module_location target prefix module)
 endfunction()
 
 # nuvora_test(<area> [WIDGETS] SOURCES <files...> [DEPS <targets...>]
-#             [PROPERTIES <ctest properties...>])
-# One gtest executable per area, tests_<area>, its tests named "<area>.<Suite>.<Test>".
+#             [PROPERTIES <ctest properties...>] [SHARDS <count>])
+# One gtest executable per area, tests_<area>. CTest runs all its cases in one process,
+# "<area>.all", or with SHARDS in <count> processes "<area>.shard<i>of<count>" that each
+# run every <count>-th case, so that an area of slow cases does not hold up a parallel
+# run. A case that needs a process of its own gets an entry of its own (nuvora_gtest).
 # WIDGETS runs it inside a QApplication on the offscreen platform and adds the render
-# helpers; otherwise it runs inside a QCoreApplication.
+# helpers; otherwise it runs inside a QCoreApplication. PROPERTIES apply to every entry.
 function(nuvora_test area)
-  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "SHARDS" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "nuvora_test(${area}) lists no SOURCES")
   endif()
@@ -72,8 +98,29 @@ function(nuvora_test area)
     target_link_libraries(${target} PRIVATE nuvora_test_main nuvora_test_support)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} nuvora_options)
-  include(GoogleTest)
-  # A hung test fails on its own instead of stalling the whole run.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${area}."
-                       PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
+  nuvora_precompile(${target} Test.h)
+
+  if(NOT ARG_SHARDS OR ARG_SHARDS EQUAL 1)
+    set(names ${area}.all)
+    nuvora_gtest(${names} $<TARGET_FILE:${target}>)
+  else()
+    set(names "")
+    foreach(shard RANGE 1 ${ARG_SHARDS})
+      math(EXPR index "${shard} - 1")
+      set(name ${area}.shard${shard}of${ARG_SHARDS})
+      nuvora_gtest(${name} ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index}
+                   $<TARGET_FILE:${target}>)
+      list(APPEND names ${name})
+    endforeach()
+  endif()
+  # A hung case fails its run instead of stalling the whole suite.
+  set_tests_properties(${names} PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
+endfunction()
+
+# nuvora_gtest(<name> <command...>): a CTest entry that runs a gtest program and writes
+# what each case did to test-results/<name>.xml in the build folder, where ./test.sh
+# counts the cases of a run and names the failed ones.
+function(nuvora_gtest name)
+  string(REGEX REPLACE "[^A-Za-z0-9._-]" "_" file "${name}")
+  add_test(NAME ${name} COMMAND ${ARGN} --gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${file}.xml)
 endfunction()

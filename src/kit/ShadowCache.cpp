@@ -247,4 +247,6 @@ void paint(QPainter &painter, const QRectF &shape, qreal radius, const KitShadow
 
 int cachedPictures() { return int(cache().count()); }
 
+void forgetPictures() { cache().clear(); }
+
 } // namespace nuvora::ShadowCache

@@ -17,7 +17,8 @@ namespace nuvora::ShadowCache {
 // picture.
 void paint(QPainter &painter, const QRectF &shape, qreal radius, const KitShadow &shadow);
 
-// The pictures kept now (for tests).
+// The pictures kept now, and forgetting them all (for tests).
 int cachedPictures();
+void forgetPictures();
 
 } // namespace nuvora::ShadowCache

@@ -23,6 +23,8 @@ QImage shadowOf(const QSizeF &size, const KitShadow &shadow)
 
 TEST(ShadowCache, LargePlatesShareOneSlicedPictureThatMatchesAWholeOne)
 {
+    // Starts from an empty cache: the pictures earlier cases made may include these.
+    ShadowCache::forgetPictures();
     const KitShadow shadow{QColor(0, 0, 0, 255), 10, {0, 3}};
     // 60 points is below the size where slicing starts for this corner and blur.
     const QImage whole = shadowOf({60, 60}, shadow);

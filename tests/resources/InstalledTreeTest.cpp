@@ -111,9 +111,16 @@ TEST_F(InstalledTree, DesktopEntryAndMetadataPassTheirValidators)
     EXPECT_TRUE(lines.contains("Icon=" + appId.toUtf8()));
 }
 
+// The database is built in a folder of the test's own, so that the installed tree
+// stays as installed for the other checks.
 TEST_F(InstalledTree, TheMimeTypeNamesTransferFiles)
 {
-    const QString mime = path(dataDir + u"/mime"_s);
+    QTemporaryDir database;
+    ASSERT_TRUE(database.isValid());
+    const QString mime = database.path();
+    ASSERT_TRUE(QDir(mime).mkdir(u"packages"_s));
+    const QString package = u"/packages/"_s + appId + u".xml"_s;
+    ASSERT_TRUE(QFile::copy(path(dataDir + u"/mime"_s + package), mime + package));
     const Outcome update = run(u"update-mime-database"_s, {mime});
     ASSERT_EQ(update.status, 0) << update.err.toStdString();
     QFile globs(mime + u"/globs2"_s);
@@ -124,11 +131,14 @@ TEST_F(InstalledTree, TheMimeTypeNamesTransferFiles)
     EXPECT_TRUE(subclasses.readAll().split('\n').contains("application/x-nuvora-accounts application/json"));
 }
 
-// Rendered with the SVG renderer GTK-based hosts use, at 36 px.
+// Rendered with the SVG renderer GTK-based hosts use, at 36 px, into a folder outside
+// the installed tree.
 TEST_F(InstalledTree, IconsShowTheMark)
 {
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
     const auto render = [&](const QString &svg, const QString &name) {
-        const QString png = path(name + u".png"_s);
+        const QString png = pictures.filePath(name + u".png"_s);
         const Outcome convert = run(u"rsvg-convert"_s, {u"-w"_s, u"36"_s, u"-h"_s, u"36"_s, svg, u"-o"_s, png});
         EXPECT_EQ(convert.status, 0) << convert.err.toStdString();
         QImage image(png);

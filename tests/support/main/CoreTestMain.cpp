@@ -1,5 +1,7 @@
 // The main of every test executable: gtest inside a Qt application object, so that
 // tests can run event loops, sockets and coroutines.
+#include "ChildrenRunUnsharded.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@ bool networkThreadsRunning()
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    nuvora::test::ChildrenRunUnsharded::install();
     int status = 0;
     {
         QCoreApplication app(argc, argv);

@@ -1,6 +1,8 @@
 // The main of the widget test areas (kit, panel, settings, shell views): gtest inside a
 // QApplication on the offscreen platform, so views can be shown, painted and clicked
 // without a display.
+#include "ChildrenRunUnsharded.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    nuvora::test::ChildrenRunUnsharded::install();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
