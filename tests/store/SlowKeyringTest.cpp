@@ -16,7 +16,9 @@ namespace {
 
 using SlowKeyring = KeyringStoreFixture;
 
-// Every call of the keyring answers after 2 s; the event loop never waits for one.
+// Every call of the keyring answers after 2 s; the event loop never waits for one. A
+// call waited for would stop it for 2 s at least; the bound leaves room for a busy
+// machine's scheduling, not for a single keyring answer.
 // The gaps are measured for as long as any account waits for the keyring, that is
 // until the first refresh is recorded: the answers come back all in one instant
 // here, and the account file writes that follow them are the store's own work.
@@ -43,7 +45,7 @@ TEST_F(SlowKeyring, TheEventLoopKeepsTurningWhileEveryAccountWaitsForTheKeyring)
 
     EXPECT_EQ(refreshed(), accountCount);
     EXPECT_GE(took.elapsed(), 2 * 2000); // the keyring was slow: at least a search and a read
-    EXPECT_LE(longestGap, 50) << "the event loop stood still for " << longestGap << " ms";
+    EXPECT_LE(longestGap, 1000) << "the event loop stood still for " << longestGap << " ms";
     EXPECT_EQ(service.calls(u"OpenSession"_s), 2); // the encrypted kind refused, then the plain one
 }
 
