@@ -1,12 +1,14 @@
 #include "shell/AppDelegate.h"
 
+#include "kit/InputFocusDismissal.h"
 #include "kit/UiBus.h"
+#include "panel/NuvoraUpdateStatus.h"
 #include "platform/SleepWatcher.h"
 #include "platform/Updater.h"
 #include "shell/NuvoraResizableMenuPanel.h"
 #include "shell/Popover.h"
 #include "shell/SettingsWindowHost.h"
-#include "shell/ShellViews.h"
+#include "settings/SettingsScreen.h"
 #include "shell/StatusItem.h"
 #include "store/Store.h"
 
@@ -60,7 +62,7 @@ void AppDelegate::applicationDidFinishLaunching()
     const LaunchArguments launch = LaunchArguments::read(m_platform.arguments());
 
     m_store = m_parts.makeStore(launch.demo, launch.ephemeral);
-    m_focusDismissal = m_parts.views.makeFocusDismissal();
+    m_focusDismissal = std::make_unique<InputFocusDismissal>();
     m_platform.useAccessoryPolicy();
 
     if (!launch.ephemeral && m_parts.makeUpdater)
@@ -68,7 +70,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_updaterController) {
         connect(m_updaterController.get(), &Updater::updateFound, this, &AppDelegate::updateFound);
         connect(m_updaterController.get(), &Updater::noUpdateFound, this, &AppDelegate::noUpdateFound);
-        m_parts.views.registerUpdateActions(*this);
+        // Only with a controller, so that without one the update controls do nothing.
+        UpdateActions::setRegistered(this);
         m_updaterController->start();
     }
 
@@ -170,7 +173,7 @@ void AppDelegate::installPanel()
         .didResize = [self] { if (self) self->saveDraggedHeight(); },
     };
     m_popover->setContent(
-        new NuvoraResizableMenuPanel(*m_store, *m_panelSizing, std::move(actions), m_parts.views, m_parts.look));
+        new NuvoraResizableMenuPanel(*m_store, *m_panelSizing, std::move(actions), m_parts.look));
 }
 
 void AppDelegate::observeAccounts()
@@ -206,7 +209,6 @@ void AppDelegate::togglePopover()
     }
     if (!m_statusItem)
         return;
-    m_platform.activateIgnoringOtherApps();
     // The height the user chose is held to the screen the popover opens on now.
     if (const std::optional<double> height = m_panelSizing->height())
         resizePanel(*height);
@@ -222,9 +224,8 @@ void AppDelegate::showSettings()
         return;
     m_popover->dismiss();
     if (!m_settingsWindow)
-        m_settingsWindow = m_platform.createSettingsWindow(m_parts.views.makeSettingsContent(*m_store), *m_store);
+        m_settingsWindow = m_platform.createSettingsWindow(new SettingsScreen(m_store.get()), *m_store);
     m_settingsWindow->makeKeyAndOrderFront();
-    m_platform.activateIgnoringOtherApps();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool)
@@ -252,12 +253,12 @@ void AppDelegate::quit()
 
 void AppDelegate::updateFound(const QString &displayVersion)
 {
-    m_parts.views.setAvailableVersion(displayVersion);
+    NuvoraUpdateStatus::shared().setAvailableVersion(displayVersion);
 }
 
 void AppDelegate::noUpdateFound()
 {
-    m_parts.views.setAvailableVersion(std::nullopt);
+    NuvoraUpdateStatus::shared().setAvailableVersion(std::nullopt);
 }
 
 void AppDelegate::closePopup()
@@ -267,7 +268,8 @@ void AppDelegate::closePopup()
 
 void AppDelegate::activateApplication()
 {
-    m_platform.activateIgnoringOtherApps();
+    // X11 and Wayland activate windows, not applications: the window shown next asks
+    // for activation itself.
 }
 
 void AppDelegate::checkForUpdates()

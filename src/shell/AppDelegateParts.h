@@ -13,7 +13,6 @@ namespace nuvora {
 
 class AppDelegate;
 class ShellPlatform;
-class ShellViews;
 class SleepWatcher;
 class Store;
 class SystemLook;
@@ -23,7 +22,6 @@ class Updater;
 // application's wiring or by a test. The referenced parts outlive the delegate.
 struct AppDelegateParts {
     ShellPlatform &platform;
-    ShellViews &views;
     // The account store of the launch's mode; the pointer may keep alive what the
     // store is built on.
     std::function<std::shared_ptr<Store>(bool demo, bool ephemeral)> makeStore;

@@ -12,7 +12,6 @@
 #include "shell/DeveloperSelfCheck.h"
 #include "shell/DisplayPlatform.h"
 #include "shell/LaunchArguments.h"
-#include "shell/NuvoraShellViews.h"
 #include "shell/QtShellPlatform.h"
 #include "shell/QtTranslations.h"
 
@@ -90,10 +89,8 @@ int run(int argc, char **argv)
 
     SystemLook *look = &SystemLook::instance();
     QtShellPlatform shell(look);
-    NuvoraShellViews views;
     auto delegate = std::make_unique<AppDelegate>(AppDelegateParts{
         .platform = shell,
-        .views = views,
         .makeStore = productionStore,
         .makeUpdater = [] { return FeedUpdater::forBuild(); },
         .makeSleepWatcher = []() -> std::unique_ptr<SleepWatcher> { return std::make_unique<LogindSleepWatcher>(); },

@@ -1,9 +1,9 @@
 #include "shell/NuvoraResizableMenuPanel.h"
 
 #include "kit/KitContext.h"
+#include "panel/MenuPanel.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/NuvoraPanelResizeView.h"
-#include "shell/ShellViews.h"
 
 #include <QEvent>
 
@@ -12,11 +12,10 @@
 namespace nuvora {
 
 NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanelSizing &sizing, Actions actions,
-                                                   ShellViews &views, SystemLook *look, QWidget *parent)
+                                                   SystemLook *look, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_sizing(sizing)
-    , m_views(views)
     , m_openSettings(std::move(actions.openSettings))
 {
     KitContext::installRoot(this, &store, look);
@@ -30,11 +29,10 @@ NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanel
     layOut();
 }
 
-QWidget *NuvoraResizableMenuPanel::panel()
+MenuPanel *NuvoraResizableMenuPanel::panel()
 {
     if (!m_panel) {
-        m_panel = m_views.makePanel(m_store, m_openSettings, m_sizing.height());
-        m_panel->setParent(this);
+        m_panel = new MenuPanel(&m_store, m_openSettings, m_sizing.height(), this);
         m_panel->show();
         layOut();
     }
@@ -72,7 +70,7 @@ void NuvoraResizableMenuPanel::sizingChanged()
 {
     // A panel made later takes the height it finds then.
     if (m_panel)
-        m_views.setPanelHeight(m_panel, m_sizing.height());
+        m_panel->setPanelHeight(m_sizing.height());
     updateGeometry();
 }
 

@@ -7,9 +7,9 @@
 
 namespace nuvora {
 
+class MenuPanel;
 class NuvoraMenuPanelSizing;
 class NuvoraPanelResizeView;
-class ShellViews;
 class Store;
 class SystemLook;
 
@@ -34,11 +34,11 @@ public:
 
     // `look` (may be null) is the desktop's look the colours follow where the store's
     // appearance does not force one.
-    NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanelSizing &sizing, Actions actions, ShellViews &views,
-                             SystemLook *look, QWidget *parent = nullptr);
+    NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanelSizing &sizing, Actions actions, SystemLook *look,
+                             QWidget *parent = nullptr);
 
     // The menu panel, made now if it was not yet.
-    QWidget *panel();
+    MenuPanel *panel();
     // Whether the panel has been made.
     bool hasPanel() const { return m_panel != nullptr; }
     NuvoraPanelResizeView *resizeEdge() const { return m_edge; }
@@ -57,9 +57,8 @@ private:
 
     Store &m_store;
     NuvoraMenuPanelSizing &m_sizing;
-    ShellViews &m_views;
     std::function<void()> m_openSettings;
-    QWidget *m_panel = nullptr;
+    MenuPanel *m_panel = nullptr;
     NuvoraPanelResizeView *m_edge = nullptr;
 };
 

@@ -30,12 +30,6 @@ void QtShellPlatform::useAccessoryPolicy()
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-void QtShellPlatform::activateIgnoringOtherApps()
-{
-    // X11 and Wayland activate windows, not applications: the window shown next
-    // asks for activation itself.
-}
-
 void QtShellPlatform::installMainMenu(MainMenu menu)
 {
     m_mainMenu = std::move(menu);

@@ -25,7 +25,6 @@ public:
 
     QStringList arguments() const override;
     void useAccessoryPolicy() override;
-    void activateIgnoringOtherApps() override;
     void installMainMenu(MainMenu menu) override;
     bool trayHostAvailable() override;
     void waitForTrayHost(std::chrono::milliseconds limit, std::function<void(bool found)> done) override;

@@ -36,8 +36,6 @@ public:
     virtual QStringList arguments() const = 0;
     // No taskbar entry, and closing the last window does not end the application.
     virtual void useAccessoryPolicy() = 0;
-    // Brings the application to the front for what it shows next.
-    virtual void activateIgnoringOtherApps() = 0;
     // The main menu's commands, for every settings window made from now on.
     virtual void installMainMenu(MainMenu menu) = 0;
 

@@ -2,6 +2,9 @@
 // each mode leaves out.
 #include "DelegateFixture.h"
 
+#include "kit/InputFocusDismissal.h"
+#include "panel/UpdateActions.h"
+#include "settings/SettingsScreen.h"
 #include "support/CaseName.h"
 
 #include <QDir>
@@ -21,8 +24,8 @@ const QStringList statusItem = {u"mainMenu"_s, u"statusItem"_s, u"item.mark"_s, 
                                 u"item.toolTip"_s, u"item.menu"_s};
 // The panel itself is made when the popover first opens.
 const QStringList panel = {u"popover.content"_s, u"wakeWatch"_s};
-const QStringList updates = {u"updater"_s, u"updateActions"_s};
-const QStringList settingsOpened = {u"views.settings"_s, u"settings.create"_s, u"settings.front"_s, u"activate"_s};
+const QStringList updates = {u"updater"_s};
+const QStringList settingsOpened = {u"settings.create"_s, u"settings.front"_s};
 
 struct LaunchCase {
     std::string name;
@@ -58,7 +61,12 @@ TEST_P(Launch, MakesEachPartInOrderAndSkipsWhatTheModeLeavesOut)
     if (updater) {
         EXPECT_EQ(updater->starts, 1);
     }
-    EXPECT_TRUE(delegate->focusDismissal());
+    // The update controls reach the delegate only while it holds a controller.
+    EXPECT_EQ(UpdateActions::registered(), ephemeral ? nullptr : static_cast<UpdateActions *>(delegate.get()));
+    EXPECT_TRUE(qobject_cast<InputFocusDismissal *>(delegate->focusDismissal()));
+    if (platform.settings) {
+        EXPECT_TRUE(qobject_cast<SettingsScreen *>(platform.settings->content()));
+    }
     EXPECT_FALSE(platform.popover->shown);
 }
 
@@ -67,44 +75,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LaunchCase{.name = "Normal",
                    .accounts = 2,
-                   .log = made + QStringList{u"store"_s, u"focusDismissal"_s, u"accessory"_s} + updates + statusItem + panel,
+                   .log = made + QStringList{u"store"_s, u"accessory"_s} + updates + statusItem + panel,
                    .usageRequests = 2,
                    .labelCount = 2},
         LaunchCase{.name = "NoAccountsOpensTheSettings",
-                   .log = made + QStringList{u"store"_s, u"focusDismissal"_s, u"accessory"_s} + updates + statusItem + panel
+                   .log = made + QStringList{u"store"_s, u"accessory"_s} + updates + statusItem + panel
                           + settingsOpened},
         LaunchCase{.name = "SettingsSwitchWithAccounts",
                    .arguments = {u"--settings"_s},
                    .accounts = 1,
-                   .log = made + QStringList{u"store"_s, u"focusDismissal"_s, u"accessory"_s} + updates + statusItem + panel
+                   .log = made + QStringList{u"store"_s, u"accessory"_s} + updates + statusItem + panel
                           + settingsOpened,
                    .usageRequests = 1,
                    .labelCount = 1},
         LaunchCase{.name = "SettingsSwitchWithoutAccounts",
                    .arguments = {u"--settings"_s},
-                   .log = made + QStringList{u"store"_s, u"focusDismissal"_s, u"accessory"_s} + updates + statusItem + panel
+                   .log = made + QStringList{u"store"_s, u"accessory"_s} + updates + statusItem + panel
                           + settingsOpened},
         // Ephemeral: no update controller, no launch refresh; the account file is
         // never read, so the seeded accounts do not count.
         LaunchCase{.name = "QaEmpty",
                    .arguments = {u"--qa-empty"_s},
                    .accounts = 2,
-                   .log = made + QStringList{u"store(empty)"_s, u"focusDismissal"_s, u"accessory"_s} + statusItem + panel
+                   .log = made + QStringList{u"store(empty)"_s, u"accessory"_s} + statusItem + panel
                           + settingsOpened},
         LaunchCase{.name = "QaDemo",
                    .arguments = {u"--qa-demo"_s},
-                   .log = made + QStringList{u"store(demo)"_s, u"focusDismissal"_s, u"accessory"_s} + statusItem + panel,
+                   .log = made + QStringList{u"store(demo)"_s, u"accessory"_s} + statusItem + panel,
                    .labelCount = 3},
         LaunchCase{.name = "QaDemoWithSettings",
                    .arguments = {u"--qa-demo"_s, u"--settings"_s},
-                   .log = made + QStringList{u"store(demo)"_s, u"focusDismissal"_s, u"accessory"_s} + statusItem + panel
+                   .log = made + QStringList{u"store(demo)"_s, u"accessory"_s} + statusItem + panel
                           + settingsOpened,
                    .labelCount = 3},
         // The settings window waits for the tray host's time to run out.
         LaunchCase{.name = "NoTrayHost",
                    .accounts = 1,
                    .trayHost = false,
-                   .log = made + QStringList{u"store"_s, u"focusDismissal"_s, u"accessory"_s} + updates + statusItem + panel
+                   .log = made + QStringList{u"store"_s, u"accessory"_s} + updates + statusItem + panel
                           + QStringList{u"trayWait"_s},
                    .usageRequests = 1,
                    .labelCount = 1}),
@@ -179,7 +187,7 @@ TEST_F(DelegateFixture, ABuildWithoutAFeedHasNoUpdateController)
     seedAccounts(1);
     launch();
     EXPECT_FALSE(delegate->updaterController());
-    EXPECT_FALSE(views.updateActions);
+    EXPECT_EQ(UpdateActions::registered(), nullptr);
     EXPECT_FALSE(log.contains(u"updater"_s));
 }
 

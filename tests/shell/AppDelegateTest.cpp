@@ -2,7 +2,12 @@
 // window, the label, the update controller's answers, wake and the quit order.
 #include "DelegateFixture.h"
 
+#include "kit/NuvoraPlainButton.h"
 #include "kit/UiBus.h"
+#include "panel/MenuPanel.h"
+#include "panel/NuvoraUpdateStatus.h"
+#include "panel/UpdateActions.h"
+#include "shell/NuvoraResizableMenuPanel.h"
 #include "support/FakeLoginFlow.h"
 
 #include <QFile>
@@ -14,7 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Delegate : public DelegateFixture {};
+class Delegate : public DelegateFixture {
+protected:
+    NuvoraResizableMenuPanel *host() const { return qobject_cast<NuvoraResizableMenuPanel *>(platform.popover->content()); }
+};
 
 TEST_F(Delegate, ALeftClickTogglesThePopoverAndEachOpeningIsAnnounced)
 {
@@ -22,12 +30,16 @@ TEST_F(Delegate, ALeftClickTogglesThePopoverAndEachOpeningIsAnnounced)
     launch();
     QSignalSpy opened(&UiBus::instance(), &UiBus::panelOpened);
     log.clear();
+    ASSERT_TRUE(host());
+    EXPECT_FALSE(host()->hasPanel());
 
     platform.item->click();
     EXPECT_TRUE(platform.popover->shown);
     EXPECT_EQ(platform.popover->anchor, platform.item);
     // The panel is made as the popover first opens, and only then.
-    EXPECT_EQ(log, (QStringList{u"activate"_s, u"views.panel"_s, u"popover.present"_s, u"popover.key"_s}));
+    EXPECT_EQ(log, (QStringList{u"popover.present"_s, u"popover.key"_s}));
+    ASSERT_TRUE(host()->hasPanel());
+    const MenuPanel *panel = host()->panel();
     EXPECT_EQ(opened.count(), 1);
 
     platform.item->click();
@@ -37,7 +49,7 @@ TEST_F(Delegate, ALeftClickTogglesThePopoverAndEachOpeningIsAnnounced)
     platform.item->click();
     EXPECT_TRUE(platform.popover->shown);
     EXPECT_EQ(opened.count(), 2);
-    EXPECT_EQ(log.count(u"views.panel"_s), 1);
+    EXPECT_EQ(host()->panel(), panel);
 }
 
 TEST_F(Delegate, TheContextMenuOpensTheSettingsOrQuitsAndNeverThePopover)
@@ -66,7 +78,7 @@ TEST_F(Delegate, TheSettingsWindowIsMadeOnceAndShownAgainFromEveryWayIn)
     EXPECT_EQ(platform.settingsWindowsMade, 0);
 
     platform.item->click();
-    views.openSettings(); // the panel's settings button
+    host()->panel()->settingsButton()->click();
     EXPECT_FALSE(platform.popover->shown);
     ASSERT_EQ(platform.settingsWindowsMade, 1);
     QWidget *content = platform.settings->content();
@@ -80,7 +92,6 @@ TEST_F(Delegate, TheSettingsWindowIsMadeOnceAndShownAgainFromEveryWayIn)
 
     EXPECT_EQ(platform.settingsWindowsMade, 1);
     EXPECT_EQ(platform.settings->content(), content);
-    EXPECT_EQ(log.count(u"views.settings"_s), 1);
     EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
 
     platform.mainMenu.quit(); // Ctrl+Q
@@ -103,31 +114,33 @@ TEST_F(Delegate, TheUpdateControllersAnswersSetTheSharedStatus)
     seedAccounts(1);
     launch();
     ASSERT_TRUE(updater);
-    EXPECT_EQ(views.versionWrites, 0);
+    const NuvoraUpdateStatus &status = NuvoraUpdateStatus::shared();
+    QSignalSpy changes(&status, &NuvoraUpdateStatus::availableVersionChanged);
+    EXPECT_EQ(status.availableVersion(), std::nullopt);
 
     Q_EMIT updater->updateFound(u"0.2.0"_s);
-    EXPECT_EQ(views.availableVersion, u"0.2.0"_s);
+    EXPECT_EQ(status.availableVersion(), u"0.2.0"_s);
     Q_EMIT updater->noUpdateFound();
-    EXPECT_EQ(views.availableVersion, std::nullopt);
+    EXPECT_EQ(status.availableVersion(), std::nullopt);
     Q_EMIT updater->updateFound(QString());
-    EXPECT_EQ(views.availableVersion, QString()); // an empty version is still an offer
-    EXPECT_EQ(views.versionWrites, 3);
+    EXPECT_EQ(status.availableVersion(), QString()); // an empty version is still an offer
+    EXPECT_EQ(changes.count(), 3);
 }
 
-TEST_F(Delegate, TheUpdateControlsCloseThePopoverActivateAndCheck)
+TEST_F(Delegate, TheUpdateControlsCloseThePopoverAndCheck)
 {
     seedAccounts(1);
     launch();
-    ASSERT_EQ(views.updateActions, delegate.get());
+    ASSERT_EQ(UpdateActions::registered(), delegate.get());
     platform.item->click();
     log.clear();
 
-    // As the panel's update action runs them.
-    views.updateActions->closePopup();
-    views.updateActions->activateApplication();
-    views.updateActions->checkForUpdates();
-    EXPECT_EQ(log, (QStringList{u"popover.dismiss"_s, u"activate"_s}));
+    requestUpdateCheck(); // the logo button's action
+    EXPECT_EQ(log, (QStringList{u"popover.dismiss"_s}));
     EXPECT_EQ(updater->checks, 1);
+
+    delegate.reset();
+    EXPECT_EQ(UpdateActions::registered(), nullptr);
 }
 
 // The ephemeral stores have no controller, so the update controls are never given a
@@ -135,8 +148,11 @@ TEST_F(Delegate, TheUpdateControlsCloseThePopoverActivateAndCheck)
 TEST_F(Delegate, WithoutAControllerTheUpdateControlsHaveNothingToReach)
 {
     launch({u"--qa-demo"_s});
-    EXPECT_FALSE(views.updateActions);
+    EXPECT_EQ(UpdateActions::registered(), nullptr);
     EXPECT_FALSE(updater);
+    platform.item->click();
+    requestUpdateCheck();
+    EXPECT_TRUE(platform.popover->shown);
     delegate->checkForUpdates(); // reached some other way, still nothing to ask
     EXPECT_FALSE(log.contains(u"popover.dismiss"_s));
 }
@@ -180,7 +196,11 @@ TEST_F(Delegate, TerminationReleasesTheMonitorCancelsTheSignInAndThenPersists)
     ASSERT_TRUE(flow && flow->running());
     ASSERT_FALSE(QFile::exists(accountsPath()));
 
-    views.onFocusDismissalReleased = [&] { log.append(store.loginProvider() ? u"sign-in running"_s : u"no sign-in"_s); };
+    ASSERT_TRUE(delegate->focusDismissal());
+    QObject::connect(delegate->focusDismissal(), &QObject::destroyed, [&] {
+        log.append(u"focusDismissal.released"_s);
+        log.append(store.loginProvider() ? u"sign-in running"_s : u"no sign-in"_s);
+    });
     QObject::connect(&store, &Store::loginProviderChanged, [&] {
         log.append(QFile::exists(accountsPath()) ? u"cancelled after saving"_s : u"cancelled"_s);
     });

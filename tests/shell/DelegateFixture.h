@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FakeShellPlatform.h"
-#include "FakeShellViews.h"
 #include "core/Json.h"
+#include "panel/NuvoraUpdateStatus.h"
 #include "shell/AppDelegate.h"
 #include "store/StoreFixture.h"
 #include "support/FakeSleepWatcher.h"
@@ -31,6 +31,13 @@ protected:
         };
     }
 
+    void TearDown() override
+    {
+        // The update controller's answers go to the status every panel shows.
+        NuvoraUpdateStatus::shared().setAvailableVersion(std::nullopt);
+        StoreFixture::TearDown();
+    }
+
     // `count` accounts in the account file, each with its credential in the keyring.
     void seedAccounts(int count)
     {
@@ -49,7 +56,6 @@ protected:
         platform.args = QStringList{QStringLiteral("nuvora")} + arguments;
         delegate = std::make_unique<AppDelegate>(AppDelegateParts{
             .platform = platform,
-            .views = productionViews ? static_cast<ShellViews &>(*productionViews) : views,
             .makeStore =
                 [this](bool demo, bool ephemeral) {
                     log.append(demo ? QStringLiteral("store(demo)") : ephemeral ? QStringLiteral("store(empty)") : QStringLiteral("store"));
@@ -106,9 +112,6 @@ protected:
 
     QStringList log;
     FakeShellPlatform platform{log};
-    FakeShellViews views{log};
-    // When set, the application's own views stand in for the fake ones.
-    std::unique_ptr<ShellViews> productionViews;
     bool feedConfigured = true;
     FakeUpdater *updater = nullptr;
     FakeSleepWatcher *sleepWatcher = nullptr;

@@ -71,9 +71,8 @@ TEST_F(SelfCheck, OnAWorkingDesktopEveryFindingHoldsAndThePopoverIs390Wide)
 
     // Clicked, measured, closed; the settings window opened and closed again before
     // the end.
-    EXPECT_EQ(log, (QStringList{u"activate"_s, u"views.panel"_s, u"popover.present"_s, u"popover.key"_s,
-                                u"popover.dismiss"_s, u"views.settings"_s, u"settings.create"_s, u"settings.front"_s,
-                                u"activate"_s, u"settings.close"_s, u"terminate"_s}));
+    EXPECT_EQ(log, (QStringList{u"popover.present"_s, u"popover.key"_s, u"popover.dismiss"_s, u"settings.create"_s,
+                                u"settings.front"_s, u"settings.close"_s, u"terminate"_s}));
     EXPECT_FALSE(platform.popover->shown);
     EXPECT_FALSE(platform.settings->visible);
 }

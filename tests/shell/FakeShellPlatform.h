@@ -183,7 +183,6 @@ public:
 
     QStringList arguments() const override { return args; }
     void useAccessoryPolicy() override { m_log.append(QStringLiteral("accessory")); }
-    void activateIgnoringOtherApps() override { m_log.append(QStringLiteral("activate")); }
     void installMainMenu(MainMenu menu) override
     {
         mainMenu = std::move(menu);

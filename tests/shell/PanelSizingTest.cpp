@@ -2,6 +2,7 @@
 // dragged along the bottom strip and saved once at the end of a drag.
 #include "DelegateFixture.h"
 
+#include "panel/MenuPanel.h"
 #include "shell/NuvoraPanelResizeView.h"
 #include "shell/NuvoraResizableMenuPanel.h"
 
@@ -57,7 +58,7 @@ TEST_F(PanelSizing, ADragOf40FromA600PanelGives640AndSavesItOnceAtTheEnd)
     drag(300, 340, false);
     EXPECT_EQ(delegate->panelSizing().height(), 640);
     EXPECT_EQ(platform.popover->contentSize, QSize(390, 640));
-    EXPECT_EQ(views.panelHeights.last(), 640);
+    EXPECT_EQ(host()->panel()->panelHeight(), 640);
     EXPECT_EQ(storedHeight().toDouble(), 600); // nothing saved while dragging
     EXPECT_EQ(settingsOpened, opened);
 
@@ -76,11 +77,13 @@ TEST_F(PanelSizing, AnEphemeralStoreResizesButNeverReadsOrSaves)
     EXPECT_FALSE(delegate->panelSizing().height());
     EXPECT_EQ(settingsOpened, 0);
     open();
-    EXPECT_EQ(views.madePanelHeight, std::nullopt);
+    EXPECT_EQ(host()->panel()->panelHeight(), std::nullopt);
 
     // Starts from the panel's own height on screen, as none was chosen.
+    const int own = host()->height();
+    ASSERT_EQ(own, host()->panel()->sizeHint().height());
     drag(300, 260);
-    EXPECT_EQ(delegate->panelSizing().height(), FakeShellViews::panelContentHeight - 40);
+    EXPECT_EQ(delegate->panelSizing().height(), own - 40);
     EXPECT_EQ(storedHeight().toDouble(), 700);
     EXPECT_EQ(settingsOpened, 0);
 }
@@ -96,7 +99,7 @@ TEST_F(PanelSizing, TheStoredHeightIsTakenAtLaunchAndHeldToTheScreenAtEachOpenin
     platform.item->click();
     EXPECT_EQ(delegate->panelSizing().height(), 868);
     EXPECT_EQ(platform.popover->contentSize, QSize(390, 868));
-    EXPECT_EQ(views.madePanelHeight, 868);
+    EXPECT_EQ(host()->panel()->panelHeight(), 868);
     EXPECT_EQ(storedHeight().toDouble(), 5000); // holding it to the screen saves nothing
 
     platform.item->click(); // closes
@@ -112,7 +115,8 @@ TEST_F(PanelSizing, WithoutAStoredHeightThePanelKeepsItsOwnAndOpeningChangesNoth
     platform.item->click();
     EXPECT_FALSE(delegate->panelSizing().height());
     EXPECT_FALSE(platform.popover->contentSize);
-    EXPECT_EQ(host()->sizeHint(), QSize(390, FakeShellViews::panelContentHeight));
+    EXPECT_EQ(host()->sizeHint(), QSize(390, host()->panel()->sizeHint().height()));
+    EXPECT_EQ(host()->panel()->panelHeight(), std::nullopt);
 }
 
 // The arithmetic itself is the sizing's (tested with it); the delegate hands it the

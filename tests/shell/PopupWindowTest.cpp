@@ -2,7 +2,7 @@
 // chosen height, hidden when it loses activation, and not reopened by the click that
 // hid it.
 #include "FakeShellPlatform.h"
-#include "FakeShellViews.h"
+#include "SizedView.h"
 
 #include "shell/PopupPlacement.h"
 #include "shell/PopupWindow.h"

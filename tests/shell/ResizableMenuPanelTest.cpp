@@ -1,14 +1,12 @@
 // The popover's root view: the panel with its resize strip and grabber.
-#include "FakeShellViews.h"
-
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PlainText.h"
+#include "panel/MenuPanel.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/NuvoraPanelResizeView.h"
 #include "shell/NuvoraResizableMenuPanel.h"
-#include "shell/NuvoraShellViews.h"
 #include "store/StoreFixture.h"
 #include "support/widgets/RenderOutput.h"
 
@@ -29,13 +27,11 @@ protected:
         store = makeStore(true, true);
     }
 
-    std::unique_ptr<NuvoraResizableMenuPanel> makeHost(ShellViews &with, NuvoraResizableMenuPanel::Actions actions = {})
+    std::unique_ptr<NuvoraResizableMenuPanel> makeHost(NuvoraResizableMenuPanel::Actions actions = {})
     {
-        return std::make_unique<NuvoraResizableMenuPanel>(*store, sizing, std::move(actions), with, nullptr);
+        return std::make_unique<NuvoraResizableMenuPanel>(*store, sizing, std::move(actions), nullptr);
     }
 
-    QStringList log;
-    FakeShellViews views{log};
     NuvoraMenuPanelSizing sizing;
     std::unique_ptr<Store> store;
 };
@@ -43,7 +39,7 @@ protected:
 TEST_F(ResizableMenuPanel, TheStripRunsAlongTheBottomEdgeWithTheGrabberAboveIt)
 {
     sizing.setHeight(600);
-    const auto host = makeHost(views);
+    const auto host = makeHost();
     EXPECT_EQ(host->size(), QSize(390, 600));
     EXPECT_FALSE(host->hasPanel());
     EXPECT_EQ(host->panel()->geometry(), QRect(0, 0, 390, 600));
@@ -56,7 +52,9 @@ TEST_F(ResizableMenuPanel, TheStripRunsAlongTheBottomEdgeWithTheGrabberAboveIt)
     // A press on the capsule is a press on the strip.
     EXPECT_EQ(host->childAt(195, 597), edge);
 
-    // Ink at 0.14 over nothing: the capsule's middle, at pixel ratio 2.
+    // Ink at 0.14 over nothing (the panel out of the way): the capsule's middle, at
+    // pixel ratio 2.
+    host->panel()->hide();
     const QImage picture = grabWidget(host.get(), 2).convertToFormat(QImage::Format_ARGB32);
     const QColor capsule = picture.pixelColor(390, 1194);
     const QColor ink = NuvoraTheme::ink(ColorScheme::light);
@@ -68,17 +66,19 @@ TEST_F(ResizableMenuPanel, TheStripRunsAlongTheBottomEdgeWithTheGrabberAboveIt)
 
 TEST_F(ResizableMenuPanel, ThePanelFollowsTheSizing)
 {
-    const auto host = makeHost(views);
+    const auto host = makeHost();
     EXPECT_FALSE(host->hasPanel());
-    EXPECT_EQ(host->sizeHint(), QSize(390, FakeShellViews::panelContentHeight)); // made to be measured
-    EXPECT_TRUE(host->hasPanel());
-    EXPECT_EQ(views.madePanelHeight, std::nullopt);
+    const QSize own = host->sizeHint(); // made to be measured
+    ASSERT_TRUE(host->hasPanel());
+    EXPECT_EQ(own, QSize(390, host->panel()->sizeHint().height()));
+    EXPECT_EQ(host->panel()->panelHeight(), std::nullopt);
 
     sizing.setHeight(640);
-    EXPECT_EQ(views.panelHeights, (QList<std::optional<double>>{640}));
+    EXPECT_EQ(host->panel()->panelHeight(), 640);
     EXPECT_EQ(host->sizeHint(), QSize(390, 640));
     sizing.setHeight(std::nullopt);
-    EXPECT_EQ(host->sizeHint(), QSize(390, FakeShellViews::panelContentHeight));
+    EXPECT_EQ(host->panel()->panelHeight(), std::nullopt);
+    EXPECT_EQ(host->sizeHint(), own);
 }
 
 TEST_F(ResizableMenuPanel, TheStripWithoutActionsStartsFrom665AndADragOffScreenChangesNothing)
@@ -115,7 +115,6 @@ TEST_F(ResizableMenuPanel, TheStripWithoutActionsStartsFrom665AndADragOffScreenC
 // both schemes at pixel ratio 2, once every entrance has finished.
 TEST_F(ResizableMenuPanel, Render)
 {
-    NuvoraShellViews production;
     test::ManualClock animation;
     for (const std::optional<double> height : {std::optional<double>(), std::optional<double>(560)}) {
         sizing.setHeight(height);
@@ -123,7 +122,7 @@ TEST_F(ResizableMenuPanel, Render)
             Store::Preferences preferences = store->settings();
             preferences.appearance = appearance;
             store->setSettings(preferences);
-            const auto host = makeHost(production);
+            const auto host = makeHost();
             host->resize(host->sizeHint());
             host->show();
             QCoreApplication::sendPostedEvents();

@@ -1,9 +1,9 @@
 // The settings window on the desktop: its size, title and shortcuts, and that closing
 // only hides it.
-#include "FakeShellViews.h"
+#include "SizedView.h"
 
+#include "settings/SettingsScreen.h"
 #include "shell/AppDelegate.h"
-#include "shell/NuvoraShellViews.h"
 #include "shell/SettingsWindow.h"
 #include "store/StoreFixture.h"
 #include "support/widgets/RenderOutput.h"
@@ -109,12 +109,11 @@ TEST_F(SettingsWindowTest, TheMainMenusCommandsAreItsShortcuts)
 // store, in both schemes at pixel ratio 2.
 TEST_F(SettingsWindowTest, Render)
 {
-    NuvoraShellViews views;
     for (const QString &appearance : {u"light"_s, u"dark"_s}) {
         Store::Preferences preferences = store->settings();
         preferences.appearance = appearance;
         store->setSettings(preferences);
-        SettingsWindow shown(views.makeSettingsContent(*store), *store, nullptr, MainMenu{});
+        SettingsWindow shown(new SettingsScreen(store.get()), *store, nullptr, MainMenu{});
         shown.makeKeyAndOrderFront();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
         saveRender(u"shell-settings-window-"_s + appearance, grabWidget(&shown, 2));
