@@ -212,7 +212,7 @@ void AppDelegate::togglePopover()
         resizePanel(*height);
     m_popover->present(m_statusItem.get());
     m_popover->makeKey();
-    UiBus::instance().postPanelOpened();
+    m_parts.views.viewContext(*m_store).bus.postPanelOpened();
 }
 
 void AppDelegate::showSettings()
@@ -225,6 +225,11 @@ void AppDelegate::showSettings()
         m_settingsWindow = m_platform.createSettingsWindow(m_parts.views.makeSettingsContent(*m_store), *m_store);
     m_settingsWindow->makeKeyAndOrderFront();
     m_platform.activateIgnoringOtherApps();
+}
+
+ViewContext AppDelegate::viewContext() const
+{
+    return m_parts.views.viewContext(*m_store);
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool)

@@ -2,12 +2,8 @@
 
 #include "kit/InputFocusDismissal.h"
 #include "panel/MenuPanel.h"
-#include "panel/NuvoraUpdateStatus.h"
 #include "panel/UpdateActions.h"
-// The screen keeps the store in a QPointer, which needs the whole type.
-#include "store/Store.h"
 #include "settings/SettingsScreen.h"
-
 
 namespace nuvora {
 
@@ -17,7 +13,7 @@ NuvoraShellViews::~NuvoraShellViews() = default;
 QWidget *NuvoraShellViews::makePanel(Store &store, std::function<void()> openSettings,
                                      std::optional<double> panelHeight)
 {
-    return new MenuPanel(&store, std::move(openSettings), panelHeight);
+    return new MenuPanel(viewContext(store), std::move(openSettings), panelHeight);
 }
 
 void NuvoraShellViews::setPanelHeight(QWidget *panel, std::optional<double> panelHeight)
@@ -28,22 +24,27 @@ void NuvoraShellViews::setPanelHeight(QWidget *panel, std::optional<double> pane
 
 QWidget *NuvoraShellViews::makeSettingsContent(Store &store)
 {
-    return new SettingsScreen(&store);
+    return new SettingsScreen(viewContext(store));
 }
 
 std::unique_ptr<QObject> NuvoraShellViews::makeFocusDismissal()
 {
-    return std::make_unique<InputFocusDismissal>();
+    return std::make_unique<InputFocusDismissal>(m_bus);
 }
 
 void NuvoraShellViews::setAvailableVersion(const std::optional<QString> &version)
 {
-    NuvoraUpdateStatus::shared().setAvailableVersion(version);
+    m_updateStatus.setAvailableVersion(version);
+}
+
+ViewContext NuvoraShellViews::viewContext(Store &store)
+{
+    return {.store = store, .updateStatus = m_updateStatus, .updateActions = m_updateActions, .bus = m_bus};
 }
 
 void NuvoraShellViews::registerUpdateActions(UpdateActions &actions)
 {
-    UpdateActions::setRegistered(&actions);
+    m_updateActions = &actions;
 }
 
 } // namespace nuvora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/ViewContext.h"
+
 #include <QObject>
 #include <QString>
 
@@ -14,9 +16,11 @@ namespace nuvora {
 class Store;
 class UpdateActions;
 
-// The views the shell hosts and the process-wide pieces of the interface it keeps:
-// the menu panel, the settings window's content, the end-editing monitor and the
-// shared update status. The application gets the real ones; tests get light ones.
+// The views the shell hosts and the pieces of the interface it keeps for the whole
+// process: the menu panel, the settings window's content, the end-editing monitor,
+// the update status and actions and the in-window notifications, which reach the
+// views through their context. The application gets the real ones; tests get light
+// ones.
 class ShellViews {
 public:
     virtual ~ShellViews() = default;
@@ -32,10 +36,13 @@ public:
 
     // The end-editing monitor, kept from launch to termination.
     virtual std::unique_ptr<QObject> makeFocusDismissal() = 0;
-    // Writes the shared update status: the version last offered, or none.
+    // The context the root views over `store` are given.
+    virtual ViewContext viewContext(Store &store) = 0;
+    // Writes the update status: the version last offered, or none.
     virtual void setAvailableVersion(const std::optional<QString> &version) = 0;
-    // Makes the update controls act through `actions` (kept by the caller); called
-    // only when there is an update controller, so that without one they do nothing.
+    // Makes the update controls of the views made from now on act through `actions`
+    // (kept by the caller); called only when there is an update controller, before
+    // any view is made, so that without one they do nothing.
     virtual void registerUpdateActions(UpdateActions &actions) = 0;
 };
 

@@ -20,7 +20,7 @@ TEST_F(Delegate, ALeftClickTogglesThePopoverAndEachOpeningIsAnnounced)
 {
     seedAccounts(1);
     launch();
-    QSignalSpy opened(&UiBus::instance(), &UiBus::panelOpened);
+    QSignalSpy opened(&views.parts.bus, &UiBus::panelOpened);
     log.clear();
 
     platform.item->click();
@@ -44,7 +44,7 @@ TEST_F(Delegate, TheContextMenuOpensTheSettingsOrQuitsAndNeverThePopover)
 {
     seedAccounts(1);
     launch();
-    QSignalSpy opened(&UiBus::instance(), &UiBus::panelOpened);
+    QSignalSpy opened(&views.parts.bus, &UiBus::panelOpened);
 
     platform.item->click();
     platform.item->choose(0); // "设置…"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ShellViews.h"
+#include "support/widgets/ViewParts.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -51,6 +52,8 @@ public:
     std::optional<QString> availableVersion;
     int versionWrites = 0;
     UpdateActions *updateActions = nullptr;
+    // The bus and status the views' context carries.
+    ViewParts parts;
     // Runs when the end-editing monitor is released.
     std::function<void()> onFocusDismissalReleased;
 
@@ -70,6 +73,11 @@ public:
     {
         m_log.append(QStringLiteral("views.settings"));
         return new SizedView(QSize(800, 660));
+    }
+    ViewContext viewContext(Store &store) override
+    {
+        parts.updateActions = updateActions;
+        return parts.over(store);
     }
     std::unique_ptr<QObject> makeFocusDismissal() override
     {

@@ -5,7 +5,10 @@
 #include "kit/InputFocusDismissal.h"
 #include "panel/NuvoraUpdateStatus.h"
 #include "panel/UpdateActions.h"
+#include "kit/UiBus.h"
 #include "shell/NuvoraShellViews.h"
+
+#include <QSignalSpy>
 
 using namespace nuvora;
 using namespace nuvora::test;
@@ -27,28 +30,36 @@ TEST_F(ShellViewsWiring, TheUpdateControlsReachTheDelegateAndItsAnswersTheShared
     seedAccounts(1);
     launch();
     EXPECT_TRUE(qobject_cast<InputFocusDismissal *>(delegate->focusDismissal()));
-    ASSERT_EQ(UpdateActions::registered(), delegate.get());
+    const ViewContext context = delegate->viewContext();
+    EXPECT_EQ(&context.store, delegate->store());
+    ASSERT_EQ(context.updateActions, delegate.get());
 
     platform.item->click();
-    requestUpdateCheck(); // the logo button's action
+    requestUpdateCheck(context.updateActions); // the logo button's action
     EXPECT_FALSE(platform.popover->shown);
     EXPECT_EQ(updater->checks, 1);
 
     Q_EMIT updater->updateFound(u"0.2.0"_s);
-    EXPECT_EQ(NuvoraUpdateStatus::shared().availableVersion(), u"0.2.0"_s);
+    EXPECT_EQ(context.updateStatus.availableVersion(), u"0.2.0"_s);
     Q_EMIT updater->noUpdateFound();
-    EXPECT_EQ(NuvoraUpdateStatus::shared().availableVersion(), std::nullopt);
+    EXPECT_EQ(context.updateStatus.availableVersion(), std::nullopt);
+}
 
-    delegate.reset();
-    EXPECT_EQ(UpdateActions::registered(), nullptr);
+TEST_F(ShellViewsWiring, EveryOpeningOfThePopoverIsAnnouncedOnTheViewsBus)
+{
+    seedAccounts(1);
+    launch();
+    QSignalSpy opened(&delegate->viewContext().bus, &UiBus::panelOpened);
+    platform.item->click();
+    EXPECT_EQ(opened.count(), 1);
 }
 
 TEST_F(ShellViewsWiring, WithoutAControllerTheUpdateControlsDoNothing)
 {
     launch({u"--qa-empty"_s});
-    EXPECT_EQ(UpdateActions::registered(), nullptr);
+    EXPECT_EQ(delegate->viewContext().updateActions, nullptr);
     platform.item->click();
-    requestUpdateCheck();
+    requestUpdateCheck(delegate->viewContext().updateActions);
     EXPECT_TRUE(platform.popover->shown);
 }
 
