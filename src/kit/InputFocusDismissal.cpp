@@ -26,7 +26,7 @@ QWidget *widgetOf(const QObject *window)
 
 } // namespace
 
-InputFocusDismissal::InputFocusDismissal(QObject *parent) : QObject(parent)
+InputFocusDismissal::InputFocusDismissal(UiBus &bus, QObject *parent) : QObject(parent), m_bus(bus)
 {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
@@ -44,7 +44,7 @@ void InputFocusDismissal::endEditing(QWidget *window)
         return;
     // Fields that observe the notice may delete widgets; keep hold of the window.
     QPointer<QWidget> guard(window);
-    UiBus::instance().postEndEditing(window);
+    m_bus.postEndEditing(window);
     if (!guard)
         return;
     if (QWidget *focus = guard->focusWidget(); focus && focus != guard)

@@ -6,6 +6,8 @@ class QWidget;
 
 namespace nuvora {
 
+class UiBus;
+
 // The one end-editing monitor of the process: made by the shell at launch and kept
 // until it quits; destroying it stops everything it does.
 //
@@ -17,18 +19,21 @@ namespace nuvora {
 class InputFocusDismissal final : public QObject {
     Q_OBJECT
 public:
-    explicit InputFocusDismissal(QObject *parent = nullptr);
+    // Announces the end of editing on `bus`.
+    explicit InputFocusDismissal(UiBus &bus, QObject *parent = nullptr);
     ~InputFocusDismissal() override;
 
     // Announces "NuvoraEndEditing" for `window` (UiBus), ends the editing of its
     // focused field and gives the focus to the window itself.
-    static void endEditing(QWidget *window);
+    void endEditing(QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void pressed(QObject *target, const QPointF &position);
+
+    UiBus &m_bus;
 };
 
 } // namespace nuvora

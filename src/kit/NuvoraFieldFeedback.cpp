@@ -21,7 +21,7 @@ constexpr int lineEditTopInset = 1;
 
 } // namespace
 
-NuvoraFieldFeedback::NuvoraFieldFeedback(QLineEdit *field, QWidget *parent)
+NuvoraFieldFeedback::NuvoraFieldFeedback(UiBus &bus, QLineEdit *field, QWidget *parent)
     : NuvoraFieldChrome(5, true, parent), m_field(field ? field : new QLineEdit)
 {
     m_field->setFrame(false);
@@ -41,7 +41,7 @@ NuvoraFieldFeedback::NuvoraFieldFeedback(QLineEdit *field, QWidget *parent)
     setFocused(m_field->hasFocus());
     // Also in a window that is not active, where the field would take the focus
     // back when the window is activated again.
-    connect(&UiBus::instance(), &UiBus::endEditing, m_field, [this] {
+    connect(&bus, &UiBus::endEditing, m_field, [this] {
         if (m_field->hasFocus() || m_field->window()->focusWidget() == m_field)
             m_field->clearFocus();
         setFocused(false);

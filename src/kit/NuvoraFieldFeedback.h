@@ -6,24 +6,26 @@ class QLineEdit;
 
 namespace nuvora {
 
+class UiBus;
+
 // The whole treatment of a small single-line field, as the nickname of a settings
 // account row has it: the field 6 points in from each side of a box at least 27
 // high, the box an input region (a press in it keeps editing alive), the compact
 // chrome of radius 5 that shows whether the field has keyboard focus, and the field
-// giving up its focus whenever the application asks editing to end (UiBus
-// endEditing), whatever window that names. A field that is not being edited shows
+// giving up its focus whenever editing is asked to end on the bus it is given
+// (UiBus endEditing), whatever window that names. A field that is not being edited shows
 // the start of its text.
 //
 // The text stands on one baseline whatever it holds (Chinese characters as high as
 // Latin capitals), which the field places itself: keep its vertical alignment.
 // The field's font, text and signals are the caller's:
-//     auto *nickname = new NuvoraFieldFeedback;
+//     auto *nickname = new NuvoraFieldFeedback(bus);
 //     nickname->field()->setPlaceholderText(u"工作账号 / 个人账号"_s);
 class NuvoraFieldFeedback final : public NuvoraFieldChrome {
     Q_OBJECT
 public:
     // Wraps `field` (made here when null); it loses its frame and background.
-    explicit NuvoraFieldFeedback(QLineEdit *field = nullptr, QWidget *parent = nullptr);
+    explicit NuvoraFieldFeedback(UiBus &bus, QLineEdit *field = nullptr, QWidget *parent = nullptr);
     ~NuvoraFieldFeedback() override;
 
     static constexpr int padding = 6;

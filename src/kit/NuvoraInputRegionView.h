@@ -6,15 +6,14 @@ namespace nuvora {
 
 // The area around a text field in which a press keeps editing alive. An invisible
 // child laid over the whole of its host (the field's box, padding included), below
-// the host's other children, taking no clicks and painting nothing; it registers
-// itself while it lives, and the registry forgets it when it is destroyed.
+// the host's other children, taking no clicks and painting nothing. Its window finds
+// it among its own children: there is no list of regions beside the widget tree.
 //
 //     new NuvoraInputRegionView(fieldBox);
 class NuvoraInputRegionView final : public QWidget {
     Q_OBJECT
 public:
     explicit NuvoraInputRegionView(QWidget *host);
-    ~NuvoraInputRegionView() override;
 
     // Whether `position` (in `window`'s coordinates) lies in a region of that
     // window that is shown: regions of other windows, and regions that are hidden

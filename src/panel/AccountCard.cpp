@@ -16,6 +16,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,17 +53,11 @@ QList<QString> windowIds(const Account &account)
 
 bool ahead(const std::optional<Timestamp> &moment, Timestamp now) { return moment && *moment > now; }
 
-// The store's clock; the wall clock for a card whose store is gone.
-const Clock &clockOf(const Store *store)
-{
-    static const SystemClock wallClock;
-    return store ? store->clock() : wallClock;
-}
-
 } // namespace
 
-AccountCard::AccountCard(Store *store, const Account &account, std::function<void()> prepareLogin, QWidget *parent)
-    : NuvoraCardElevation(cornerRadius, parent), m_store(store), m_account(account),
+AccountCard::AccountCard(Store &store, UiBus &bus, const Account &account, std::function<void()> prepareLogin,
+                         QWidget *parent)
+    : NuvoraCardElevation(cornerRadius, parent), m_store(store), m_bus(bus), m_account(account),
       m_prepareLogin(std::move(prepareLogin))
 {
     m_column = new QVBoxLayout(this);
@@ -91,8 +86,9 @@ AccountCard::AccountCard(Store *store, const Account &account, std::function<voi
     header->addSpacing(spacerRoom);
 
     const QUuid id = account.id;
-    m_refresh = new NuvoraPanelRefresh(std::nullopt, store && store->demo(), true,
-                                       [store = QPointer<Store>(store), id]() -> QCoro::Task<void> {
+    m_refresh = new NuvoraPanelRefresh(std::nullopt, store.demo(), true,
+                                       // The refresh may still run when the card is gone.
+                                       [store = QPointer<Store>(&store), id]() -> QCoro::Task<void> {
                                            if (store)
                                                co_await store->refresh(id, true);
                                        });
@@ -101,10 +97,8 @@ AccountCard::AccountCard(Store *store, const Account &account, std::function<voi
 
     m_recheck.setSingleShot(true);
     connect(&m_recheck, &QTimer::timeout, this, &AccountCard::followTimes);
-    if (store) {
-        connect(store, &Store::refreshingChanged, this, &AccountCard::followRefresh);
-        connect(store, &Store::settingsChanged, this, &AccountCard::followNames);
-    }
+    connect(&store, &Store::refreshingChanged, this, &AccountCard::followRefresh);
+    connect(&store, &Store::settingsChanged, this, &AccountCard::followNames);
     follow();
 }
 
@@ -176,7 +170,7 @@ void AccountCard::setEntranceIndex(int index)
     if (m_entry)
         m_entry->setIndex(index);
     else
-        m_entry = new NuvoraPanelEntry(this, index);
+        m_entry = new NuvoraPanelEntry(this, index, m_bus);
 }
 
 std::optional<Timestamp> AccountCard::recheckAt() const
@@ -186,7 +180,7 @@ std::optional<Timestamp> AccountCard::recheckAt() const
     return m_recheckAt;
 }
 
-Timestamp AccountCard::now() const { return clockOf(m_store).now(); }
+Timestamp AccountCard::now() const { return m_store.clock().now(); }
 
 void AccountCard::follow()
 {
@@ -198,8 +192,7 @@ void AccountCard::follow()
 
 void AccountCard::followNames()
 {
-    if (m_store)
-        m_title->setText(titleFor(*m_store, m_account));
+    m_title->setText(titleFor(m_store, m_account));
     const QStringList texts = subLine(m_account);
     if (texts.size() != m_subLine.size()) {
         qDeleteAll(m_subLine);
@@ -226,7 +219,7 @@ void AccountCard::followNames()
 
 void AccountCard::followRefresh()
 {
-    m_refresh->setDisabledByOwner(!m_store || refreshDisabled(*m_store, m_account, now()));
+    m_refresh->setDisabledByOwner(refreshDisabled(m_store, m_account, now()));
 }
 
 void AccountCard::clearBody()
@@ -279,10 +272,10 @@ void AccountCard::followBody()
         auto *stack = new QVBoxLayout(m_body);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(spacing);
-        m_resetHeader = new QuotaResetHeader(clockOf(m_store), windows);
+        m_resetHeader = new QuotaResetHeader(m_store.clock(), windows);
         stack->addWidget(m_resetHeader);
         if (windows.size() == 1) {
-            m_rows.append(new QuotaRow(windows.first(), true));
+            m_rows.append(new QuotaRow(windows.first(), true, m_bus));
             stack->addWidget(m_rows.first());
         } else {
             auto *grid = new QGridLayout;
@@ -294,7 +287,7 @@ void AccountCard::followBody()
                 grid->setColumnMinimumWidth(column, 10);
             }
             for (qsizetype i = 0; i < windows.size(); ++i) {
-                auto *row = new QuotaRow(windows[i], false);
+                auto *row = new QuotaRow(windows[i], false, m_bus);
                 grid->addWidget(row, int(i / 2), int(i % 2), Qt::AlignTop);
                 m_rows.append(row);
             }

@@ -4,7 +4,6 @@
 #include "panel/NuvoraCardElevation.h"
 
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -24,6 +23,7 @@ class ProviderBadge;
 class QuotaResetHeader;
 class QuotaRow;
 class Store;
+class UiBus;
 
 // One watched account in the menu panel, on a hover-lifted card of radius 20: the
 // provider tile, the account's name and a sub-line (provider, plan, time of the last
@@ -43,8 +43,8 @@ public:
     static constexpr qreal cornerRadius = 20;
 
     // `prepareLogin` runs before the re-login button starts a sign-in: the panel opens
-    // the settings window on its accounts page.
-    AccountCard(Store *store, const Account &account, std::function<void()> prepareLogin,
+    // the settings window on its accounts page. `bus` announces the panel's openings.
+    AccountCard(Store &store, UiBus &bus, const Account &account, std::function<void()> prepareLogin,
                 QWidget *parent = nullptr);
 
     // The name shown: the nickname, else the e-mail address as the store shows it.
@@ -104,7 +104,8 @@ private:
     void clearFooter();
     Timestamp now() const;
 
-    QPointer<Store> m_store;
+    Store &m_store;
+    UiBus &m_bus;
     Account m_account;
     std::function<void()> m_prepareLogin;
 

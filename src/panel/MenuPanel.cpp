@@ -29,6 +29,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -173,13 +174,14 @@ private:
     QWidget *m_footer;
 };
 
-MenuPanel::MenuPanel(Store *store, std::function<void()> openSettings, std::optional<double> panelHeight,
-                     QWidget *parent)
-    : QWidget(parent), m_store(store), m_openSettings(std::move(openSettings)),
+MenuPanel::MenuPanel(const ViewContext &context, std::function<void()> openSettings,
+                     std::optional<double> panelHeight, QWidget *parent)
+    : QWidget(parent), m_context(context), m_store(context.store), m_openSettings(std::move(openSettings)),
       m_panelHeight(usableHeight(panelHeight) ? panelHeight : std::nullopt)
 {
+    Store &store = context.store;
     // The store's appearance forces a scheme; otherwise the desktop's, both live.
-    KitContext::installRoot(this, store, &SystemLook::instance());
+    KitContext::installRoot(this, &store, &SystemLook::instance());
     setFixedWidth(panelWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
@@ -188,11 +190,11 @@ MenuPanel::MenuPanel(Store *store, std::function<void()> openSettings, std::opti
     m_column->setSpacing(0);
 
     QWidget *header = makeHeader();
-    new NuvoraPanelEntry(header, 0);
+    new NuvoraPanelEntry(header, 0, m_context.bus);
     m_column->addWidget(header);
-    if (store && store->demo()) {
+    if (store.demo()) {
         m_banner = makeBanner();
-        new NuvoraPanelEntry(m_banner, 1);
+        new NuvoraPanelEntry(m_banner, 1, m_context.bus);
         m_column->addWidget(m_banner);
     }
     m_column->addWidget(makeStatusLine());
@@ -228,20 +230,18 @@ MenuPanel::MenuPanel(Store *store, std::function<void()> openSettings, std::opti
     m_column->addWidget(m_storageErrorLine);
 
     QWidget *footer = makeFooter();
-    new NuvoraPanelEntry(footer, 2);
+    new NuvoraPanelEntry(footer, 2, m_context.bus);
     m_column->addWidget(footer);
     m_footerShadow = new FooterShadow(footer, this);
 
-    if (store) {
-        connect(store, &Store::accountsChanged, this, &MenuPanel::followAccounts);
-        connect(store, &Store::refreshingChanged, this, &MenuPanel::followStatus);
-        connect(store, &Store::settingsChanged, this, &MenuPanel::followStatus);
-        connect(store, &Store::storageErrorChanged, this, &MenuPanel::followStorageError);
-        // What the store publishes while the sections enter shows at once.
-        connect(store, &Store::accountsChanged, this, &MenuPanel::refreshEntrances);
-        connect(store, &Store::refreshingChanged, this, &MenuPanel::refreshEntrances);
-        connect(store, &Store::settingsChanged, this, &MenuPanel::refreshEntrances);
-    }
+    connect(&store, &Store::accountsChanged, this, &MenuPanel::followAccounts);
+    connect(&store, &Store::refreshingChanged, this, &MenuPanel::followStatus);
+    connect(&store, &Store::settingsChanged, this, &MenuPanel::followStatus);
+    connect(&store, &Store::storageErrorChanged, this, &MenuPanel::followStorageError);
+    // What the store publishes while the sections enter shows at once.
+    connect(&store, &Store::accountsChanged, this, &MenuPanel::refreshEntrances);
+    connect(&store, &Store::refreshingChanged, this, &MenuPanel::refreshEntrances);
+    connect(&store, &Store::settingsChanged, this, &MenuPanel::refreshEntrances);
     followStorageError();
     followAccounts();
 }
@@ -252,7 +252,7 @@ QWidget *MenuPanel::makeHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 20, 20, 14);
     row->setSpacing(10);
-    row->addWidget(new UpdateLogoButton(35), 0, Qt::AlignVCenter);
+    row->addWidget(new UpdateLogoButton(35, m_context.updateActions), 0, Qt::AlignVCenter);
 
     auto *names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
@@ -261,7 +261,7 @@ QWidget *MenuPanel::makeHeader()
     nameLine->setContentsMargins(0, 0, 0, 0);
     nameLine->setSpacing(7);
     nameLine->addWidget(line(u"Nuvora"_s, 17, KitFont::semibold), 0, Qt::AlignVCenter);
-    nameLine->addWidget(new UpdateVersionPill(NuvoraUpdateStatus::shared()), 0, Qt::AlignVCenter);
+    nameLine->addWidget(new UpdateVersionPill(m_context.updateStatus, m_context.updateActions), 0, Qt::AlignVCenter);
     nameLine->addStretch(1);
     names->addLayout(nameLine);
     m_summary = line({}, 10, KitFont::regular, ForegroundStyle::secondary);
@@ -325,8 +325,9 @@ QWidget *MenuPanel::makeFooter()
     m_add->setGlyph(panelGlyph(PanelActionKind::add), QSizeF(16, 16));
     connect(m_add, &QAbstractButton::clicked, this, &MenuPanel::openSettings);
 
-    const QPointer<Store> store = m_store;
-    m_refreshAll = new NuvoraPanelRefresh(u"刷新"_s, store && store->demo(), true, [store]() -> QCoro::Task<void> {
+    // The refresh may still run when the panel is gone.
+    const QPointer<Store> store(&m_store);
+    m_refreshAll = new NuvoraPanelRefresh(u"刷新"_s, m_store.demo(), true, [store]() -> QCoro::Task<void> {
         if (store)
             co_await store->refreshAll();
     });
@@ -402,7 +403,7 @@ QList<AccountCard *> MenuPanel::cards() const
 
 void MenuPanel::reconcile()
 {
-    const QList<Account> accounts = m_store ? m_store->accounts() : QList<Account>{};
+    const QList<Account> accounts = m_store.accounts();
     QSet<QUuid> listed;
     m_order.clear();
     for (qsizetype position = 0; position < accounts.size(); ++position) {
@@ -414,7 +415,7 @@ void MenuPanel::reconcile()
         if (card) {
             card->setAccount(account);
         } else {
-            card = new AccountCard(m_store, account, [this] { prepareLogin(); }, m_listContent);
+            card = new AccountCard(m_store, m_context.bus, account, [this] { prepareLogin(); }, m_listContent);
             m_cards.insert(account.id, card);
         }
         card->setEntranceIndex(cardEntranceIndex(m_order.size()));
@@ -445,35 +446,32 @@ void MenuPanel::followAccounts()
 {
     reconcile();
     m_list->contentHeight()->measure();
-    if (m_store)
-        m_summary->setText(m_store->summary());
+    m_summary->setText(m_store.summary());
     followStatus();
     followHeight();
 }
 
 void MenuPanel::followStatus()
 {
-    if (!m_store)
-        return;
-    m_interval->setText(intervalText(m_store->settings().refreshMinutes));
-    m_status->setText(statusText(*m_store));
-    const bool showsSuccess = m_store->refreshing().isEmpty() && lastSuccess(m_store->accounts());
+    m_interval->setText(intervalText(m_store.settings().refreshMinutes));
+    m_status->setText(statusText(m_store));
+    const bool showsSuccess = m_store.refreshing().isEmpty() && lastSuccess(m_store.accounts());
     m_status->setAttribute(Qt::WA_TransparentForMouseEvents, !showsSuccess);
     PlainText::setToolTip(m_status, showsSuccess ? u"最近一次成功查询的时间；各账号的更新时间见卡片头部，失败时保留上次成功数据。"_s
                                                  : QString());
-    m_refreshAll->setDisabledByOwner(refreshAllDisabled(*m_store));
+    m_refreshAll->setDisabledByOwner(refreshAllDisabled(m_store));
 }
 
 void MenuPanel::followStorageError()
 {
-    const std::optional<QString> error = m_store ? m_store->storageError() : std::nullopt;
+    const std::optional<QString> error = m_store.storageError();
     m_storageError->setText(error.value_or(QString()));
     m_storageErrorLine->setVisible(error.has_value());
 }
 
 void MenuPanel::followHeight()
 {
-    const qsizetype count = m_store ? m_store->accounts().size() : 0;
+    const qsizetype count = m_store.accounts().size();
     const bool empty = count == 0;
     m_list->setVisible(!empty);
     m_emptyHolder->setVisible(empty);
@@ -504,8 +502,7 @@ void MenuPanel::refreshEntrances()
 
 void MenuPanel::prepareLogin()
 {
-    if (m_store)
-        m_store->setSelection(u"accounts"_s);
+    m_store.setSelection(u"accounts"_s);
     openSettings();
 }
 

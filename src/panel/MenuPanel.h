@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Account.h"
+#include "views/ViewContext.h"
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -47,7 +47,7 @@ public:
 
     // `openSettings` opens (or raises) the settings window; `panelHeight` is the
     // height the user chose, none for the panel's own.
-    MenuPanel(Store *store, std::function<void()> openSettings, std::optional<double> panelHeight,
+    MenuPanel(const ViewContext &context, std::function<void()> openSettings, std::optional<double> panelHeight,
               QWidget *parent = nullptr);
 
     std::optional<double> panelHeight() const { return m_panelHeight; }
@@ -113,7 +113,8 @@ private:
     void prepareLogin();
     void openSettings();
 
-    QPointer<Store> m_store;
+    ViewContext m_context;
+    Store &m_store;
     std::function<void()> m_openSettings;
     std::optional<double> m_panelHeight;
     qreal m_measuredContentHeight = 0;

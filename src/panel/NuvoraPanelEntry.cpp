@@ -11,14 +11,14 @@
 
 namespace nuvora {
 
-NuvoraPanelEntry::NuvoraPanelEntry(QWidget *section, int index)
+NuvoraPanelEntry::NuvoraPanelEntry(QWidget *section, int index, UiBus &bus)
     : QObject(section), m_section(section), m_index(index), m_progress(new KitAnimation(section, 0))
 {
     m_picture = new SectionPicture(section, m_progress);
     section->setGraphicsEffect(m_picture);
     section->installEventFilter(this);
     connect(m_progress, &KitAnimation::valueChanged, this, &NuvoraPanelEntry::apply);
-    connect(&UiBus::instance(), &UiBus::panelOpened, this, &NuvoraPanelEntry::reveal);
+    connect(&bus, &UiBus::panelOpened, this, &NuvoraPanelEntry::reveal);
     apply();
 }
 

@@ -9,24 +9,25 @@ namespace nuvora {
 
 class KitAnimation;
 class SectionPicture;
+class UiBus;
 
 // The entrance of one panel section: it fades in and rises 7 points into place,
 // staggered by the section's index (0.045 s each), when the section is first shown
-// and again on every "NuvoraPanelOpened" (UiBus). Each entrance first hides the
+// and again on every "NuvoraPanelOpened" on the bus it is given. Each entrance first hides the
 // section at once and starts the motion one turn of the event loop later, so the
 // hidden state is drawn first. Reduce motion shows the section at once, in place.
 // While it moves, the section is drawn from one picture taken for the entrance
 // (SectionPicture), not painted anew on every frame.
 //
 // Attach it to the section; it is owned by it:
-//     new NuvoraPanelEntry(header, 0);
+//     new NuvoraPanelEntry(header, 0, bus);
 class NuvoraPanelEntry final : public QObject {
     Q_OBJECT
 public:
     static constexpr qreal lift = 7; // points below its place at the start
     static constexpr double duration = 0.38; // seconds
 
-    NuvoraPanelEntry(QWidget *section, int index);
+    NuvoraPanelEntry(QWidget *section, int index, UiBus &bus);
 
     // The wait before the motion of `index`.
     static double delay(int index) { return index * 0.045; }

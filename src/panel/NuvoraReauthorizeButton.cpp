@@ -31,7 +31,7 @@ QFont actionFont() { return KitFont::font(textPoints, KitFont::semibold); }
 
 } // namespace
 
-NuvoraReauthorizeButton::NuvoraReauthorizeButton(Store *store, const Account &account,
+NuvoraReauthorizeButton::NuvoraReauthorizeButton(Store &store, const Account &account,
                                                  std::function<void()> prepareWindow, QWidget *parent)
     : NuvoraPlainButton(7, NuvoraControlTone::inset, parent), m_store(store), m_account(account),
       m_prepareWindow(std::move(prepareWindow))
@@ -39,11 +39,9 @@ NuvoraReauthorizeButton::NuvoraReauthorizeButton(Store *store, const Account &ac
     setContentsMargins(sidePadding, 0, sidePadding, 0);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &NuvoraReauthorizeButton::press);
-    if (store) {
-        for (auto signal : {&Store::refreshingChanged, &Store::loginProviderChanged, &Store::transferInProgressChanged,
-                            &Store::storageErrorChanged, &Store::settingsChanged})
-            connect(store, signal, this, &NuvoraReauthorizeButton::follow);
-    }
+    for (auto signal : {&Store::refreshingChanged, &Store::loginProviderChanged, &Store::transferInProgressChanged,
+                        &Store::storageErrorChanged, &Store::settingsChanged})
+        connect(&store, signal, this, &NuvoraReauthorizeButton::follow);
     follow();
 }
 
@@ -68,30 +66,27 @@ void NuvoraReauthorizeButton::setAccount(const Account &account)
 
 void NuvoraReauthorizeButton::follow()
 {
-    setEnabled(m_store && isEnabledFor(*m_store, m_account));
+    setEnabled(isEnabledFor(m_store, m_account));
     PlainText::setToolTip(this, helpText(m_account.provider));
-    if (m_store)
-        setAccessibleName(accessibleNameFor(*m_store, m_account));
+    setAccessibleName(accessibleNameFor(m_store, m_account));
 }
 
 void NuvoraReauthorizeButton::press()
 {
     // The preparation may open windows and rebuild the views around this button, even
     // this button: take what the press needs first.
-    const QPointer<Store> store = m_store;
+    Store &store = m_store;
     const QUuid id = m_account.id;
     if (m_prepareWindow) {
         const std::function<void()> prepare = m_prepareWindow;
         prepare();
     }
-    if (!store)
-        return;
-    if (store->demo()) {
-        store->setMessage(u"示例账号不会打开真实登录窗口。"_s);
+    if (store.demo()) {
+        store.setMessage(u"示例账号不会打开真实登录窗口。"_s);
         return;
     }
     // The sign-in opens windows of its own, in front; it needs no window to hang on.
-    store->reauthorize(id);
+    store.reauthorize(id);
 }
 
 qreal NuvoraReauthorizeButton::labelWidth() const

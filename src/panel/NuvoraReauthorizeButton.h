@@ -3,7 +3,6 @@
 #include "core/Account.h"
 #include "kit/NuvoraPlainButton.h"
 
-#include <QPointer>
 
 #include <functional>
 
@@ -22,7 +21,7 @@ class Store;
 class NuvoraReauthorizeButton final : public NuvoraPlainButton {
     Q_OBJECT
 public:
-    NuvoraReauthorizeButton(Store *store, const Account &account, std::function<void()> prepareWindow = {},
+    NuvoraReauthorizeButton(Store &store, const Account &account, std::function<void()> prepareWindow = {},
                             QWidget *parent = nullptr);
 
     // Enabled in the demo store, else while the store may start this re-login now.
@@ -46,7 +45,7 @@ private:
     void follow();
     qreal labelWidth() const;
 
-    QPointer<Store> m_store;
+    Store &m_store;
     Account m_account;
     std::function<void()> m_prepareWindow;
 };

@@ -2,12 +2,6 @@
 
 namespace nuvora {
 
-NuvoraUpdateStatus &NuvoraUpdateStatus::shared()
-{
-    static NuvoraUpdateStatus status;
-    return status;
-}
-
 void NuvoraUpdateStatus::setAvailableVersion(std::optional<QString> version)
 {
     if (version == m_availableVersion)

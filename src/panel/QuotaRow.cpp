@@ -38,7 +38,7 @@ QFont percentFont() { return KitFont::font(13, KitFont::medium); }
 
 } // namespace
 
-QuotaRow::QuotaRow(const QuotaWindow &window, bool expanded, QWidget *parent)
+QuotaRow::QuotaRow(const QuotaWindow &window, bool expanded, UiBus &bus, QWidget *parent)
     : QWidget(parent), m_window(window), m_expanded(expanded), m_previousFigure(figure(remaining(window))),
       m_reveal(new KitAnimation(this, 0)), m_share(new KitAnimation(this, remaining(window))),
       m_change(new KitAnimation(this, 1))
@@ -46,7 +46,7 @@ QuotaRow::QuotaRow(const QuotaWindow &window, bool expanded, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (KitAnimation *animation : {m_reveal, m_share, m_change})
         connect(animation, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    connect(&UiBus::instance(), &UiBus::panelOpened, this, &QuotaRow::reveal);
+    connect(&bus, &UiBus::panelOpened, this, &QuotaRow::reveal);
     describe();
 }
 

@@ -7,20 +7,21 @@
 namespace nuvora {
 
 class KitAnimation;
+class UiBus;
 
 // One quota window as the share that is left: the window's title, the rounded
 // figure with a "%", an orange mark when little is left, and a thin bar that fills
 // in when the panel opens. Compact rows (two columns in a card) put the title above
 // the figure; an expanded row (the card's only window) puts it on the figure's line.
 //
-// The bar empties and fills again on every "NuvoraPanelOpened" (UiBus); a new
+// The bar empties and fills again on every "NuvoraPanelOpened" on `bus`; a new
 // reading moves the figure and the bar over 0.4 s. Reduce motion shows the bar at its
 // full width throughout and changes the figure at once. The row is one accessible
 // element named by its title line, figure and warning.
 class QuotaRow final : public QWidget {
     Q_OBJECT
 public:
-    QuotaRow(const QuotaWindow &window, bool expanded, QWidget *parent = nullptr);
+    QuotaRow(const QuotaWindow &window, bool expanded, UiBus &bus, QWidget *parent = nullptr);
 
     // The countdown of the reset header: whole minutes rounded up (at least 1), as
     // "2分钟", "2小时 5分钟" or "1天 0小时". Anything below a minute, zero, a negative

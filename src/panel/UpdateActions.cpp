@@ -2,25 +2,10 @@
 
 namespace nuvora {
 
-namespace {
+UpdateActions::~UpdateActions() = default;
 
-UpdateActions *current = nullptr; // main thread only
-
-} // namespace
-
-UpdateActions::~UpdateActions()
+void requestUpdateCheck(UpdateActions *actions)
 {
-    if (current == this)
-        current = nullptr;
-}
-
-void UpdateActions::setRegistered(UpdateActions *actions) { current = actions; }
-
-UpdateActions *UpdateActions::registered() { return current; }
-
-void requestUpdateCheck()
-{
-    UpdateActions *actions = UpdateActions::registered();
     if (!actions)
         return;
     actions->closePopup();

@@ -10,7 +10,7 @@ namespace nuvora {
 
 using namespace Qt::StringLiterals;
 
-UpdateLogoButton::UpdateLogoButton(qreal size, QWidget *parent)
+UpdateLogoButton::UpdateLogoButton(qreal size, UpdateActions *actions, QWidget *parent)
     : QAbstractButton(parent), m_mark(new NuvoraMark(size, 14, 0.4))
 {
     auto *layout = new QHBoxLayout(this);
@@ -21,7 +21,7 @@ UpdateLogoButton::UpdateLogoButton(qreal size, QWidget *parent)
     PlainText::setToolTip(this, u"检查 Nuvora 更新"_s);
     setAccessibleName(u"检查 Nuvora 更新"_s);
     // The mark tracks the pointer itself and lets presses through to the button.
-    connect(this, &QAbstractButton::clicked, this, [] { requestUpdateCheck(); });
+    connect(this, &QAbstractButton::clicked, this, [actions] { requestUpdateCheck(actions); });
 }
 
 QSize UpdateLogoButton::sizeHint() const { return m_mark->sizeHint(); }

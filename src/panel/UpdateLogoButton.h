@@ -5,14 +5,16 @@
 namespace nuvora {
 
 class NuvoraMark;
+class UpdateActions;
 
 // The animated logo as the check-for-updates button (panel header, settings sidebar,
 // about page): the mark of `size` with a 14 s loop and a 0.4 s ramp, no chrome of its
-// own. A press runs requestUpdateCheck(). Read as "检查 Nuvora 更新".
+// own. A press runs requestUpdateCheck() with the shell's update actions (none: the
+// press does nothing). Read as "检查 Nuvora 更新".
 class UpdateLogoButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit UpdateLogoButton(qreal size, QWidget *parent = nullptr);
+    UpdateLogoButton(qreal size, UpdateActions *actions, QWidget *parent = nullptr);
 
     NuvoraMark *mark() const { return m_mark; }
     QSize sizeHint() const override;

@@ -35,7 +35,7 @@ QFont pillFont() { return KitFont::font(fontPoints, KitFont::semibold); }
 
 } // namespace
 
-UpdateVersionPill::UpdateVersionPill(NuvoraUpdateStatus &status, QWidget *parent)
+UpdateVersionPill::UpdateVersionPill(NuvoraUpdateStatus &status, UpdateActions *actions, QWidget *parent)
     : QAbstractButton(parent), m_status(status), m_hover(new KitAnimation(this, 0))
 {
     setAttribute(Qt::WA_Hover);
@@ -44,7 +44,7 @@ UpdateVersionPill::UpdateVersionPill(NuvoraUpdateStatus &status, QWidget *parent
     setFont(pillFont());
     connect(m_hover, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&status, &NuvoraUpdateStatus::availableVersionChanged, this, &UpdateVersionPill::follow);
-    connect(this, &QAbstractButton::clicked, this, [] { requestUpdateCheck(); });
+    connect(this, &QAbstractButton::clicked, this, [actions] { requestUpdateCheck(actions); });
     follow();
 }
 

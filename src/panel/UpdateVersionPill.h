@@ -8,15 +8,17 @@ namespace nuvora {
 
 class KitAnimation;
 class NuvoraUpdateStatus;
+class UpdateActions;
 
 // The version capsule of the panel header: "v0.1.1" in ink while no update is
 // offered, an accent arrow and "更新至 0.2.0" while one is, on a capsule tinted in the
 // same colour that deepens under the pointer (0.18 s; at once with reduce motion). It
-// follows the update status live. A press runs requestUpdateCheck().
+// follows the update status live. A press runs requestUpdateCheck() with the shell's
+// update actions (none: the press does nothing).
 class UpdateVersionPill final : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit UpdateVersionPill(NuvoraUpdateStatus &status, QWidget *parent = nullptr);
+    UpdateVersionPill(NuvoraUpdateStatus &status, UpdateActions *actions, QWidget *parent = nullptr);
 
     // The running version from the build, or "—" when the build names none.
     static QString version();

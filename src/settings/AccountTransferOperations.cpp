@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 void AccountTransferSheet::exportArchive()
 {
-    if (m_mode != TransferMode::export_ || m_busy || !m_store)
+    if (m_mode != TransferMode::export_ || m_busy)
         return;
     const QString typed = password();
     if (!canonicallyEqual(typed, confirmation())) {
@@ -49,7 +49,7 @@ QCoro::Task<void> AccountTransferSheet::runExport(QPointer<AccountTransferSheet>
     std::optional<TransferPayload> payload;
     std::exception_ptr failure;
     try {
-        payload = co_await sheet->m_store->transferPayload(std::move(selected));
+        payload = co_await sheet->m_store.transferPayload(std::move(selected));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -96,8 +96,7 @@ void AccountTransferSheet::saveExport(const QByteArray &bytes, const std::option
         setError(Store::safeError(std::current_exception()));
         return;
     }
-    if (m_store)
-        m_store->setMessage(exportMessage(entries, withoutSession));
+    m_store.setMessage(exportMessage(entries, withoutSession));
     setBusy(false);
     clearAndClose();
 }
@@ -164,7 +163,7 @@ QCoro::Task<void> AccountTransferSheet::runUnlock(QPointer<AccountTransferSheet>
 
 void AccountTransferSheet::merge()
 {
-    if (m_mode != TransferMode::merge || m_busy || !m_unlocked || !m_store)
+    if (m_mode != TransferMode::merge || m_busy || !m_unlocked)
         return;
     setBusy(true);
     setError(std::nullopt);
@@ -178,7 +177,7 @@ QCoro::Task<void> AccountTransferSheet::runMerge(QPointer<AccountTransferSheet> 
     std::optional<TransferMergePlan> plan;
     std::exception_ptr failure;
     try {
-        plan = co_await sheet->m_store->mergeTransfer(std::move(payload));
+        plan = co_await sheet->m_store.mergeTransfer(std::move(payload));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -190,18 +189,16 @@ QCoro::Task<void> AccountTransferSheet::runMerge(QPointer<AccountTransferSheet> 
         sheet->setError(Store::safeError(failure));
         co_return;
     }
-    const QPointer<Store> store = sheet->m_store;
-    if (!store)
-        co_return;
-    store->setMessage(mergeMessage(plan->additions().size(), plan->skipped(), plan->existing().size()));
+    Store &store = sheet->m_store;
+    store.setMessage(mergeMessage(plan->additions().size(), plan->skipped(), plan->existing().size()));
     QList<QUuid> added;
     for (const TransferEntry &addition : plan->additions())
         added.append(addition.account.id);
     sheet->setBusy(false);
-    store->setTransferInProgress(false);
+    store.setTransferInProgress(false);
     sheet->clearAndClose();
     // Outlives the sheet; the store refreshes nothing while a transfer is marked.
-    refreshInTurn(store, added);
+    refreshInTurn(&store, added);
 }
 
 QCoro::Task<void> AccountTransferSheet::refreshInTurn(QPointer<Store> store, QList<QUuid> ids)

@@ -51,13 +51,13 @@ QWidget *item(QWidget *content, int gapAbove)
 
 } // namespace
 
-AccountTransferSheet::AccountTransferSheet(Store *store, TransferMode mode,
+AccountTransferSheet::AccountTransferSheet(Store &store, UiBus &bus, TransferMode mode,
                                            std::optional<TransferPayload> previewPayload, QWidget *parent)
     : QDialog(parent), m_store(store), m_mode(mode), m_previewPayload(std::move(previewPayload)),
       m_dialogs(std::make_unique<DesktopTransferFileDialogs>())
 {
     setWindowTitle(TransferSheetHeader::title(mode));
-    KitContext::installRoot(this, store, &SystemLook::instance());
+    KitContext::installRoot(this, &store, &SystemLook::instance());
 
     m_body = makeBody();
     m_body->setParent(this);
@@ -69,13 +69,11 @@ AccountTransferSheet::AccountTransferSheet(Store *store, TransferMode mode,
         setWindowModality(Qt::WindowModal);
     }
 
-    connect(&UiBus::instance(), &UiBus::endEditing, this, &AccountTransferSheet::endEditing);
-    if (m_store) {
-        // The preview is planned against the accounts as they are, the names as the
-        // store shows them.
-        connect(m_store, &Store::accountsChanged, this, &AccountTransferSheet::refresh);
-        connect(m_store, &Store::settingsChanged, this, &AccountTransferSheet::refresh);
-    }
+    connect(&bus, &UiBus::endEditing, this, &AccountTransferSheet::endEditing);
+    // The preview is planned against the accounts as they are, the names as the
+    // store shows them.
+    connect(&m_store, &Store::accountsChanged, this, &AccountTransferSheet::refresh);
+    connect(&m_store, &Store::settingsChanged, this, &AccountTransferSheet::refresh);
     refresh();
     fit();
 }
@@ -225,15 +223,15 @@ void AccountTransferSheet::toggle(const QUuid &id, bool on)
 
 void AccountTransferSheet::selectAllPressed()
 {
-    if (m_busy || !m_store)
+    if (m_busy)
         return;
     // Only the two counts are compared.
-    if (m_selected.size() == m_store->accounts().size()) {
+    if (m_selected.size() == m_store.accounts().size()) {
         setSelected({});
         return;
     }
     QSet<QUuid> all;
-    for (const Account &account : m_store->accounts())
+    for (const Account &account : m_store.accounts())
         all.insert(account.id);
     setSelected(all);
 }
@@ -242,7 +240,7 @@ bool AccountTransferSheet::primaryEnabled() const
 {
     if (m_busy)
         return false;
-    const bool ephemeral = !m_store || m_store->ephemeral();
+    const bool ephemeral = m_store.ephemeral();
     if (m_mode == TransferMode::export_) {
         const QString typed = password();
         return !ephemeral && !m_selected.isEmpty() && TextMeasure::graphemeCount(typed) >= minimumPasswordLength
@@ -352,12 +350,10 @@ void AccountTransferSheet::appeared()
 {
     m_shown = true;
     QSet<QUuid> all;
-    if (m_store) {
-        for (const Account &account : m_store->accounts())
-            all.insert(account.id);
-        if (m_store->ephemeral() && m_mode == TransferMode::merge)
-            m_unlocked = m_previewPayload;
-    }
+    for (const Account &account : m_store.accounts())
+        all.insert(account.id);
+    if (m_store.ephemeral() && m_mode == TransferMode::merge)
+        m_unlocked = m_previewPayload;
     // The sheet opens on the selection; its marks do not move in.
     if (m_exportForm)
         m_exportForm->setSelection(all, false);
@@ -374,8 +370,7 @@ void AccountTransferSheet::disappeared()
         Q_EMIT busyChanged(false);
     }
     wipe();
-    if (m_store)
-        m_store->setTransferInProgress(false);
+    m_store.setTransferInProgress(false);
 }
 
 void AccountTransferSheet::closeEvent(QCloseEvent *event)

@@ -24,6 +24,7 @@ class TransferBusyRow;
 class TransferExportForm;
 class TransferFileDialogs;
 class TransferImportForm;
+class UiBus;
 
 // The sheet in which accounts move between computers. In export mode the user picks
 // accounts and a transfer password and saves an encrypted transfer file; in merge mode
@@ -53,7 +54,8 @@ public:
     // Which password field has the keyboard focus.
     enum class PasswordField { password, confirmation };
 
-    AccountTransferSheet(Store *store, TransferMode mode, std::optional<TransferPayload> previewPayload,
+    // `bus` tells the sheet when editing ends in its window.
+    AccountTransferSheet(Store &store, UiBus &bus, TransferMode mode, std::optional<TransferPayload> previewPayload,
                          QWidget *parent = nullptr);
     ~AccountTransferSheet() override;
 
@@ -151,7 +153,7 @@ private:
     static QCoro::Task<void> runMerge(QPointer<AccountTransferSheet> sheet, quint64 session, TransferPayload payload);
     static QCoro::Task<void> refreshInTurn(QPointer<Store> store, QList<QUuid> ids);
 
-    QPointer<Store> m_store;
+    Store &m_store;
     const TransferMode m_mode;
     std::optional<TransferPayload> m_previewPayload;
     std::unique_ptr<TransferFileDialogs> m_dialogs;

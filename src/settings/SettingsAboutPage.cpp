@@ -69,9 +69,10 @@ KitLabel *line(const QString &text, qreal size, int weight, ForegroundStyle styl
 
 } // namespace
 
-SettingsAboutPage::SettingsAboutPage(Store *store, QWidget *parent)
-    : QWidget(parent), m_store(store), m_heading(new SettingsHeading(u"关于 Nuvora"_s, NuvoraVersion::label())),
-      m_update(new NuvoraButton(u"检查更新…"_s)), m_logo(new UpdateLogoButton(productLogoSize)),
+SettingsAboutPage::SettingsAboutPage(Store &store, UpdateActions *updateActions, QWidget *parent)
+    : QWidget(parent), m_store(store), m_updateActions(updateActions),
+      m_heading(new SettingsHeading(u"关于 Nuvora"_s, NuvoraVersion::label())), m_update(new NuvoraButton(u"检查更新…"_s)),
+      m_logo(new UpdateLogoButton(productLogoSize, updateActions)),
       m_notices(new OpenSourceNoticesView)
 {
     auto *page = new QVBoxLayout(this);
@@ -83,7 +84,7 @@ SettingsAboutPage::SettingsAboutPage(Store *store, QWidget *parent)
     headingRow->addStretch(1);
     headingRow->addWidget(m_update, 0, Qt::AlignVCenter);
     page->addLayout(headingRow);
-    connect(m_update, &QAbstractButton::clicked, this, [] { requestUpdateCheck(); });
+    connect(m_update, &QAbstractButton::clicked, this, [updateActions] { requestUpdateCheck(updateActions); });
 
     auto *product = new QHBoxLayout;
     product->setContentsMargins(0, 18, 0, 18);
@@ -113,9 +114,9 @@ SettingsAboutPage::SettingsAboutPage(Store *store, QWidget *parent)
     refresh();
 }
 
-bool SettingsAboutPage::canCheckForUpdates(const Store *store)
+bool SettingsAboutPage::canCheckForUpdates(const Store &store, const UpdateActions *updateActions)
 {
-    return store && !store->ephemeral() && UpdateActions::registered();
+    return !store.ephemeral() && updateActions;
 }
 
 void SettingsAboutPage::showEvent(QShowEvent *event)
@@ -128,7 +129,7 @@ void SettingsAboutPage::showEvent(QShowEvent *event)
 void SettingsAboutPage::refresh()
 {
     m_heading->setSubtitle(NuvoraVersion::label());
-    m_update->setEnabled(canCheckForUpdates(m_store));
+    m_update->setEnabled(canCheckForUpdates(m_store, m_updateActions));
 }
 
 } // namespace nuvora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 namespace nuvora {
@@ -9,6 +8,7 @@ class NuvoraButton;
 class OpenSourceNoticesView;
 class SettingsHeading;
 class Store;
+class UpdateActions;
 class UpdateLogoButton;
 
 // The about page of the settings window: the heading with the version label and the
@@ -17,12 +17,12 @@ class UpdateLogoButton;
 //
 // "检查更新…" and the logo run the one check-for-updates action. The button is
 // disabled where no update check can happen: in an ephemeral store, and when the
-// shell has registered no update actions (a build without an update feed). The logo
-// stays enabled and then does nothing.
+// shell gave no update actions (a build without an update feed). The logo stays
+// enabled and then does nothing.
 class SettingsAboutPage final : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsAboutPage(Store *store, QWidget *parent = nullptr);
+    SettingsAboutPage(Store &store, UpdateActions *updateActions, QWidget *parent = nullptr);
 
     SettingsHeading *heading() const { return m_heading; }
     NuvoraButton *updateButton() const { return m_update; }
@@ -30,7 +30,7 @@ public:
     OpenSourceNoticesView *notices() const { return m_notices; }
 
     // Whether an update check can start now.
-    static bool canCheckForUpdates(const Store *store);
+    static bool canCheckForUpdates(const Store &store, const UpdateActions *updateActions);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -38,7 +38,8 @@ protected:
 private:
     void refresh();
 
-    QPointer<Store> m_store;
+    Store &m_store;
+    UpdateActions *m_updateActions;
     SettingsHeading *m_heading;
     NuvoraButton *m_update;
     UpdateLogoButton *m_logo;

@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -87,15 +88,15 @@ SettingsAccountRow::Actions SettingsAccountRow::actionsFor(const Store &store, c
             .remove = !fixed && !refreshing};
 }
 
-SettingsAccountRow::SettingsAccountRow(Store *store, const Account &account, QWidget *parent)
+SettingsAccountRow::SettingsAccountRow(Store &store, UiBus &bus, const Account &account, QWidget *parent)
     : NuvoraCardElevation(18, parent), m_store(store), m_account(account),
-      m_badge(new ProviderBadge(account.provider)), m_nickname(new NuvoraFieldFeedback),
+      m_badge(new ProviderBadge(account.provider)), m_nickname(new NuvoraFieldFeedback(bus)),
       m_identity(new KitLabel({}, lineSize)), m_up(actionButton(AccountActionKind::up, u"上移账号"_s)),
       m_down(actionButton(AccountActionKind::down, u"下移账号"_s)),
       m_refresh(actionButton(AccountActionKind::refresh, u"刷新账号"_s)),
       m_remove(actionButton(AccountActionKind::delete_, u"移除账号"_s)), m_source(new KitLabel({}, lineSize)),
       m_status(new KitLabel({}, lineSize)), m_reauthorize(new NuvoraReauthorizeButton(store, account)),
-      m_error(new KitLabel({}, lineSize)), m_backoff(new ClockAlarm(store->clock(), this))
+      m_error(new KitLabel({}, lineSize)), m_backoff(new ClockAlarm(store.clock(), this))
 {
     QLineEdit *field = m_nickname->field();
     field->setFont(KitFont::font(14, KitFont::semibold));
@@ -149,12 +150,10 @@ SettingsAccountRow::SettingsAccountRow(Store *store, const Account &account, QWi
 
     connect(field, &QLineEdit::textEdited, this, &SettingsAccountRow::edited);
     connect(m_up, &QAbstractButton::clicked, this, [this] {
-        if (m_store)
-            m_store->move(m_account.id, -1);
+        m_store.move(m_account.id, -1);
     });
     connect(m_down, &QAbstractButton::clicked, this, [this] {
-        if (m_store)
-            m_store->move(m_account.id, 1);
+        m_store.move(m_account.id, 1);
     });
     connect(m_refresh, &QAbstractButton::clicked, this, &SettingsAccountRow::startRefresh);
     connect(m_remove, &QAbstractButton::clicked, this, [this] { Q_EMIT removeRequested(m_account.id); });
@@ -204,15 +203,13 @@ void SettingsAccountRow::setAccount(const Account &account, bool first, bool las
 
 void SettingsAccountRow::follow()
 {
-    if (!m_store)
-        return;
     // Only a row on screen waits for its back-off to end; it looks again when shown.
     if (isVisible())
         m_backoff->arm(m_account.nextAttemptAt);
     else
         m_backoff->disarm();
-    m_identity->setText(title(m_account.provider) + u" · "_s + m_store->email(m_account.email));
-    const Actions enabled = actionsFor(*m_store, m_account, m_first, m_last, m_store->clock().now());
+    m_identity->setText(title(m_account.provider) + u" · "_s + m_store.email(m_account.email));
+    const Actions enabled = actionsFor(m_store, m_account, m_first, m_last, m_store.clock().now());
     m_up->setEnabled(enabled.moveUp);
     m_down->setEnabled(enabled.moveDown);
     m_refresh->setEnabled(enabled.refresh);
@@ -233,10 +230,8 @@ void SettingsAccountRow::hideEvent(QHideEvent *event)
 
 void SettingsAccountRow::edited(const QString &text)
 {
-    if (!m_store)
-        return;
     const QString before = m_shown;
-    m_store->rename(m_account.id, text);
+    m_store.rename(m_account.id, text);
     // What the store kept: the first 60 characters, or the old name during a transfer,
     // when the store changes nothing and says nothing.
     const QString stored = storedNickname();
@@ -253,9 +248,7 @@ void SettingsAccountRow::edited(const QString &text)
 
 QString SettingsAccountRow::storedNickname() const
 {
-    if (!m_store)
-        return {};
-    const QList<Account> &accounts = m_store->accounts();
+    const QList<Account> &accounts = m_store.accounts();
     const auto found = std::find_if(accounts.begin(), accounts.end(),
                                     [this](const Account &candidate) { return candidate.id == m_account.id; });
     return found != accounts.end() ? found->nickname : QString();
@@ -277,7 +270,7 @@ void SettingsAccountRow::showNickname(const QString &nickname, int caret)
     field->setCursorPosition(std::clamp(caret, 0, int(nickname.size())));
 }
 
-void SettingsAccountRow::startRefresh() { refreshDetached(m_store, m_account.id); }
+void SettingsAccountRow::startRefresh() { refreshDetached(&m_store, m_account.id); }
 
 } // namespace nuvora
 

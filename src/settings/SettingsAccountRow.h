@@ -3,7 +3,6 @@
 #include "core/Account.h"
 #include "panel/NuvoraCardElevation.h"
 
-#include <QPointer>
 
 class QLineEdit;
 
@@ -16,6 +15,7 @@ class NuvoraIconButton;
 class NuvoraReauthorizeButton;
 class ProviderBadge;
 class Store;
+class UiBus;
 
 // One account on the accounts page, on a hover-lifted card of radius 18: the
 // provider's badge, the nickname field over the identity line, the buttons that move
@@ -53,7 +53,7 @@ public:
     // `first` and `last`: the account is the first or the last of the list.
     static Actions actionsFor(const Store &store, const Account &account, bool first, bool last, Timestamp now);
 
-    SettingsAccountRow(Store *store, const Account &account, QWidget *parent = nullptr);
+    SettingsAccountRow(Store &store, UiBus &bus, const Account &account, QWidget *parent = nullptr);
     ~SettingsAccountRow() override;
 
     const Account &account() const { return m_account; }
@@ -94,7 +94,7 @@ private:
     void showNickname(const QString &nickname, int caret);
     void startRefresh();
 
-    QPointer<Store> m_store;
+    Store &m_store;
     Account m_account;
     bool m_first = false;
     bool m_last = false;

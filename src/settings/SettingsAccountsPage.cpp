@@ -44,8 +44,8 @@ QWidget *makeEmptyState()
 
 } // namespace
 
-SettingsAccountsPage::SettingsAccountsPage(Store *store, QWidget *parent)
-    : QWidget(parent), m_store(store), m_signIn(new SettingsSignInCard(store)),
+SettingsAccountsPage::SettingsAccountsPage(Store &store, UiBus &bus, QWidget *parent)
+    : QWidget(parent), m_store(store), m_bus(bus), m_signIn(new SettingsSignInCard(store)),
       m_transfer(new SettingsTransferRow(store)), m_pending(new SettingsPendingSignIn(store, this)),
       m_header(new SettingsListHeader), m_list(new QVBoxLayout), m_empty(makeEmptyState())
 {
@@ -72,11 +72,9 @@ SettingsAccountsPage::SettingsAccountsPage(Store *store, QWidget *parent)
     LayoutOrder::readInOrder(this);
 
     connect(m_transfer, &SettingsTransferRow::requested, this, &SettingsAccountsPage::transferRequested);
-    if (store) {
-        for (auto signal : {&Store::accountsChanged, &Store::refreshingChanged, &Store::loginProviderChanged,
-                            &Store::storageErrorChanged, &Store::settingsChanged, &Store::transferInProgressChanged})
-            connect(store, signal, this, &SettingsAccountsPage::follow);
-    }
+    for (auto signal : {&Store::accountsChanged, &Store::refreshingChanged, &Store::loginProviderChanged,
+                        &Store::storageErrorChanged, &Store::settingsChanged, &Store::transferInProgressChanged})
+        connect(&store, signal, this, &SettingsAccountsPage::follow);
     follow();
 }
 
@@ -99,14 +97,14 @@ QList<SettingsAccountRow *> SettingsAccountsPage::rows() const
 
 void SettingsAccountsPage::follow()
 {
-    const QList<Account> accounts = m_store ? m_store->accounts() : QList<Account>();
+    const QList<Account> accounts = m_store.accounts();
     const QList<SettingsAccountRow *> before = rows();
     QHash<QUuid, SettingsAccountRow *> kept;
     for (qsizetype index = 0; index < accounts.size(); ++index) {
         const Account &account = accounts[index];
         SettingsAccountRow *row = m_rows.take(account.id);
         if (!row) {
-            row = new SettingsAccountRow(m_store, account, this);
+            row = new SettingsAccountRow(m_store, m_bus, account, this);
             connect(row, &SettingsAccountRow::removeRequested, this, &SettingsAccountsPage::removeRequested);
         }
         kept.insert(account.id, row);

@@ -3,7 +3,6 @@
 #include "settings/TransferMode.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -18,6 +17,7 @@ class SettingsPendingSignIn;
 class SettingsSignInCard;
 class SettingsTransferRow;
 class Store;
+class UiBus;
 
 // The accounts page of the settings window: the heading, the sign-in card (Codex,
 // Claude, the local Codex login), the transfer row, the running sign-in with its
@@ -36,7 +36,8 @@ class Store;
 class SettingsAccountsPage final : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsAccountsPage(Store *store, QWidget *parent = nullptr);
+    // `bus` tells the nickname fields when editing ends.
+    SettingsAccountsPage(Store &store, UiBus &bus, QWidget *parent = nullptr);
 
     // The room on each side for the shadows of the cards and surfaces.
     static int shadowRoom();
@@ -60,7 +61,8 @@ private:
     // Brings the list and every row up to the store's state.
     void follow();
 
-    QPointer<Store> m_store;
+    Store &m_store;
+    UiBus &m_bus;
     SettingsSignInCard *m_signIn;
     SettingsTransferRow *m_transfer;
     SettingsPendingSignIn *m_pending;

@@ -61,7 +61,7 @@ QHBoxLayout *row(QWidget *title, QWidget *control, int minimumHeight = 0)
 
 } // namespace
 
-SettingsGeneralPage::SettingsGeneralPage(Store *store, QWidget *parent)
+SettingsGeneralPage::SettingsGeneralPage(Store &store, QWidget *parent)
     : QWidget(parent), m_store(store),
       m_heading(new SettingsHeading(u"通用设置"_s, u"设置刷新间隔、外观与隐私选项。"_s)),
       m_refresh(new NuvoraDropdown(u"刷新间隔"_s, refreshOptions())),
@@ -114,27 +114,21 @@ SettingsGeneralPage::SettingsGeneralPage(Store *store, QWidget *parent)
         writeSettings([&](Preferences &settings) { settings.hideEmail = hide; });
     });
     connect(m_launch, &QAbstractButton::clicked, this, [this](bool enabled) {
-        if (!m_store)
-            return;
-        m_store->setLaunchAtLogin(enabled);
+        m_store.setLaunchAtLogin(enabled);
         // A refused change leaves the store's value as it was and publishes nothing.
         showLaunchAtLogin();
     });
 
-    if (m_store) {
-        connect(m_store, &Store::settingsChanged, this, &SettingsGeneralPage::showSettings);
-        connect(m_store, &Store::launchAtLoginChanged, this, &SettingsGeneralPage::showLaunchAtLogin);
-        m_launch->setEnabled(!m_store->ephemeral());
-    }
+    connect(&m_store, &Store::settingsChanged, this, &SettingsGeneralPage::showSettings);
+    connect(&m_store, &Store::launchAtLoginChanged, this, &SettingsGeneralPage::showLaunchAtLogin);
+    m_launch->setEnabled(!m_store.ephemeral());
     showSettings();
     showLaunchAtLogin();
 }
 
 void SettingsGeneralPage::showSettings()
 {
-    if (!m_store)
-        return;
-    const Store::Preferences &settings = m_store->settings();
+    const Store::Preferences &settings = m_store.settings();
     m_refresh->setSelection(QVariant::fromValue(settings.refreshMinutes));
     m_appearance->setSelection(settings.appearance);
     m_hideEmail->setChecked(settings.hideEmail);
@@ -142,17 +136,14 @@ void SettingsGeneralPage::showSettings()
 
 void SettingsGeneralPage::showLaunchAtLogin()
 {
-    if (m_store)
-        m_launch->setChecked(m_store->launchAtLogin());
+    m_launch->setChecked(m_store.launchAtLogin());
 }
 
 void SettingsGeneralPage::writeSettings(const std::function<void(Preferences &)> &change)
 {
-    if (!m_store)
-        return;
-    Store::Preferences settings = m_store->settings();
+    Store::Preferences settings = m_store.settings();
     change(settings);
-    m_store->setSettings(std::move(settings));
+    m_store.setSettings(std::move(settings));
 }
 
 } // namespace nuvora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -29,7 +28,7 @@ class Store;
 class SettingsGeneralPage final : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsGeneralPage(Store *store, QWidget *parent = nullptr);
+    explicit SettingsGeneralPage(Store &store, QWidget *parent = nullptr);
 
     NuvoraDropdown *refreshDropdown() const { return m_refresh; }
     NuvoraDropdown *appearanceDropdown() const { return m_appearance; }
@@ -44,7 +43,7 @@ private:
     // Copies the preferences, lets `change` set one field and assigns the whole value.
     void writeSettings(const std::function<void(Preferences &)> &change);
 
-    QPointer<Store> m_store;
+    Store &m_store;
     SettingsHeading *m_heading;
     NuvoraDropdown *m_refresh;
     NuvoraDropdown *m_appearance;

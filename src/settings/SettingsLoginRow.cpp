@@ -13,7 +13,7 @@ namespace nuvora {
 
 using namespace Qt::StringLiterals;
 
-SettingsLoginRow::SettingsLoginRow(Store *store, Provider provider, QWidget *parent)
+SettingsLoginRow::SettingsLoginRow(Store &store, Provider provider, QWidget *parent)
     : QWidget(parent), m_store(store), m_provider(provider),
       m_button(new NuvoraLoginButton(u"登录 "_s + title(provider)))
 {
@@ -36,10 +36,8 @@ SettingsLoginRow::SettingsLoginRow(Store *store, Provider provider, QWidget *par
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 
     connect(m_button, &QAbstractButton::clicked, this, &SettingsLoginRow::press);
-    if (store) {
-        for (auto signal : {&Store::loginProviderChanged, &Store::refreshingChanged, &Store::storageErrorChanged})
-            connect(store, signal, this, &SettingsLoginRow::follow);
-    }
+    for (auto signal : {&Store::loginProviderChanged, &Store::refreshingChanged, &Store::storageErrorChanged})
+        connect(&store, signal, this, &SettingsLoginRow::follow);
     follow();
 }
 
@@ -49,19 +47,17 @@ bool SettingsLoginRow::isEnabledFor(const Store &store)
            && !store.storageError();
 }
 
-void SettingsLoginRow::follow() { m_button->setEnabled(m_store && isEnabledFor(*m_store)); }
+void SettingsLoginRow::follow() { m_button->setEnabled(isEnabledFor(m_store)); }
 
 void SettingsLoginRow::press()
 {
-    if (!m_store)
-        return;
-    if (m_store->demo()) {
-        m_store->setMessage(u"设计预览：这里展示登录按钮样式，真实账号授权未开启。"_s);
+    if (m_store.demo()) {
+        m_store.setMessage(u"设计预览：这里展示登录按钮样式，真实账号授权未开启。"_s);
         return;
     }
     // The store opens the sign-in itself: the browser for Codex, the web window for
     // Claude. It refuses what it cannot start now.
-    m_store->startLogin(m_provider);
+    m_store.startLogin(m_provider);
 }
 
 } // namespace nuvora

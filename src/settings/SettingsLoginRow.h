@@ -2,7 +2,6 @@
 
 #include "core/Provider.h"
 
-#include <QPointer>
 #include <QWidget>
 
 namespace nuvora {
@@ -20,7 +19,7 @@ class Store;
 class SettingsLoginRow final : public QWidget {
     Q_OBJECT
 public:
-    SettingsLoginRow(Store *store, Provider provider, QWidget *parent = nullptr);
+    SettingsLoginRow(Store &store, Provider provider, QWidget *parent = nullptr);
 
     // Enabled in the demo store or a real one, while no sign-in and no refresh runs
     // and the account file is readable.
@@ -33,7 +32,7 @@ private:
     void follow();
     void press();
 
-    QPointer<Store> m_store;
+    Store &m_store;
     Provider m_provider;
     NuvoraLoginButton *m_button;
 };

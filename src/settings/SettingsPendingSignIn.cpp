@@ -11,7 +11,7 @@ namespace nuvora {
 
 using namespace Qt::StringLiterals;
 
-SettingsPendingSignIn::SettingsPendingSignIn(Store *store, QWidget *parent)
+SettingsPendingSignIn::SettingsPendingSignIn(Store &store, QWidget *parent)
     : NuvoraSurfaceLayer(12, parent), m_store(store), m_indicator(new ActivityIndicator),
       m_label(new KitLabel({}, 12)), m_cancel(new NuvoraButton(u"取消"_s))
 {
@@ -24,11 +24,9 @@ SettingsPendingSignIn::SettingsPendingSignIn(Store *store, QWidget *parent)
     row->addWidget(m_cancel, 0, Qt::AlignVCenter);
 
     connect(m_cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_store)
-            m_store->cancelLogin();
+        m_store.cancelLogin();
     });
-    if (store)
-        connect(store, &Store::loginProviderChanged, this, &SettingsPendingSignIn::follow);
+    connect(&store, &Store::loginProviderChanged, this, &SettingsPendingSignIn::follow);
     follow();
 }
 
@@ -42,7 +40,7 @@ QString SettingsPendingSignIn::pendingText(Provider provider)
 
 void SettingsPendingSignIn::follow()
 {
-    const std::optional<Provider> running = m_store ? m_store->loginProvider() : std::nullopt;
+    const std::optional<Provider> running = m_store.loginProvider();
     if (running)
         m_label->setText(pendingText(*running));
     // Shown only inside its page: a widget without a parent would open as a window.

@@ -3,7 +3,6 @@
 #include "core/Provider.h"
 #include "kit/NuvoraSurfaceLayer.h"
 
-#include <QPointer>
 
 namespace nuvora {
 
@@ -19,7 +18,7 @@ class Store;
 class SettingsPendingSignIn final : public NuvoraSurfaceLayer {
     Q_OBJECT
 public:
-    explicit SettingsPendingSignIn(Store *store, QWidget *parent = nullptr);
+    explicit SettingsPendingSignIn(Store &store, QWidget *parent = nullptr);
 
     KitLabel *label() const { return m_label; }
     NuvoraButton *cancelButton() const { return m_cancel; }
@@ -29,7 +28,7 @@ public:
 private:
     void follow();
 
-    QPointer<Store> m_store;
+    Store &m_store;
     ActivityIndicator *m_indicator;
     KitLabel *m_label;
     NuvoraButton *m_cancel;

@@ -38,9 +38,13 @@ namespace {
 constexpr int detailPadding = 30;
 constexpr int detailSpacing = 22;
 
-QDialog *makeTransferSheet(Store *store, TransferMode mode, std::optional<TransferPayload> preview, QWidget *parent)
+
+// The real sheet, which hears from `bus` when editing ends.
+SettingsScreen::TransferSheetFactory sheetsOn(UiBus &bus)
 {
-    return new AccountTransferSheet(store, mode, std::move(preview), parent);
+    return [&bus](Store &store, TransferMode mode, std::optional<TransferPayload> preview, QWidget *parent) {
+        return new AccountTransferSheet(store, bus, mode, std::move(preview), parent);
+    };
 }
 
 QWidget *demoLine()
@@ -60,15 +64,18 @@ QWidget *demoLine()
 
 } // namespace
 
-SettingsScreen::SettingsScreen(Store *store, QWidget *parent)
-    : QWidget(parent), m_store(store), m_sidebar(new SettingsSidebar(store)), m_detail(new QScrollArea),
-      m_demoLabel(demoLine()), m_accountsPage(new SettingsAccountsPage(store)), m_generalPage(new SettingsGeneralPage(store)),
-      m_aboutPage(new SettingsAboutPage(store)),
+SettingsScreen::SettingsScreen(const ViewContext &context, QWidget *parent)
+    : QWidget(parent), m_store(context.store), m_sidebar(new SettingsSidebar(context.store, context.updateActions)),
+      m_detail(new QScrollArea), m_demoLabel(demoLine()), m_accountsPage(new SettingsAccountsPage(context.store, context.bus)),
+      m_generalPage(new SettingsGeneralPage(context.store)),
+      m_aboutPage(new SettingsAboutPage(context.store, context.updateActions)),
       m_storageNotice(new SettingsNotice({}, u"exclamationmark.triangle"_s)),
-      m_messageNotice(new SettingsNotice({}, u"info.circle"_s)), m_sheetFactory(makeTransferSheet)
+      m_messageNotice(new SettingsNotice({}, u"info.circle"_s)),
+      m_bus(context.bus), m_sheetFactory(sheetsOn(context.bus))
 {
+    Store &store = context.store;
     setMinimumSize(minimumContentSize);
-    KitContext::installRoot(this, store, &SystemLook::instance());
+    KitContext::installRoot(this, &store, &SystemLook::instance());
 
     auto *window = new QHBoxLayout(this);
     window->setContentsMargins(0, 0, 0, 0);
@@ -114,18 +121,16 @@ SettingsScreen::SettingsScreen(Store *store, QWidget *parent)
     connect(m_accountsPage, &SettingsAccountsPage::removeRequested, this, &SettingsScreen::requestRemoval);
     connect(m_accountsPage, &SettingsAccountsPage::transferRequested, this, &SettingsScreen::openTransfer);
 
-    m_demoLabel->setVisible(m_store && m_store->demo());
-    if (m_store) {
-        connect(m_store, &Store::selectionChanged, this, &SettingsScreen::showPage);
-        connect(m_store, &Store::storageErrorChanged, this, [this] {
-            showNotices();
-            reveal(m_storageNotice);
-        });
-        connect(m_store, &Store::messageChanged, this, [this] {
-            showNotices();
-            reveal(m_messageNotice);
-        });
-    }
+    m_demoLabel->setVisible(m_store.demo());
+    connect(&m_store, &Store::selectionChanged, this, &SettingsScreen::showPage);
+    connect(&m_store, &Store::storageErrorChanged, this, [this] {
+        showNotices();
+        reveal(m_storageNotice);
+    });
+    connect(&m_store, &Store::messageChanged, this, [this] {
+        showNotices();
+        reveal(m_messageNotice);
+    });
     showPage();
     showNotices();
     // Notices the window opens with are news too.
@@ -148,7 +153,7 @@ SettingsScreen::~SettingsScreen()
 
 QWidget *SettingsScreen::currentPage() const
 {
-    const QString selection = m_store ? m_store->selection() : QString();
+    const QString selection = m_store.selection();
     if (selection == u"accounts"_s)
         return m_accountsPage;
     if (selection == u"general"_s)
@@ -168,8 +173,8 @@ void SettingsScreen::showPage()
 
 void SettingsScreen::showNotices()
 {
-    const std::optional<QString> storageError = m_store ? m_store->storageError() : std::nullopt;
-    const std::optional<QString> message = m_store ? m_store->message() : std::nullopt;
+    const std::optional<QString> storageError = m_store.storageError();
+    const std::optional<QString> message = m_store.message();
     m_storageNotice->setText(storageError.value_or(QString()));
     m_storageNotice->setVisible(storageError.has_value());
     m_messageNotice->setText(message.value_or(QString()));
@@ -237,9 +242,9 @@ KitAlert *SettingsScreen::removalAlert() const { return m_alert; }
 
 void SettingsScreen::requestRemoval(QUuid id)
 {
-    if (!m_store || m_alert)
+    if (m_alert)
         return;
-    const QList<Account> &accounts = m_store->accounts();
+    const QList<Account> &accounts = m_store.accounts();
     const auto found = std::find_if(accounts.begin(), accounts.end(), [&](const Account &a) { return a.id == id; });
     if (found == accounts.end())
         return;
@@ -261,8 +266,8 @@ void SettingsScreen::requestRemoval(QUuid id)
 void SettingsScreen::removalAnswered(bool confirmed)
 {
     // The removal goes on by itself once the keyring has answered.
-    if (confirmed && m_removing && m_store)
-        m_store->remove(m_removing->id);
+    if (confirmed && m_removing)
+        m_store.remove(m_removing->id);
     m_removing.reset();
 }
 
@@ -272,17 +277,17 @@ QDialog *SettingsScreen::transferSheet() const { return m_sheet; }
 
 void SettingsScreen::setTransferSheetFactory(TransferSheetFactory factory)
 {
-    m_sheetFactory = factory ? std::move(factory) : TransferSheetFactory(makeTransferSheet);
+    m_sheetFactory = factory ? std::move(factory) : sheetsOn(m_bus);
 }
 
 void SettingsScreen::openTransfer(TransferMode mode)
 {
-    if (!m_store || m_sheetShown)
+    if (m_sheetShown)
         return;
-    if (!m_store->demo()) {
-        if (!m_store->canTransfer())
+    if (!m_store.demo()) {
+        if (!m_store.canTransfer())
             return;
-        m_store->setTransferInProgress(true);
+        m_store.setTransferInProgress(true);
     }
     const quint64 serial = ++m_sheetSerial;
     m_sheetShown = true;
@@ -323,13 +328,12 @@ void SettingsScreen::transferClosed(quint64 sheet)
         shown->deleteLater();
     }
     m_transferMode.reset();
-    if (m_store)
-        m_store->setTransferInProgress(false);
+    m_store.setTransferInProgress(false);
 }
 
 std::optional<TransferPayload> SettingsScreen::previewPayload() const
 {
-    if (!m_store || !m_store->demo() || m_store->accounts().isEmpty())
+    if (!m_store.demo() || m_store.accounts().isEmpty())
         return std::nullopt;
     const Account newcomer{.id = QUuid::createUuid(),
                            .provider = Provider::codex,
@@ -337,9 +341,9 @@ std::optional<TransferPayload> SettingsScreen::previewPayload() const
                            .email = u"new-device@example.com"_s,
                            .nickname = u"新电脑追加的账号"_s,
                            .source = u"独立登录"_s};
-    return TransferPayload::make({TransferEntry::portable(m_store->accounts().first(), std::nullopt),
+    return TransferPayload::make({TransferEntry::portable(m_store.accounts().first(), std::nullopt),
                                   TransferEntry::portable(newcomer, std::nullopt)},
-                                 m_store->clock().now());
+                                 m_store.clock().now());
 }
 
 } // namespace nuvora

@@ -3,6 +3,7 @@
 #include "core/Account.h"
 #include "core/TransferPayload.h"
 #include "settings/TransferMode.h"
+#include "views/ViewContext.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -41,14 +42,14 @@ class SettingsScreen final : public QWidget {
 public:
     // Builds the transfer sheet for a mode, with the demo preview as its payload.
     using TransferSheetFactory =
-        std::function<QDialog *(Store *, TransferMode, std::optional<TransferPayload>, QWidget *parent)>;
+        std::function<QDialog *(Store &, TransferMode, std::optional<TransferPayload>, QWidget *parent)>;
 
     static constexpr QSize minimumContentSize{720, 580};
 
-    explicit SettingsScreen(Store *store, QWidget *parent = nullptr);
+    explicit SettingsScreen(const ViewContext &context, QWidget *parent = nullptr);
     ~SettingsScreen() override;
 
-    Store *store() const { return m_store; }
+    Store &store() const { return m_store; }
 
     // ---- Removal ----
     // Asks whether to remove the account; "移除" removes it through the store, "取消",
@@ -105,7 +106,7 @@ private:
     void removalAnswered(bool confirmed);
     void transferClosed(quint64 sheet);
 
-    QPointer<Store> m_store;
+    Store &m_store;
     SettingsSidebar *m_sidebar;
     QScrollArea *m_detail;
     QWidget *m_demoLabel;
@@ -121,6 +122,7 @@ private:
     std::optional<Account> m_removing;
     QPointer<KitAlert> m_alert;
 
+    UiBus &m_bus;
     TransferSheetFactory m_sheetFactory;
     std::optional<TransferMode> m_transferMode;
     QPointer<QDialog> m_sheet;

@@ -36,8 +36,8 @@ KitLabel *footerText(const QString &text)
 
 } // namespace
 
-SettingsSidebar::SettingsSidebar(Store *store, QWidget *parent)
-    : QWidget(parent), m_store(store), m_logo(new UpdateLogoButton(logoSize)),
+SettingsSidebar::SettingsSidebar(Store &store, UpdateActions *updateActions, QWidget *parent)
+    : QWidget(parent), m_store(store), m_logo(new UpdateLogoButton(logoSize, updateActions)),
       m_version(footerText(NuvoraVersion::label()))
 {
     setFixedWidth(fixedWidth);
@@ -68,8 +68,7 @@ SettingsSidebar::SettingsSidebar(Store *store, QWidget *parent)
         m_buttons.append(button);
         column->addWidget(button);
         connect(button, &QAbstractButton::clicked, this, [this, page] {
-            if (m_store)
-                m_store->setSelection(page);
+            m_store.setSelection(page);
         });
         connect(button->interaction(), &NuvoraInteraction::hoveredChanged, this, [this, page](bool hovered) {
             if (hovered)
@@ -84,8 +83,7 @@ SettingsSidebar::SettingsSidebar(Store *store, QWidget *parent)
     m_version->setContentsMargins(footerInset, 0, 0, 6);
     column->addWidget(m_version);
 
-    if (m_store)
-        connect(m_store, &Store::selectionChanged, this, &SettingsSidebar::showSelection);
+    connect(&m_store, &Store::selectionChanged, this, &SettingsSidebar::showSelection);
     showSelection();
 }
 
@@ -100,7 +98,7 @@ SettingsSideButton *SettingsSidebar::button(const QString &page) const
 
 void SettingsSidebar::showSelection()
 {
-    const QString selection = m_store ? m_store->selection() : QString();
+    const QString selection = m_store.selection();
     for (SettingsSideButton *button : m_buttons)
         button->setSelected(button->page() == selection);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -11,6 +10,7 @@ namespace nuvora {
 class KitLabel;
 class SettingsSideButton;
 class Store;
+class UpdateActions;
 class UpdateLogoButton;
 
 // The settings window's sidebar, 178 wide on the surface colour: the logo (the
@@ -23,7 +23,8 @@ class SettingsSidebar final : public QWidget {
 public:
     static constexpr int fixedWidth = 178;
 
-    explicit SettingsSidebar(Store *store, QWidget *parent = nullptr);
+    // The logo runs the check for updates through `updateActions` (none: nothing).
+    SettingsSidebar(Store &store, UpdateActions *updateActions, QWidget *parent = nullptr);
 
     const QList<SettingsSideButton *> &buttons() const { return m_buttons; }
     // The button of `page`, or null.
@@ -40,7 +41,7 @@ protected:
 private:
     void showSelection();
 
-    QPointer<Store> m_store;
+    Store &m_store;
     UpdateLogoButton *m_logo;
     QList<SettingsSideButton *> m_buttons;
     KitLabel *m_version;

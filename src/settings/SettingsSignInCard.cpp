@@ -28,7 +28,7 @@ QLayout *inset(QWidget *widget, int leading, int trailing, int vertical = 0)
 
 } // namespace
 
-SettingsSignInCard::SettingsSignInCard(Store *store, QWidget *parent)
+SettingsSignInCard::SettingsSignInCard(Store &store, QWidget *parent)
     : NuvoraSurfaceLayer(20, parent), m_store(store), m_codex(new SettingsLoginRow(store, Provider::codex)),
       m_claude(new SettingsLoginRow(store, Provider::claude)), m_connect(new NuvoraPlainButton(11, NuvoraControlTone::inset))
 {
@@ -54,13 +54,10 @@ SettingsSignInCard::SettingsSignInCard(Store *store, QWidget *parent)
     column->addLayout(inset(m_connect, 12, 12, 12));
 
     connect(m_connect, &QAbstractButton::clicked, this, [this] {
-        if (m_store)
-            m_store->connectCurrentCodex();
+        m_store.connectCurrentCodex();
     });
-    if (store) {
-        for (auto signal : {&Store::loginProviderChanged, &Store::refreshingChanged, &Store::storageErrorChanged})
-            connect(store, signal, this, &SettingsSignInCard::follow);
-    }
+    for (auto signal : {&Store::loginProviderChanged, &Store::refreshingChanged, &Store::storageErrorChanged})
+        connect(&store, signal, this, &SettingsSignInCard::follow);
     follow();
 }
 
@@ -69,7 +66,7 @@ bool SettingsSignInCard::connectEnabledFor(const Store &store)
     return !store.ephemeral() && !store.loginProvider() && store.refreshing().isEmpty() && !store.storageError();
 }
 
-void SettingsSignInCard::follow() { m_connect->setEnabled(m_store && connectEnabledFor(*m_store)); }
+void SettingsSignInCard::follow() { m_connect->setEnabled(connectEnabledFor(m_store)); }
 
 } // namespace nuvora
 

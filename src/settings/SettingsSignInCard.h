@@ -2,7 +2,6 @@
 
 #include "kit/NuvoraSurfaceLayer.h"
 
-#include <QPointer>
 
 namespace nuvora {
 
@@ -18,7 +17,7 @@ class Store;
 class SettingsSignInCard final : public NuvoraSurfaceLayer {
     Q_OBJECT
 public:
-    explicit SettingsSignInCard(Store *store, QWidget *parent = nullptr);
+    explicit SettingsSignInCard(Store &store, QWidget *parent = nullptr);
 
     static bool connectEnabledFor(const Store &store);
 
@@ -29,7 +28,7 @@ public:
 private:
     void follow();
 
-    QPointer<Store> m_store;
+    Store &m_store;
     SettingsLoginRow *m_codex;
     SettingsLoginRow *m_claude;
     NuvoraPlainButton *m_connect;

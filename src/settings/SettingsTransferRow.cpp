@@ -26,7 +26,7 @@ NuvoraButton *transferButton(const QString &text, Symbol symbol)
 
 } // namespace
 
-SettingsTransferRow::SettingsTransferRow(Store *store, QWidget *parent)
+SettingsTransferRow::SettingsTransferRow(Store &store, QWidget *parent)
     : QWidget(parent), m_store(store), m_export(transferButton(u"加密导出"_s, Symbol::squareAndArrowUp)),
       m_merge(transferButton(u"合并导入"_s, Symbol::squareAndArrowDown))
 {
@@ -44,11 +44,9 @@ SettingsTransferRow::SettingsTransferRow(Store *store, QWidget *parent)
 
     connect(m_export, &QAbstractButton::clicked, this, [this] { Q_EMIT requested(TransferMode::export_); });
     connect(m_merge, &QAbstractButton::clicked, this, [this] { Q_EMIT requested(TransferMode::merge); });
-    if (store) {
-        for (auto signal : {&Store::accountsChanged, &Store::refreshingChanged, &Store::loginProviderChanged,
-                            &Store::storageErrorChanged, &Store::transferInProgressChanged})
-            connect(store, signal, this, &SettingsTransferRow::follow);
-    }
+    for (auto signal : {&Store::accountsChanged, &Store::refreshingChanged, &Store::loginProviderChanged,
+                        &Store::storageErrorChanged, &Store::transferInProgressChanged})
+        connect(&store, signal, this, &SettingsTransferRow::follow);
     follow();
 }
 
@@ -61,8 +59,8 @@ bool SettingsTransferRow::exportEnabledFor(const Store &store)
 
 void SettingsTransferRow::follow()
 {
-    m_export->setEnabled(m_store && exportEnabledFor(*m_store));
-    m_merge->setEnabled(m_store && mergeEnabledFor(*m_store));
+    m_export->setEnabled(exportEnabledFor(m_store));
+    m_merge->setEnabled(mergeEnabledFor(m_store));
 }
 
 } // namespace nuvora

@@ -2,7 +2,6 @@
 
 #include "settings/TransferMode.h"
 
-#include <QPointer>
 #include <QWidget>
 
 namespace nuvora {
@@ -18,7 +17,7 @@ class Store;
 class SettingsTransferRow final : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsTransferRow(Store *store, QWidget *parent = nullptr);
+    explicit SettingsTransferRow(Store &store, QWidget *parent = nullptr);
 
     static bool exportEnabledFor(const Store &store);
     static bool mergeEnabledFor(const Store &store);
@@ -32,7 +31,7 @@ Q_SIGNALS:
 private:
     void follow();
 
-    QPointer<Store> m_store;
+    Store &m_store;
     NuvoraButton *m_export;
     NuvoraButton *m_merge;
 };

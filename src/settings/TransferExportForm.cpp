@@ -51,7 +51,7 @@ NuvoraSurfaceLayer *card(QWidget *parent)
 
 } // namespace
 
-TransferExportForm::TransferExportForm(Store *store, QWidget *parent) : QWidget(parent), m_store(store)
+TransferExportForm::TransferExportForm(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -62,11 +62,9 @@ TransferExportForm::TransferExportForm(Store *store, QWidget *parent) : QWidget(
     m_reminder = caption(u"请选择至少一个账号后继续。"_s);
     column->addWidget(m_reminder);
 
-    if (m_store) {
-        connect(m_store, &Store::accountsChanged, this, &TransferExportForm::rebuildRows);
-        // The detail lines follow the e-mail masking.
-        connect(m_store, &Store::settingsChanged, this, &TransferExportForm::rebuildRows);
-    }
+    connect(&m_store, &Store::accountsChanged, this, &TransferExportForm::rebuildRows);
+    // The detail lines follow the e-mail masking.
+    connect(&m_store, &Store::settingsChanged, this, &TransferExportForm::rebuildRows);
     rebuildRows();
 }
 
@@ -160,7 +158,7 @@ QList<TransferAccountSelectionStyle *> TransferExportForm::rows() const
 
 void TransferExportForm::rebuildRows()
 {
-    const QList<Account> accounts = m_store ? m_store->accounts() : QList<Account>{};
+    const QList<Account> accounts = m_store.accounts();
     m_list->clear();
     for (qsizetype index = 0; index < accounts.size(); ++index) {
         const Account &account = accounts[index];
@@ -172,7 +170,7 @@ void TransferExportForm::rebuildRows()
             inset->addWidget(new SettingsDivider(0.55));
             m_list->addRow(divider);
         }
-        auto *row = new TransferAccountSelectionStyle(account, m_store->email(account.email));
+        auto *row = new TransferAccountSelectionStyle(account, m_store.email(account.email));
         row->setSelected(m_selected.contains(account.id), false);
         const QUuid id = account.id;
         connect(row, &QAbstractButton::clicked, this, [this, id](bool on) { Q_EMIT toggled(id, on); });
@@ -185,7 +183,7 @@ void TransferExportForm::rebuildRows()
 void TransferExportForm::setSelection(const QSet<QUuid> &selected, bool animated)
 {
     m_selected = selected;
-    const qsizetype total = m_store ? m_store->accounts().size() : 0;
+    const qsizetype total = m_store.accounts().size();
     m_counter->setText(QString::number(selected.size()) + u" / "_s + QString::number(total));
     // Only the two counts decide, as the button's action does.
     m_selectAll->setText(selected.size() == total ? u"取消全选"_s : u"全选"_s);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
@@ -28,7 +27,7 @@ public:
     static constexpr int rowHeight = 59;
     static constexpr int listCap = 196;
 
-    explicit TransferExportForm(Store *store, QWidget *parent = nullptr);
+    explicit TransferExportForm(Store &store, QWidget *parent = nullptr);
 
     // Shows `selected`: the counter, the select-all label, each row's mark and the
     // reminder. Without `animated` the marks change at once.
@@ -63,7 +62,7 @@ private:
     void rebuildRows();
     void updateHint();
 
-    QPointer<Store> m_store;
+    Store &m_store;
     QSet<QUuid> m_selected;
     KitLabel *m_counter = nullptr;
     NuvoraButton *m_selectAll = nullptr;

@@ -31,7 +31,7 @@ QVBoxLayout *formColumn(QWidget *page)
 
 } // namespace
 
-TransferImportForm::TransferImportForm(Store *store, QWidget *parent) : QWidget(parent), m_store(store)
+TransferImportForm::TransferImportForm(Store &store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -102,9 +102,9 @@ void TransferImportForm::showState(const QString &filename, const std::optional<
 {
     m_filename->setText(filename.isEmpty() ? u".nuvora 加密文件"_s : filename);
     m_plan.reset();
-    if (unlocked && m_store) {
+    if (unlocked) {
         try {
-            m_plan = TransferMerger::plan(m_store->accounts(), *unlocked, SystemClock().now());
+            m_plan = TransferMerger::plan(m_store.accounts(), *unlocked, SystemClock().now());
         } catch (...) {
             // Not reported: the locked layout is shown instead.
         }
@@ -128,7 +128,7 @@ void TransferImportForm::showPlan(const TransferMergePlan &plan, qsizetype entri
     m_additions->clear();
     for (const TransferEntry &addition : plan.additions()) {
         const Account &account = addition.account;
-        const QString name = account.nickname.isEmpty() ? m_store->email(account.email) : account.nickname;
+        const QString name = account.nickname.isEmpty() ? m_store.email(account.email) : account.nickname;
         m_additions->addRow(new TransferAdditionRow(account, name));
     }
     // No additions: the list stays in the column, 0 high.

@@ -4,7 +4,6 @@
 #include "core/TransferPayload.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -32,7 +31,7 @@ public:
     static constexpr int additionHeight = 76;
     static constexpr int additionsCap = 170;
 
-    explicit TransferImportForm(Store *store, QWidget *parent = nullptr);
+    explicit TransferImportForm(Store &store, QWidget *parent = nullptr);
     ~TransferImportForm() override;
 
     // Shows the file name (".nuvora 加密文件" while it is empty) and, when there is
@@ -61,7 +60,7 @@ private:
     QWidget *makePreview();
     void showPlan(const TransferMergePlan &plan, qsizetype entries);
 
-    QPointer<Store> m_store;
+    Store &m_store;
     std::optional<TransferMergePlan> m_plan;
     QWidget *m_locked = nullptr;
     QWidget *m_preview = nullptr;

@@ -62,7 +62,7 @@ void AppDelegate::applicationDidFinishLaunching()
     const LaunchArguments launch = LaunchArguments::read(m_platform.arguments());
 
     m_store = m_parts.makeStore(launch.demo, launch.ephemeral);
-    m_focusDismissal = std::make_unique<InputFocusDismissal>();
+    m_focusDismissal = std::make_unique<InputFocusDismissal>(m_bus);
     m_platform.useAccessoryPolicy();
 
     if (!launch.ephemeral && m_parts.makeUpdater)
@@ -70,8 +70,6 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_updaterController) {
         connect(m_updaterController.get(), &Updater::updateFound, this, &AppDelegate::updateFound);
         connect(m_updaterController.get(), &Updater::noUpdateFound, this, &AppDelegate::noUpdateFound);
-        // Only with a controller, so that without one the update controls do nothing.
-        UpdateActions::setRegistered(this);
         m_updaterController->start();
     }
 
@@ -173,7 +171,7 @@ void AppDelegate::installPanel()
         .didResize = [self] { if (self) self->saveDraggedHeight(); },
     };
     m_popover->setContent(
-        new NuvoraResizableMenuPanel(*m_store, *m_panelSizing, std::move(actions), m_parts.look));
+        new NuvoraResizableMenuPanel(viewContext(), *m_panelSizing, std::move(actions), m_parts.look));
 }
 
 void AppDelegate::observeAccounts()
@@ -214,7 +212,7 @@ void AppDelegate::togglePopover()
         resizePanel(*height);
     m_popover->present(m_statusItem.get());
     m_popover->makeKey();
-    UiBus::instance().postPanelOpened();
+    m_bus.postPanelOpened();
 }
 
 void AppDelegate::showSettings()
@@ -224,8 +222,18 @@ void AppDelegate::showSettings()
         return;
     m_popover->dismiss();
     if (!m_settingsWindow)
-        m_settingsWindow = m_platform.createSettingsWindow(new SettingsScreen(m_store.get()), *m_store);
+        m_settingsWindow = m_platform.createSettingsWindow(new SettingsScreen(viewContext()), *m_store);
     m_settingsWindow->makeKeyAndOrderFront();
+}
+
+ViewContext AppDelegate::viewContext()
+{
+    // Only with a controller do the update controls act, so that without one they do
+    // nothing.
+    return {.store = *m_store,
+            .updateStatus = m_updateStatus,
+            .updateActions = m_updaterController ? this : nullptr,
+            .bus = m_bus};
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool)
@@ -253,12 +261,12 @@ void AppDelegate::quit()
 
 void AppDelegate::updateFound(const QString &displayVersion)
 {
-    NuvoraUpdateStatus::shared().setAvailableVersion(displayVersion);
+    m_updateStatus.setAvailableVersion(displayVersion);
 }
 
 void AppDelegate::noUpdateFound()
 {
-    NuvoraUpdateStatus::shared().setAvailableVersion(std::nullopt);
+    m_updateStatus.setAvailableVersion(std::nullopt);
 }
 
 void AppDelegate::closePopup()

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "kit/UiBus.h"
+#include "panel/NuvoraUpdateStatus.h"
 #include "panel/UpdateActions.h"
 #include "shell/AppDelegateParts.h"
 #include "shell/LaunchArguments.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/ShellPlatform.h"
+#include "views/ViewContext.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -29,7 +32,7 @@ class Updater;
 // the settings window, the end-editing monitor, the update controller and the wake
 // observer. It reaches the desktop only through ShellPlatform, so the launch logic
 // runs in tests without a display. It is also what the update controls reach: with
-// an update controller it registers itself as their actions. Main thread only.
+// an update controller it hands itself to the views as their actions. Main thread only.
 class AppDelegate final : public QObject, public UpdateActions {
     Q_OBJECT
 public:
@@ -77,6 +80,8 @@ public:
     void resizePanel(double height);
 
     Store *store() const { return m_store.get(); }
+    // The context of the root views; only once launched.
+    ViewContext viewContext();
     Updater *updaterController() const { return m_updaterController.get(); }
     StatusItem *statusItem() const { return m_statusItem.get(); }
     Popover &popover() const { return *m_popover; }
@@ -99,6 +104,9 @@ private:
 
     AppDelegateParts m_parts;
     ShellPlatform &m_platform;
+    // What the views are given beside the store; before everything that holds views.
+    UiBus m_bus;
+    NuvoraUpdateStatus m_updateStatus;
 
     std::shared_ptr<Store> m_store;
     std::unique_ptr<Updater> m_updaterController;

@@ -109,12 +109,8 @@ int run(int argc, char **argv)
     QTimer::singleShot(launchSettleTime, [] { ::malloc_trim(0); });
     const int status = QApplication::exec();
 
-    // The windows and the tray item go while the application object exists, and what
-    // they hand to the event loop for deletion goes with them: the tray's menu hands
-    // over its items, which hand over theirs, so a few passes clear the chain.
+    // The windows and the tray item go while the application object exists.
     delegate.reset();
-    for (int pass = 0; pass < 4; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
 }
 

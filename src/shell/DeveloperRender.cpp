@@ -192,7 +192,7 @@ void DeveloperRender::step(int index, const QString &directory, const TransferPa
     const TransferStep &row = transferSteps[size_t(index)];
     setAppearance(QString::fromLatin1(row.appearance));
 
-    m_transferWindow = std::make_unique<AccountTransferSheet>(m_delegate.store(), row.mode, payload);
+    m_transferWindow = std::make_unique<AccountTransferSheet>(*m_delegate.store(), m_delegate.viewContext().bus, row.mode, payload);
     // Titled and closable, nothing more. A window for pictures only: the pointer
     // passes through, so no row shows a hover because the pointer rests on it.
     m_transferWindow->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -229,7 +229,7 @@ void DeveloperRender::renderMenu(const QString &directory)
     m_panelWindow->setFixedSize(panelWidth, hasAccounts ? panelHeight : emptyPanelHeight);
     auto *column = new QVBoxLayout(m_panelWindow.get());
     column->setContentsMargins(0, 0, 0, 0);
-    m_panel = new MenuPanel(store, [] {}, std::nullopt);
+    m_panel = new MenuPanel(m_delegate.viewContext(), [] {}, std::nullopt);
     column->addWidget(m_panel, 0, Qt::AlignTop);
     column->addStretch(1);
     if (const QScreen *screen = QGuiApplication::primaryScreen())

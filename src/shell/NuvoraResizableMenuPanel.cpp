@@ -11,14 +11,14 @@
 
 namespace nuvora {
 
-NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanelSizing &sizing, Actions actions,
-                                                   SystemLook *look, QWidget *parent)
+NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(ViewContext context, NuvoraMenuPanelSizing &sizing,
+                                                   Actions actions, SystemLook *look, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_context(context)
     , m_sizing(sizing)
     , m_openSettings(std::move(actions.openSettings))
 {
-    KitContext::installRoot(this, &store, look);
+    KitContext::installRoot(this, &context.store, look);
     // The panel's width, whatever the popover does with it before it first opens.
     setFixedWidth(int(NuvoraMenuPanelSizing::panelWidth));
     m_edge = new NuvoraPanelResizeView(this);
@@ -32,7 +32,7 @@ NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanel
 MenuPanel *NuvoraResizableMenuPanel::panel()
 {
     if (!m_panel) {
-        m_panel = new MenuPanel(&m_store, m_openSettings, m_sizing.height(), this);
+        m_panel = new MenuPanel(m_context, m_openSettings, m_sizing.height(), this);
         m_panel->show();
         layOut();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/ViewContext.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -34,8 +36,8 @@ public:
 
     // `look` (may be null) is the desktop's look the colours follow where the store's
     // appearance does not force one.
-    NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanelSizing &sizing, Actions actions, SystemLook *look,
-                             QWidget *parent = nullptr);
+    NuvoraResizableMenuPanel(ViewContext context, NuvoraMenuPanelSizing &sizing, Actions actions,
+                             SystemLook *look, QWidget *parent = nullptr);
 
     // The menu panel, made now if it was not yet.
     MenuPanel *panel();
@@ -55,7 +57,7 @@ private:
     void sizingChanged();
     void layOut();
 
-    Store &m_store;
+    const ViewContext m_context;
     NuvoraMenuPanelSizing &m_sizing;
     std::function<void()> m_openSettings;
     MenuPanel *m_panel = nullptr;

@@ -39,8 +39,6 @@ class Store : public QObject {
     Q_OBJECT
 public:
     using Preferences = nuvora::Preferences;
-    // The store's own connect (an account) must not hide the signal connections.
-    using QObject::connect;
 
     // `demo` fills the list with sample accounts; a demo store is also ephemeral.
     // An ephemeral store reads and writes no file and runs no timer.
@@ -179,8 +177,7 @@ private:
     // stored the credential.
     QCoro::Task<void> completeLogin(LoginResult result, std::optional<QUuid> target);
     // Folds a signed-in or adopted account into the list: vault, list, file, refresh.
-    // (QObject::connect stays visible through the using-declaration above.)
-    QCoro::Task<void> connect(Account account, Credential credential);
+    QCoro::Task<void> addConnectedAccount(Account account, Credential credential);
     // Hands the finished sign-in objects to the event loop for deletion: the result may
     // arrive while the object is still on the stack.
     void releaseLogins();

@@ -89,7 +89,7 @@ QCoro::Task<void> Store::completeLogin(LoginResult result, std::optional<QUuid> 
     }
     const ConnectedAccount signedIn = std::get<ConnectedAccount>(std::move(result));
     if (!target) {
-        co_await connect(signedIn.account, signedIn.credential);
+        co_await addConnectedAccount(signedIn.account, signedIn.credential);
         co_return;
     }
 
@@ -139,7 +139,7 @@ QList<Account>::iterator keptPlace(QList<Account> &merged, const Account &accoun
 
 } // namespace
 
-QCoro::Task<void> Store::connect(Account account, Credential credential)
+QCoro::Task<void> Store::addConnectedAccount(Account account, Credential credential)
 {
     QList<Account> merged = UsageParser::deduplicated(m_accounts, account);
     auto kept = keptPlace(merged, account);
@@ -177,7 +177,7 @@ void Store::connectCurrentCodex()
         return;
     }
     // The credential is marked linked: every refresh reads the local login again.
-    connect(local.account, local.credential);
+    addConnectedAccount(local.account, local.credential);
 }
 
 void Store::cancelLogin()

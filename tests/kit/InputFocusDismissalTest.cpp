@@ -35,9 +35,10 @@ struct RegionScene {
         other.resize(300, 200);
     }
 
+    UiBus bus;
     QWidget window;
     QWidget *container = new QWidget(&window);
-    NuvoraFieldFeedback *nickname = new NuvoraFieldFeedback(nullptr, container);
+    NuvoraFieldFeedback *nickname = new NuvoraFieldFeedback(bus, nullptr, container);
     NuvoraButton *button = new NuvoraButton(u"刷新"_s, false, &window);
     QWidget other;
 };
@@ -96,8 +97,8 @@ protected:
     QLineEdit *field() const { return scene.nickname->field(); }
 
     RegionScene scene;
-    InputFocusDismissal monitor;
-    QSignalSpy ended{&UiBus::instance(), &UiBus::endEditing};
+    InputFocusDismissal monitor{scene.bus};
+    QSignalSpy ended{&scene.bus, &UiBus::endEditing};
 };
 
 TEST_F(EndEditing, APressOutsideEndsEditingAndTheButtonUnderItStillActs)
@@ -148,7 +149,7 @@ TEST_F(EndEditing, AWindowThatStopsBeingActiveEndsItsEditing)
 
 TEST_F(EndEditing, EndingEditingInAnotherWindowStillDropsTheFieldsFocus)
 {
-    UiBus::instance().postEndEditing(&scene.other);
+    scene.bus.postEndEditing(&scene.other);
     EXPECT_FALSE(field()->hasFocus());
     EXPECT_FALSE(scene.nickname->isFocused());
 }
@@ -169,8 +170,8 @@ TEST(EndEditingMonitor, StopsWhenReleased)
     RegionScene scene;
     ASSERT_TRUE(test::activate(&scene.window));
     scene.nickname->field()->setFocus();
-    QSignalSpy ended(&UiBus::instance(), &UiBus::endEditing);
-    { InputFocusDismissal released; }
+    QSignalSpy ended(&scene.bus, &UiBus::endEditing);
+    { InputFocusDismissal released(scene.bus); }
     clickThroughWindow(scene.button, QPoint(60, 19));
     EXPECT_EQ(ended.count(), 0);
     EXPECT_TRUE(scene.nickname->field()->hasFocus());

@@ -8,6 +8,7 @@
 #include "kit/NuvoraDropdownList.h"
 #include "kit/NuvoraFieldChrome.h"
 #include "kit/NuvoraFieldFeedback.h"
+#include "kit/UiBus.h"
 #include "kit/NuvoraInteraction.h"
 #include "kit/NuvoraSurfaceLayer.h"
 #include "kit/NuvoraSwitchStyle.h"
@@ -194,9 +195,12 @@ QImage openDropdownPicture(ColorScheme scheme, bool composited, test::ManualCloc
 QWidget *fieldsGallery(ColorScheme scheme, Stages &stages)
 {
     Gallery gallery(scheme);
+    // The fields' end-editing notices; the pictures post none.
+    auto *bus = new UiBus;
+    bus->setParent(gallery.canvas);
     QHBoxLayout *compact = gallery.row(u"NuvoraFieldFeedback"_s);
     for (const State state : {State::rest, State::hover, State::pressed, State::disabled}) {
-        auto *field = new NuvoraFieldFeedback;
+        auto *field = new NuvoraFieldFeedback(*bus);
         field->field()->setFont(KitFont::font(14, KitFont::semibold));
         field->field()->setPlaceholderText(u"工作账号 / 个人账号"_s);
         if (state != State::rest)
@@ -237,7 +241,7 @@ QWidget *fieldsGallery(ColorScheme scheme, Stages &stages)
                 box->setFocused(true);
         });
     }
-    auto *sweeping = new NuvoraFieldFeedback;
+    auto *sweeping = new NuvoraFieldFeedback(*bus);
     sweeping->field()->setFont(KitFont::font(14, KitFont::semibold));
     sweeping->field()->setText(u"个人账号"_s);
     sweeping->setFixedWidth(170);

@@ -1,5 +1,6 @@
 #include "kit/NuvoraFieldChrome.h"
 #include "kit/NuvoraFieldFeedback.h"
+#include "kit/UiBus.h"
 
 #include "KitTestSupport.h"
 #include "kit/KitContext.h"
@@ -152,7 +153,8 @@ TEST(NuvoraFieldFeedback, PadsItsFieldAndDrawsItWithoutFrameInInk)
     KitContext::of(&window)->setColorScheme(ColorScheme::dark);
     auto *column = new QVBoxLayout(&window);
     column->setContentsMargins(10, 10, 10, 10);
-    auto *feedback = new NuvoraFieldFeedback;
+    UiBus bus;
+    auto *feedback = new NuvoraFieldFeedback(bus);
     column->addWidget(feedback);
     column->addStretch();
     window.resize(220, 100);
@@ -217,7 +219,8 @@ TEST_P(NuvoraFieldFeedbackText, StandsInTheMiddleOfTheBox)
     KitContext::of(&window)->setColorScheme(ColorScheme::light);
     auto *column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *feedback = new NuvoraFieldFeedback;
+    UiBus bus;
+    auto *feedback = new NuvoraFieldFeedback(bus);
     feedback->field()->setFont(KitFont::font(14, KitFont::semibold));
     feedback->field()->setText(GetParam().text);
     column->addWidget(feedback);

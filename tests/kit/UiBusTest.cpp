@@ -11,11 +11,12 @@ namespace {
 TEST(UiBus, DeliversBothNotificationsWithTheirWindow)
 {
     QWidget window;
-    QSignalSpy opened(&UiBus::instance(), &UiBus::panelOpened);
-    QSignalSpy ended(&UiBus::instance(), &UiBus::endEditing);
+    UiBus bus;
+    QSignalSpy opened(&bus, &UiBus::panelOpened);
+    QSignalSpy ended(&bus, &UiBus::endEditing);
 
-    UiBus::instance().postPanelOpened();
-    UiBus::instance().postEndEditing(&window);
+    bus.postPanelOpened();
+    bus.postEndEditing(&window);
 
     EXPECT_EQ(opened.count(), 1);
     ASSERT_EQ(ended.count(), 1);

@@ -30,7 +30,7 @@ protected:
     // A card shown on its own, laid out at the list's width.
     std::unique_ptr<AccountCard> shown(Store *store, const Account &account)
     {
-        auto card = std::make_unique<AccountCard>(store, account, [this] { ++prepared; });
+        auto card = std::make_unique<AccountCard>(*store, views.bus, account, [this] { ++prepared; });
         card->resize(358, card->heightForWidth(358) > 0 ? card->heightForWidth(358) : card->sizeHint().height());
         card->show();
         card->layout()->activate();
@@ -60,7 +60,7 @@ TEST_P(CardTitle, NicknameElseTheAddressAsTheStoreShowsIt)
     Account shownAccount = account(1);
     shownAccount.nickname = c.nickname;
     shownAccount.email = c.email;
-    AccountCard card(store.get(), shownAccount, {});
+    AccountCard card(*store, views.bus, shownAccount, {});
     EXPECT_EQ(card.titleLabel()->text(), c.expected);
 }
 
@@ -115,7 +115,7 @@ TEST_P(CardSubLine, ProviderPlanAndTimeOfTheReading)
     EXPECT_EQ(AccountCard::subLine(shownAccount), expected);
 
     auto store = makeStore();
-    AccountCard card(store.get(), shownAccount, {});
+    AccountCard card(*store, views.bus, shownAccount, {});
     QStringList drawn;
     for (const KitLabel *label : card.subLineLabels())
         drawn << label->text();
@@ -169,13 +169,13 @@ TEST_F(AccountCardTest, OneWindowIsOneExpandedRowThreeAreTwoColumns)
 TEST_F(AccountCardTest, BeforeTheFirstReadingItWaitsOrShowsTheErrorAlone)
 {
     auto store = makeStore();
-    AccountCard waiting(store.get(), account(1), {});
+    AccountCard waiting(*store, views.bus, account(1), {});
     EXPECT_NE(waiting.waitingLabel(), nullptr);
     EXPECT_EQ(waiting.resetHeader(), nullptr);
     EXPECT_EQ(waiting.errorLabel(), nullptr);
 
     // A failure before any success: no body at all, only the error.
-    AccountCard failed(store.get(), account(2, u"网络暂时不可用，已保留上次数据，稍后自动重试。"_s), {});
+    AccountCard failed(*store, views.bus, account(2, u"网络暂时不可用，已保留上次数据，稍后自动重试。"_s), {});
     EXPECT_EQ(failed.waitingLabel(), nullptr);
     EXPECT_EQ(failed.resetHeader(), nullptr);
     ASSERT_NE(failed.errorLabel(), nullptr);

@@ -33,7 +33,7 @@ protected:
         test::ManualClock animation;
         for (const QString &appearance : {u"light"_s, u"dark"_s}) {
             setAppearance(store, appearance);
-            MenuPanel view(&store, {}, panelHeight);
+            MenuPanel view(views.over(store), {}, panelHeight);
             view.resize(view.sizeHint());
             view.show();
             QCoreApplication::sendPostedEvents();

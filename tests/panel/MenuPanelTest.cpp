@@ -39,7 +39,7 @@ class MenuPanelTest : public test::PanelFixture {
 protected:
     std::unique_ptr<MenuPanel> panel(Store *store, std::optional<double> height = std::nullopt)
     {
-        return std::make_unique<MenuPanel>(store, [this] { ++settingsOpened; }, height);
+        return std::make_unique<MenuPanel>(views.over(*store), [this] { ++settingsOpened; }, height);
     }
 
     // Shown at its own size, as the popup shows it.
@@ -350,7 +350,7 @@ TEST_F(MenuPanelTest, ACardsReloginOpensTheAccountsPageThenSignsInThatAccount)
     seed(u"accounts.json"_s, Account::writeList({expired}));
     auto store = makeStore();
     store->setSelection(u"general"_s);
-    MenuPanel view(store.get(), [&] { steps.append(u"settings on "_s + store->selection()); }, std::nullopt);
+    MenuPanel view(views.over(*store), [&] { steps.append(u"settings on "_s + store->selection()); }, std::nullopt);
 
     NuvoraReauthorizeButton *button = view.cards().first()->reauthorizeButton();
     ASSERT_NE(button, nullptr);

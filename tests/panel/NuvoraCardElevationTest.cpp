@@ -4,6 +4,7 @@
 
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
+#include "kit/UiBus.h"
 #include "panel/NuvoraPanelEntry.h"
 #include "support/CaseName.h"
 #include "support/widgets/RenderOutput.h"
@@ -146,7 +147,8 @@ TEST(NuvoraCardElevation, ItsShadowEntersWithIt)
     window.resize(200, 160);
     auto *card = new NuvoraCardElevation(20, &window);
     card->setGeometry(30, 30, 140, 80);
-    new NuvoraPanelEntry(card, 0);
+    UiBus bus;
+    new NuvoraPanelEntry(card, 0, bus);
     window.show();
     QCoreApplication::sendPostedEvents();
     const QPointF below(100, 113); // in the resting shadow, under the plate

@@ -35,9 +35,10 @@ struct Panel {
         first->setGeometry(0, 0, 200, 40);
         fifth = new QWidget(&window);
         fifth->setGeometry(0, 100, 200, 40);
-        firstEntry = new NuvoraPanelEntry(first, 0);
-        fifthEntry = new NuvoraPanelEntry(fifth, 5);
+        firstEntry = new NuvoraPanelEntry(first, 0, bus);
+        fifthEntry = new NuvoraPanelEntry(fifth, 5, bus);
     }
+    UiBus bus;
     QWidget window;
     QWidget *first;
     QWidget *fifth;
@@ -72,7 +73,7 @@ TEST(NuvoraPanelEntry, FadesAndLiftsEachSectionInOnShowAndOnEveryOpening)
     }
 
     // Opening the panel hides every section at once and brings them back.
-    UiBus::instance().postPanelOpened();
+    panel.bus.postPanelOpened();
     EXPECT_EQ(panel.firstEntry->opacity(), 0);
     EXPECT_EQ(panel.fifthEntry->opacity(), 0);
     EXPECT_TRUE(panel.first->graphicsEffect()->isEnabled());
@@ -97,7 +98,8 @@ TEST(NuvoraPanelEntry, DrawsTheSectionFadedAndLoweredWithoutMovingIt)
     window.resize(200, 200);
     auto *section = new Red(&window);
     section->setGeometry(0, 50, 200, 40);
-    auto *entry = new NuvoraPanelEntry(section, 0);
+    UiBus bus;
+    auto *entry = new NuvoraPanelEntry(section, 0, bus);
     window.show();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(test::pixelAt(test::grabWidget(&window), {100, 70}).alpha(), 0);
@@ -150,7 +152,8 @@ TEST(NuvoraPanelEntry, DrawsAMovingSectionFromOnePicturePaintingAgainOnlyWhatMov
     still->setGeometry(0, 0, 100, 40);
     auto *bar = new Counted(section);
     bar->setGeometry(100, 0, 100, 40);
-    auto *entry = new NuvoraPanelEntry(section, 0);
+    UiBus bus;
+    auto *entry = new NuvoraPanelEntry(section, 0, bus);
     window.show();
     QCoreApplication::sendPostedEvents();
     bar->fill->animateTo(1, 1.0, QEasingCurve(QEasingCurve::Linear));
@@ -192,7 +195,7 @@ TEST(NuvoraPanelEntry, ReduceMotionShowsSectionsAtOnceInPlace)
     EXPECT_TRUE(panel.fifthEntry->visible());
     EXPECT_EQ(panel.fifthEntry->opacity(), 1);
     EXPECT_EQ(panel.fifthEntry->offset(), 0);
-    UiBus::instance().postPanelOpened();
+    panel.bus.postPanelOpened();
     EXPECT_EQ(panel.firstEntry->opacity(), 1);
     EXPECT_FALSE(FrameTicker::instance().isTicking());
 }

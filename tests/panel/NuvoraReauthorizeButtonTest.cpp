@@ -52,7 +52,7 @@ protected:
 TEST_F(ReauthorizeButton, PreparesTheWindowThenSignsInThatAccount)
 {
     auto store = storeWithExpired();
-    NuvoraReauthorizeButton button(store.get(), expired, recordPrepare());
+    NuvoraReauthorizeButton button(*store, expired, recordPrepare());
     ASSERT_TRUE(button.isEnabled());
 
     button.click();
@@ -68,7 +68,7 @@ TEST_F(ReauthorizeButton, InTheDemoStoreOnlyPreparesAndSaysSo)
     auto store = makeStore(true, true);
     Account shown = store->accounts().first();
     shown.authExpired = true;
-    NuvoraReauthorizeButton button(store.get(), shown, recordPrepare());
+    NuvoraReauthorizeButton button(*store, shown, recordPrepare());
     ASSERT_TRUE(button.isEnabled());
 
     button.click();
@@ -82,7 +82,7 @@ TEST_F(ReauthorizeButton, APreparationThatRemovesTheButtonStillStartsTheSignIn)
     auto store = storeWithExpired();
     // The card rebuilds itself while its settings window opens.
     NuvoraReauthorizeButton *button = nullptr;
-    button = new NuvoraReauthorizeButton(store.get(), expired, [&button] { delete button; });
+    button = new NuvoraReauthorizeButton(*store, expired, [&button] { delete button; });
     button->click();
     EXPECT_EQ(store->loginProvider(), Provider::codex);
 }
@@ -105,7 +105,7 @@ TEST_P(ReauthorizeEnabling, FollowsTheStore)
                                                                      : storeWithExpired();
     Account shown = expired;
     shown.authExpired = situation != Situation::notExpired;
-    NuvoraReauthorizeButton button(store.get(), shown);
+    NuvoraReauthorizeButton button(*store, shown);
 
     switch (situation) {
     case Situation::refreshing:
@@ -139,7 +139,7 @@ TEST_F(ReauthorizeButton, IsNamedAfterTheAccountAsTheCardShowsIt)
 {
     auto store = storeWithExpired();
     ASSERT_TRUE(store->settings().hideEmail);
-    NuvoraReauthorizeButton button(store.get(), expired);
+    NuvoraReauthorizeButton button(*store, expired);
     EXPECT_EQ(button.accessibleName(), u"重新登录 us•••@example.com 的 Codex 账号"_s);
     EXPECT_EQ(button.toolTip(), PlainText::toolTip(u"重新登录此 Codex 账号"_s));
 

@@ -2,6 +2,7 @@
 
 #include "core/Account.h"
 #include "store/StoreFixture.h"
+#include "support/widgets/ViewParts.h"
 
 #include <QList>
 
@@ -38,6 +39,9 @@ protected:
             accounts.append(reading(n, {window(QStringLiteral("周"), 10.0 * n)}));
         return accounts;
     }
+
+    // What the shell would give the views.
+    ViewParts views;
 };
 
 } // namespace nuvora::test

@@ -16,6 +16,7 @@
 #include "panel/QuotaRow.h"
 #include "panel/UpdateLogoButton.h"
 #include "panel/UpdateVersionPill.h"
+#include "support/widgets/ViewParts.h"
 #include "store/StoreFixture.h"
 #include "support/widgets/RenderOutput.h"
 
@@ -80,19 +81,19 @@ protected:
         if (!windows.isEmpty()) {
             column->addWidget(new QuotaResetHeader(clock, windows));
             if (windows.size() == 1) {
-                column->addWidget(new QuotaRow(windows.first(), true));
+                column->addWidget(new QuotaRow(windows.first(), true, m_views.bus));
             } else {
                 auto *grid = new QGridLayout;
                 grid->setHorizontalSpacing(8);
                 grid->setVerticalSpacing(8);
                 for (qsizetype i = 0; i < windows.size(); ++i)
-                    grid->addWidget(new QuotaRow(windows[i], false), int(i / 2), int(i % 2));
+                    grid->addWidget(new QuotaRow(windows[i], false, m_views.bus), int(i / 2), int(i % 2));
                 column->addLayout(grid);
             }
         }
         if (account.authExpired) {
             auto *footer = new QHBoxLayout;
-            footer->addWidget(new NuvoraReauthorizeButton(store, account));
+            footer->addWidget(new NuvoraReauthorizeButton(*store, account));
             footer->addStretch();
             column->addLayout(footer);
         }
@@ -129,13 +130,13 @@ protected:
         // The panel header: logo, name and capsule.
         auto *header = new QHBoxLayout;
         header->setSpacing(10);
-        header->addWidget(new UpdateLogoButton(35));
+        header->addWidget(new UpdateLogoButton(35, m_views.updateActions));
         auto *names = new QVBoxLayout;
         names->setSpacing(4);
         auto *nameLine = new QHBoxLayout;
         nameLine->setSpacing(7);
         nameLine->addWidget(caption(u"Nuvora"_s, 17, KitFont::semibold));
-        nameLine->addWidget(new UpdateVersionPill(NuvoraUpdateStatus::shared()));
+        nameLine->addWidget(new UpdateVersionPill(m_views.updateStatus, m_views.updateActions));
         nameLine->addStretch();
         names->addLayout(nameLine);
         names->addWidget(caption(u"3 个账号 · 用量一目了然"_s, 10, KitFont::regular, true));
@@ -191,6 +192,7 @@ protected:
         test::saveRender(name, test::grabWidget(view, 2));
     }
 
+    test::ViewParts m_views;
     NuvoraMark *m_flowing = nullptr;
     NuvoraPanelRefresh *m_running = nullptr;
 };
@@ -213,7 +215,7 @@ TEST_F(PanelRender, HeaderLogosBadgesAndRefresh)
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const QString suffix = scheme == ColorScheme::dark ? u"dark"_s : u"light"_s;
         test::Gate held;
-        NuvoraUpdateStatus::shared().setAvailableVersion(std::nullopt);
+        m_views.updateStatus.setAvailableVersion(std::nullopt);
         std::unique_ptr<QWidget> view(chrome(scheme, &held));
         view->show();
         animation.settle();
@@ -224,9 +226,9 @@ TEST_F(PanelRender, HeaderLogosBadgesAndRefresh)
         animation.step(375);
         render(u"panel-chrome-"_s + suffix, view.get());
 
-        NuvoraUpdateStatus::shared().setAvailableVersion(u"0.2.0"_s);
+        m_views.updateStatus.setAvailableVersion(u"0.2.0"_s);
         render(u"panel-chrome-update-"_s + suffix, view.get());
-        NuvoraUpdateStatus::shared().setAvailableVersion(std::nullopt);
+        m_views.updateStatus.setAvailableVersion(std::nullopt);
         test::hoverLeave(m_flowing);
         held.open();
         QCoreApplication::sendPostedEvents();

@@ -31,7 +31,7 @@ struct RowHost {
     explicit RowHost(const QuotaWindow &shown, bool reduceMotion = false, bool expanded = false)
     {
         KitContext::of(&host)->setReduceMotion(reduceMotion);
-        row = new QuotaRow(shown, expanded, &host);
+        row = new QuotaRow(shown, expanded, bus, &host);
         row->resize(160, row->sizeHint().height());
         host.resize(200, 100);
     }
@@ -40,6 +40,7 @@ struct RowHost {
         host.show();
         QCoreApplication::sendPostedEvents(); // the fill starts one turn later
     }
+    UiBus bus;
     QWidget host;
     QuotaRow *row;
 };
@@ -60,7 +61,7 @@ TEST(QuotaRow, FillsItsBarWhenShownAndAgainOnEveryPanelOpening)
     EXPECT_DOUBLE_EQ(host.row->barFraction(), 0.75);
 
     // Opening the panel empties the bar at once; it fills again from the next turn.
-    UiBus::instance().postPanelOpened();
+    host.bus.postPanelOpened();
     EXPECT_FALSE(host.row->revealed());
     EXPECT_EQ(host.row->barFraction(), 0);
     QCoreApplication::sendPostedEvents();
@@ -75,7 +76,7 @@ TEST(QuotaRow, ReduceMotionKeepsTheBarFullThroughout)
     RowHost host(window(60), true);
     EXPECT_DOUBLE_EQ(host.row->barFraction(), 0.4); // even before it is shown
     host.show();
-    UiBus::instance().postPanelOpened();
+    host.bus.postPanelOpened();
     EXPECT_DOUBLE_EQ(host.row->barFraction(), 0.4);
 
     host.row->setWindow(window(90));
@@ -111,9 +112,10 @@ TEST(QuotaRow, ANewReadingMovesTheBarAndNeverLeavesTheTrack)
 
 TEST(QuotaRow, IsOneAccessibleElementWithItsWarning)
 {
-    QuotaRow normal(window(12.5), false);
+    UiBus bus;
+    QuotaRow normal(window(12.5), false, bus);
     EXPECT_EQ(normal.accessibleName(), u"5小时额度 · 剩余 88%"_s);
-    QuotaRow low(window(90), false);
+    QuotaRow low(window(90), false, bus);
     EXPECT_EQ(low.accessibleName(), u"5小时额度 · 剩余 10%，额度较低"_s);
     low.setWindow(window(20));
     EXPECT_EQ(low.accessibleName(), u"5小时额度 · 剩余 80%"_s);
@@ -121,8 +123,9 @@ TEST(QuotaRow, IsOneAccessibleElementWithItsWarning)
 
 TEST(QuotaRow, AnExpandedRowPutsItsTitleOnTheFigureLine)
 {
-    QuotaRow compact(window(10), false);
-    QuotaRow expanded(window(10), true);
+    UiBus bus;
+    QuotaRow compact(window(10), false, bus);
+    QuotaRow expanded(window(10), true, bus);
     // The title line above the figure: one line of 11-point text and the spacing.
     EXPECT_GT(compact.sizeHint().height(), expanded.sizeHint().height() + 11);
     expanded.setExpanded(false);

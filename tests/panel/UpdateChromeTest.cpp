@@ -34,24 +34,18 @@ public:
     void checkForUpdates() override { steps.append(u"check"_s); }
 };
 
-// Every test starts with no update offered and no actions registered.
+// Every test starts with a status of its own that offers no update.
 class UpdateChrome : public ::testing::Test {
 protected:
-    void SetUp() override { NuvoraUpdateStatus::shared().setAvailableVersion(std::nullopt); }
-    void TearDown() override
-    {
-        UpdateActions::setRegistered(nullptr);
-        NuvoraUpdateStatus::shared().setAvailableVersion(std::nullopt);
-    }
+    NuvoraUpdateStatus status;
 };
 
 TEST_F(UpdateChrome, EveryControlClosesActivatesAndChecksInThatOrder)
 {
     RecordingActions shell;
-    UpdateActions::setRegistered(&shell);
     QWidget window;
-    auto *logo = new UpdateLogoButton(35, &window);
-    auto *pill = new UpdateVersionPill(NuvoraUpdateStatus::shared(), &window);
+    auto *logo = new UpdateLogoButton(35, &shell, &window);
+    auto *pill = new UpdateVersionPill(status, &shell, &window);
     pill->move(60, 0);
     window.resize(300, 60);
     window.show();
@@ -59,23 +53,20 @@ TEST_F(UpdateChrome, EveryControlClosesActivatesAndChecksInThatOrder)
     QTest::mouseClick(logo->mark(), Qt::LeftButton, {}, QPoint(17, 17));
     EXPECT_EQ(shell.steps, (QStringList{u"close"_s, u"activate"_s, u"check"_s}));
     QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
-    requestUpdateCheck();
+    requestUpdateCheck(&shell);
     EXPECT_EQ(shell.steps.size(), 9);
     EXPECT_EQ(shell.steps.mid(6), (QStringList{u"close"_s, u"activate"_s, u"check"_s}));
     // The check only asks; the capsule changes with the controller's answer.
-    EXPECT_EQ(NuvoraUpdateStatus::shared().availableVersion(), std::nullopt);
+    EXPECT_EQ(status.availableVersion(), std::nullopt);
 }
 
 TEST_F(UpdateChrome, WithoutAControllerNothingHappens)
 {
-    {
-        RecordingActions gone;
-        UpdateActions::setRegistered(&gone);
-    }
-    EXPECT_EQ(UpdateActions::registered(), nullptr);
-    UpdateLogoButton logo(35);
+    UpdateLogoButton logo(35, nullptr);
     logo.click(); // nothing to reach, nothing breaks
-    requestUpdateCheck();
+    UpdateVersionPill pill(status, nullptr);
+    pill.click();
+    requestUpdateCheck(nullptr);
     SUCCEED();
 }
 
@@ -92,8 +83,8 @@ class PillTexts : public UpdateChrome, public ::testing::WithParamInterface<Pill
 TEST_P(PillTexts, FollowTheStatusLive)
 {
     const PillCase &c = GetParam();
-    UpdateVersionPill pill(NuvoraUpdateStatus::shared());
-    NuvoraUpdateStatus::shared().setAvailableVersion(c.offered);
+    UpdateVersionPill pill(status, nullptr);
+    status.setAvailableVersion(c.offered);
     EXPECT_EQ(pill.offered(), c.offered.has_value());
     EXPECT_EQ(pill.text(), c.text);
     EXPECT_EQ(pill.toolTip(), PlainText::toolTip(c.help));
@@ -127,7 +118,7 @@ TEST_F(UpdateChrome, HoveringThePillDoublesItsTint)
     EXPECT_DOUBLE_EQ(UpdateVersionPill::fillOpacity(1), 0.15);
     ManualClock clock;
     QWidget window;
-    auto *pill = new UpdateVersionPill(NuvoraUpdateStatus::shared(), &window);
+    auto *pill = new UpdateVersionPill(status, nullptr, &window);
     pill->resize(pill->sizeHint());
     window.show();
     EXPECT_GE(pill->height(), 22);

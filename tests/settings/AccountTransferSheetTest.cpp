@@ -296,7 +296,7 @@ TEST_F(TransferSheet, ThePresenterClosingItAlsoClearsTheFlag)
 TEST_F(TransferSheet, TheSettingsWindowPresentsItAndHearsItClose)
 {
     auto store = storeWithSessions({1});
-    SettingsScreen screen(store.get());
+    SettingsScreen screen(views.over(*store));
     screen.resize(800, 660);
     screen.show();
     screen.openTransfer(TransferMode::merge);
@@ -352,7 +352,7 @@ TEST_F(TransferSheet, TheApplicationQuittingTakesItAwayEvenWhileBusy)
 TEST_F(TransferSheet, MinimisedOrLeftWithoutItsWindowItCloses)
 {
     auto store = storeWithSessions({1});
-    SettingsScreen screen(store.get());
+    SettingsScreen screen(views.over(*store));
     screen.resize(800, 660);
     screen.show();
     const auto presentSheet = [&] {
@@ -431,7 +431,7 @@ TEST_F(TransferSheet, EndEditingForAnotherWindowDropsTheFieldsFocus)
     EXPECT_TRUE(confirmation->box()->isFocused());
 
     QWidget elsewhere;
-    UiBus::instance().postEndEditing(&elsewhere);
+    views.bus.postEndEditing(&elsewhere);
     EXPECT_EQ(sheet->focusedPassword(), std::nullopt);
     EXPECT_FALSE(confirmation->box()->isFocused());
 }

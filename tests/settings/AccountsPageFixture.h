@@ -6,6 +6,7 @@
 #include "store/StoreFixture.h"
 #include "support/FakeLoginFlow.h"
 #include "support/widgets/RenderCanvas.h"
+#include "support/widgets/ViewParts.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -75,7 +76,7 @@ protected:
         // The detail area's padding of 30, less the room the page keeps for shadows.
         const int side = 30 - SettingsAccountsPage::shadowRoom();
         column->setContentsMargins(side, 30, side, 30);
-        page = new SettingsAccountsPage(store.get());
+        page = new SettingsAccountsPage(*store, views.bus);
         column->addWidget(page);
         column->addStretch(1);
         window->show();
@@ -87,7 +88,7 @@ protected:
     SettingsScreen &showScreen()
     {
         window.reset();
-        screen = std::make_unique<SettingsScreen>(store.get());
+        screen = std::make_unique<SettingsScreen>(views.over(*store));
         screen->resize(800, 660);
         screen->show();
         page = screen->accountsPage();
@@ -122,6 +123,8 @@ protected:
         }
     }
 
+    // What the shell would give the views.
+    ViewParts views;
     std::unique_ptr<Store> store;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<SettingsScreen> screen;

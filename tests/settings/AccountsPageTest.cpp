@@ -141,7 +141,7 @@ TEST_P(TransferFromThePage, OpensTheSheetAndSetsTheFlagOnlyOutsideTheDemo)
         storeWith(connected(2));
     SettingsScreen &settings = showScreen();
     settings.setTransferSheetFactory(
-        [](Store *, TransferMode, std::optional<TransferPayload>, QWidget *parent) { return new QDialog(parent); });
+        [](Store &, TransferMode, std::optional<TransferPayload>, QWidget *parent) { return new QDialog(parent); });
 
     for (const TransferMode mode : {TransferMode::export_, TransferMode::merge}) {
         NuvoraButton *button = mode == TransferMode::export_ ? page->transferRow()->exportButton()

@@ -33,12 +33,6 @@ public:
 
 class AboutPage : public test::SettingsFixture {
 protected:
-    void TearDown() override
-    {
-        UpdateActions::setRegistered(nullptr);
-        SettingsFixture::TearDown();
-    }
-
     SettingsAboutPage &page(std::unique_ptr<Store> made)
     {
         SettingsScreen &shown = show(std::move(made));
@@ -64,7 +58,7 @@ TEST_P(UpdateButton, EnabledOnlyWhereACheckCanRun)
 {
     const UpdateCase &c = GetParam();
     if (c.controller)
-        UpdateActions::setRegistered(&shell);
+        views.updateActions = &shell;
     SettingsAboutPage &about = page(makeStore(c.demo, c.ephemeral));
     NuvoraButton *button = about.updateButton();
     EXPECT_EQ(button->text(), u"检查更新…"_s);
@@ -88,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, UpdateButton,
 
 TEST_F(AboutPage, ButtonAndBothLogosRunTheOneUpdateCheck)
 {
-    UpdateActions::setRegistered(&shell);
+    views.updateActions = &shell;
     SettingsAboutPage &about = page(makeStore());
     NuvoraButton *button = about.updateButton();
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
@@ -97,16 +91,6 @@ TEST_F(AboutPage, ButtonAndBothLogosRunTheOneUpdateCheck)
     shell.steps.clear();
     screen->sidebar()->logo()->click();
     EXPECT_EQ(shell.steps, (QStringList{u"close"_s, u"activate"_s, u"check"_s}));
-}
-
-TEST_F(AboutPage, ARegistrationAfterTheWindowWasMadeCountsOnTheNextShowing)
-{
-    SettingsAboutPage &about = page(makeStore());
-    EXPECT_FALSE(about.updateButton()->isEnabled());
-    UpdateActions::setRegistered(&shell);
-    screen->hide();
-    screen->show();
-    EXPECT_TRUE(about.updateButton()->isEnabled());
 }
 
 TEST_F(AboutPage, HeadingCarriesTheVersionAndTheNoticesStartClosed)

@@ -3,6 +3,7 @@
 #include "settings/SettingsScreen.h"
 
 #include "store/StoreFixture.h"
+#include "support/widgets/ViewParts.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -28,7 +29,7 @@ protected:
     SettingsScreen &show(std::unique_ptr<Store> made)
     {
         store = std::move(made);
-        screen = std::make_unique<SettingsScreen>(store.get());
+        screen = std::make_unique<SettingsScreen>(views.over(*store));
         screen->resize(800, 660);
         screen->show();
         return *screen;
@@ -49,6 +50,8 @@ protected:
         QApplication::setPalette(palette);
     }
 
+    // What the shell would give the screen.
+    ViewParts views;
     std::unique_ptr<Store> store;
     std::unique_ptr<SettingsScreen> screen;
 

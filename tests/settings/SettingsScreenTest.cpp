@@ -408,8 +408,8 @@ TEST_P(TransferClosing, ClearsTheModeThenTheFlag)
     };
     std::optional<Built> built;
     shown.setTransferSheetFactory(
-        [&](Store *given, TransferMode mode, std::optional<TransferPayload> payload, QWidget *parent) {
-            EXPECT_EQ(given, store.get());
+        [&](Store &given, TransferMode mode, std::optional<TransferPayload> payload, QWidget *parent) {
+            EXPECT_EQ(&given, store.get());
             built = Built{mode, std::move(payload), parent};
             return new QDialog(parent);
         });
@@ -489,7 +489,7 @@ TEST_F(SettingsFixture, NothingOpensWhileTheStoreRefusesATransfer)
     makeLogin = [](Provider chosen) { return std::make_unique<test::FakeLoginFlow>(chosen); };
     SettingsScreen &shown = show(storeWithAccounts(1));
     int built = 0;
-    shown.setTransferSheetFactory([&](Store *, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
+    shown.setTransferSheetFactory([&](Store &, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
         ++built;
         return new QDialog(parent);
     });
@@ -505,7 +505,7 @@ TEST_F(SettingsFixture, NothingOpensWhileTheStoreRefusesATransfer)
     store->cancelLogin();
     screen.reset();
     SettingsScreen &empty = show(makeStore(false, true));
-    empty.setTransferSheetFactory([&](Store *, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
+    empty.setTransferSheetFactory([&](Store &, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
         ++built;
         return new QDialog(parent);
     });
@@ -517,7 +517,7 @@ TEST_F(SettingsFixture, OneSheetAtATime)
 {
     SettingsScreen &shown = show(makeStore(true, true));
     int built = 0;
-    shown.setTransferSheetFactory([&](Store *, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
+    shown.setTransferSheetFactory([&](Store &, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
         ++built;
         return new QDialog(parent);
     });

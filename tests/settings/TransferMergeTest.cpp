@@ -81,7 +81,7 @@ TEST_F(TransferMerge, TheAdditionsListHoldsUpToTwoRowsBeforeItScrolls)
         QList<TransferEntry> entries;
         for (int k = 0; k < count; ++k)
             entries.append(entry(3 + 2 * k));
-        TransferImportForm form(store.get());
+        TransferImportForm form(*store);
         form.showState(u"moved.nuvora"_s, TransferPayload::make(entries, SystemClock().now()));
         ASSERT_TRUE(form.showsPreview());
         EXPECT_EQ(form.additionsList()->height(), height) << count << " additions";
@@ -91,7 +91,7 @@ TEST_F(TransferMerge, TheAdditionsListHoldsUpToTwoRowsBeforeItScrolls)
 TEST_F(TransferMerge, ThePreviewCountsSkipsAndMarksWhatNeedsANewLogin)
 {
     auto store = storeWithSessions({1});
-    TransferImportForm form(store.get());
+    TransferImportForm form(*store);
     // Account 1 is here already; account 3 comes twice; account 5 without a session;
     // account 7 has no nickname.
     form.showState(u"moved.nuvora"_s, TransferPayload::make({entry(1), entry(3, true, u"家里"_s), entry(3),
@@ -120,7 +120,7 @@ TEST_F(TransferMerge, APayloadThatCannotBePlannedShowsTheLockedLayout)
     auto store = storeWithSessions({1});
     TransferEntry stranger = entry(3);
     stranger.credential->accountID = u"someone-else"_s;
-    TransferImportForm form(store.get());
+    TransferImportForm form(*store);
     form.showState(u"moved.nuvora"_s, TransferPayload::make({stranger}, SystemClock().now()));
     EXPECT_FALSE(form.showsPreview());
     EXPECT_EQ(form.filenameLabel()->text(), u"moved.nuvora"_s);

@@ -10,6 +10,7 @@
 #include "settings/TransferFileDialogs.h"
 #include "settings/TransferImportForm.h"
 #include "store/StoreFixture.h"
+#include "support/widgets/ViewParts.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,6 +98,9 @@ inline Credential codexSession(const QString &identity)
 // answers.
 class TransferSheetFixture : public StoreFixture {
 protected:
+    // What the shell would give the views.
+    ViewParts views;
+
     // Codex accounts (odd n) with their sessions in the keyring, on disk.
     std::unique_ptr<Store> storeWithSessions(std::initializer_list<int> numbers, bool withSessions = true)
     {
@@ -114,7 +118,7 @@ protected:
                                                     std::optional<TransferPayload> preview = std::nullopt,
                                                     QWidget *parent = nullptr)
     {
-        auto sheet = std::make_unique<AccountTransferSheet>(store, mode, std::move(preview), parent);
+        auto sheet = std::make_unique<AccountTransferSheet>(*store, views.bus, mode, std::move(preview), parent);
         sheet->setFileDialogs(std::make_unique<FakeTransferFileDialogs>(questions));
         return sheet;
     }

@@ -62,7 +62,7 @@ TEST_P(Launch, MakesEachPartInOrderAndSkipsWhatTheModeLeavesOut)
         EXPECT_EQ(updater->starts, 1);
     }
     // The update controls reach the delegate only while it holds a controller.
-    EXPECT_EQ(UpdateActions::registered(), ephemeral ? nullptr : static_cast<UpdateActions *>(delegate.get()));
+    EXPECT_EQ(delegate->viewContext().updateActions, ephemeral ? nullptr : static_cast<UpdateActions *>(delegate.get()));
     EXPECT_TRUE(qobject_cast<InputFocusDismissal *>(delegate->focusDismissal()));
     if (platform.settings) {
         EXPECT_TRUE(qobject_cast<SettingsScreen *>(platform.settings->content()));
@@ -187,7 +187,7 @@ TEST_F(DelegateFixture, ABuildWithoutAFeedHasNoUpdateController)
     seedAccounts(1);
     launch();
     EXPECT_FALSE(delegate->updaterController());
-    EXPECT_EQ(UpdateActions::registered(), nullptr);
+    EXPECT_EQ(delegate->viewContext().updateActions, nullptr);
     EXPECT_FALSE(log.contains(u"updater"_s));
 }
 

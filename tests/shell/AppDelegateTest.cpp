@@ -28,7 +28,7 @@ TEST_F(Delegate, ALeftClickTogglesThePopoverAndEachOpeningIsAnnounced)
 {
     seedAccounts(1);
     launch();
-    QSignalSpy opened(&UiBus::instance(), &UiBus::panelOpened);
+    QSignalSpy opened(&delegate->viewContext().bus, &UiBus::panelOpened);
     log.clear();
     ASSERT_TRUE(host());
     EXPECT_FALSE(host()->hasPanel());
@@ -56,7 +56,7 @@ TEST_F(Delegate, TheContextMenuOpensTheSettingsOrQuitsAndNeverThePopover)
 {
     seedAccounts(1);
     launch();
-    QSignalSpy opened(&UiBus::instance(), &UiBus::panelOpened);
+    QSignalSpy opened(&delegate->viewContext().bus, &UiBus::panelOpened);
 
     platform.item->click();
     platform.item->choose(0); // "设置…"
@@ -109,12 +109,12 @@ TEST_F(Delegate, TheLabelCountsTheAccountsAsTheyChange)
     EXPECT_EQ(platform.item->label, u"Nuvora，1 个账号"_s);
 }
 
-TEST_F(Delegate, TheUpdateControllersAnswersSetTheSharedStatus)
+TEST_F(Delegate, TheUpdateControllersAnswersSetTheViewsUpdateStatus)
 {
     seedAccounts(1);
     launch();
     ASSERT_TRUE(updater);
-    const NuvoraUpdateStatus &status = NuvoraUpdateStatus::shared();
+    const NuvoraUpdateStatus &status = delegate->viewContext().updateStatus;
     QSignalSpy changes(&status, &NuvoraUpdateStatus::availableVersionChanged);
     EXPECT_EQ(status.availableVersion(), std::nullopt);
 
@@ -131,16 +131,14 @@ TEST_F(Delegate, TheUpdateControlsCloseThePopoverAndCheck)
 {
     seedAccounts(1);
     launch();
-    ASSERT_EQ(UpdateActions::registered(), delegate.get());
+    UpdateActions *actions = delegate->viewContext().updateActions;
+    ASSERT_EQ(actions, delegate.get());
     platform.item->click();
     log.clear();
 
-    requestUpdateCheck(); // the logo button's action
+    requestUpdateCheck(actions); // the logo button's action
     EXPECT_EQ(log, (QStringList{u"popover.dismiss"_s}));
     EXPECT_EQ(updater->checks, 1);
-
-    delegate.reset();
-    EXPECT_EQ(UpdateActions::registered(), nullptr);
 }
 
 // The ephemeral stores have no controller, so the update controls are never given a
@@ -148,10 +146,10 @@ TEST_F(Delegate, TheUpdateControlsCloseThePopoverAndCheck)
 TEST_F(Delegate, WithoutAControllerTheUpdateControlsHaveNothingToReach)
 {
     launch({u"--qa-demo"_s});
-    EXPECT_EQ(UpdateActions::registered(), nullptr);
+    EXPECT_EQ(delegate->viewContext().updateActions, nullptr);
     EXPECT_FALSE(updater);
     platform.item->click();
-    requestUpdateCheck();
+    requestUpdateCheck(delegate->viewContext().updateActions);
     EXPECT_TRUE(platform.popover->shown);
     delegate->checkForUpdates(); // reached some other way, still nothing to ask
     EXPECT_FALSE(log.contains(u"popover.dismiss"_s));

@@ -2,7 +2,6 @@
 
 #include "FakeShellPlatform.h"
 #include "core/Json.h"
-#include "panel/NuvoraUpdateStatus.h"
 #include "shell/AppDelegate.h"
 #include "store/StoreFixture.h"
 #include "support/FakeSleepWatcher.h"
@@ -29,13 +28,6 @@ protected:
         provider.onClaudeUsage = [this](const Credential &, const std::optional<QString> &) {
             return UsageSnapshot{.windows = {{QStringLiteral("5h"), QStringLiteral("5 小时额度"), 42, std::nullopt}}, .fetchedAt = clock.now()};
         };
-    }
-
-    void TearDown() override
-    {
-        // The update controller's answers go to the status every panel shows.
-        NuvoraUpdateStatus::shared().setAvailableVersion(std::nullopt);
-        StoreFixture::TearDown();
     }
 
     // `count` accounts in the account file, each with its credential in the keyring.

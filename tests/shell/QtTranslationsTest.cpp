@@ -6,6 +6,7 @@
 #include "settings/SettingsAccountsPage.h"
 #include "settings/SettingsScreen.h"
 #include "store/StoreFixture.h"
+#include "support/widgets/ViewParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +50,8 @@ class QtTranslationsTest : public StoreFixture {};
 TEST_F(QtTranslationsTest, TheNicknameFieldsContextMenuIsChinese)
 {
     const auto store = makeStore(true, true);
-    SettingsScreen screen(store.get());
+    ViewParts views;
+    SettingsScreen screen(views.over(*store));
     screen.resize(800, 660);
     screen.show();
     const QList<SettingsAccountRow *> rows = screen.accountsPage()->rows();

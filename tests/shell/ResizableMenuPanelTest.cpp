@@ -9,6 +9,7 @@
 #include "shell/NuvoraResizableMenuPanel.h"
 #include "store/StoreFixture.h"
 #include "support/widgets/RenderOutput.h"
+#include "support/widgets/ViewParts.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -29,10 +30,11 @@ protected:
 
     std::unique_ptr<NuvoraResizableMenuPanel> makeHost(NuvoraResizableMenuPanel::Actions actions = {})
     {
-        return std::make_unique<NuvoraResizableMenuPanel>(*store, sizing, std::move(actions), nullptr);
+        return std::make_unique<NuvoraResizableMenuPanel>(parts.over(*store), sizing, std::move(actions), nullptr);
     }
 
     NuvoraMenuPanelSizing sizing;
+    ViewParts parts;
     std::unique_ptr<Store> store;
 };
 

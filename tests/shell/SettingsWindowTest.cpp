@@ -7,6 +7,7 @@
 #include "shell/SettingsWindow.h"
 #include "store/StoreFixture.h"
 #include "support/widgets/RenderOutput.h"
+#include "support/widgets/ViewParts.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -113,7 +114,8 @@ TEST_F(SettingsWindowTest, Render)
         Store::Preferences preferences = store->settings();
         preferences.appearance = appearance;
         store->setSettings(preferences);
-        SettingsWindow shown(new SettingsScreen(store.get()), *store, nullptr, MainMenu{});
+        test::ViewParts parts;
+        SettingsWindow shown(new SettingsScreen(parts.over(*store)), *store, nullptr, MainMenu{});
         shown.makeKeyAndOrderFront();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
         saveRender(u"shell-settings-window-"_s + appearance, grabWidget(&shown, 2));
