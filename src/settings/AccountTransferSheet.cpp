@@ -17,6 +17,8 @@
 #include "settings/TransferImportForm.h"
 #include "settings/TransferSheetHeader.h"
 #include "store/Store.h"
+#include "store/ThreadTransferWorker.h"
+#include "store/TransferSession.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -54,7 +56,8 @@ QWidget *item(QWidget *content, int gapAbove)
 AccountTransferSheet::AccountTransferSheet(Store &store, UiBus &bus, TransferMode mode,
                                            std::optional<TransferPayload> previewPayload, QWidget *parent)
     : QDialog(parent), m_store(store), m_mode(mode), m_previewPayload(std::move(previewPayload)),
-      m_dialogs(std::make_unique<DesktopTransferFileDialogs>())
+      m_dialogs(std::make_unique<DesktopTransferFileDialogs>()),
+      m_session(std::make_unique<TransferSession>(store, std::make_unique<ThreadTransferWorker>()))
 {
     setWindowTitle(TransferSheetHeader::title(mode));
     KitContext::installRoot(this, &store, &SystemLook::instance());
@@ -70,6 +73,13 @@ AccountTransferSheet::AccountTransferSheet(Store &store, UiBus &bus, TransferMod
     }
 
     connect(&bus, &UiBus::endEditing, this, &AccountTransferSheet::endEditing);
+    connect(m_session.get(), &TransferSession::changed, this, &AccountTransferSheet::refresh);
+    connect(m_session.get(), &TransferSession::busyChanged, this, &AccountTransferSheet::busyChanged);
+    connect(m_session.get(), &TransferSession::saveTargetNeeded, this, &AccountTransferSheet::chooseSaveTarget);
+    // The typed password has done its work once the file is open.
+    connect(m_session.get(), &TransferSession::opened, this,
+            [this] { passwordEntry(PasswordField::password)->clear(); });
+    connect(m_session.get(), &TransferSession::finished, this, &AccountTransferSheet::clearAndClose);
     // The preview is planned against the accounts as they are, the names as the
     // store shows them.
     connect(&m_store, &Store::accountsChanged, this, &AccountTransferSheet::refresh);
@@ -178,6 +188,18 @@ void AccountTransferSheet::setFileDialogs(std::unique_ptr<TransferFileDialogs> d
         m_dialogs = std::move(dialogs);
 }
 
+void AccountTransferSheet::setWorker(std::unique_ptr<TransferWorker> worker)
+{
+    m_session->setWorker(std::move(worker));
+}
+
+const QSet<QUuid> &AccountTransferSheet::selected() const { return m_session->selected(); }
+const std::optional<QByteArray> &AccountTransferSheet::fileData() const { return m_session->fileData(); }
+const QString &AccountTransferSheet::filename() const { return m_session->filename(); }
+const std::optional<TransferPayload> &AccountTransferSheet::unlocked() const { return m_session->unlocked(); }
+bool AccountTransferSheet::isBusy() const { return m_session->isBusy(); }
+const std::optional<QString> &AccountTransferSheet::error() const { return m_session->error(); }
+
 PasswordEntry *AccountTransferSheet::passwordEntry(PasswordField field) const
 {
     if (m_exportForm)
@@ -205,15 +227,14 @@ std::optional<AccountTransferSheet::PasswordField> AccountTransferSheet::focused
 
 void AccountTransferSheet::setSelected(const QSet<QUuid> &selected)
 {
-    m_selected = selected;
-    refresh();
+    m_session->setSelected(selected);
 }
 
 void AccountTransferSheet::toggle(const QUuid &id, bool on)
 {
-    if (m_busy)
+    if (isBusy())
         return;
-    QSet<QUuid> selected = m_selected;
+    QSet<QUuid> selected = this->selected();
     if (on)
         selected.insert(id);
     else
@@ -223,10 +244,10 @@ void AccountTransferSheet::toggle(const QUuid &id, bool on)
 
 void AccountTransferSheet::selectAllPressed()
 {
-    if (m_busy)
+    if (isBusy())
         return;
     // Only the two counts are compared.
-    if (m_selected.size() == m_store.accounts().size()) {
+    if (selected().size() == m_store.accounts().size()) {
         setSelected({});
         return;
     }
@@ -238,17 +259,17 @@ void AccountTransferSheet::selectAllPressed()
 
 bool AccountTransferSheet::primaryEnabled() const
 {
-    if (m_busy)
+    if (isBusy())
         return false;
     const bool ephemeral = m_store.ephemeral();
     if (m_mode == TransferMode::export_) {
         const QString typed = password();
-        return !ephemeral && !m_selected.isEmpty() && TextMeasure::graphemeCount(typed) >= minimumPasswordLength
+        return !ephemeral && !selected().isEmpty() && TextMeasure::graphemeCount(typed) >= minimumPasswordLength
                && canonicallyEqual(typed, confirmation());
     }
-    if (m_unlocked)
+    if (unlocked())
         return !ephemeral;
-    return m_fileData.has_value() && !password().isEmpty();
+    return fileData().has_value() && !password().isEmpty();
 }
 
 void AccountTransferSheet::primaryPressed()
@@ -257,7 +278,7 @@ void AccountTransferSheet::primaryPressed()
         return;
     if (m_mode == TransferMode::export_)
         exportArchive();
-    else if (m_unlocked)
+    else if (unlocked())
         merge();
     else
         unlock();
@@ -265,41 +286,28 @@ void AccountTransferSheet::primaryPressed()
 
 void AccountTransferSheet::refresh()
 {
+    const bool busy = isBusy();
+    const std::optional<QString> &error = this->error();
     if (m_mode == TransferMode::export_) {
         m_primary->setText(u"加密并保存…"_s);
-        m_exportForm->setSelection(m_selected);
+        m_exportForm->setSelection(selected());
     } else {
-        m_primary->setText(m_unlocked ? u"合并导入"_s : u"解锁并预览"_s);
-        m_importForm->showState(m_filename, m_unlocked);
+        m_primary->setText(unlocked() ? u"合并导入"_s : u"解锁并预览"_s);
+        m_importForm->showState(filename(), unlocked());
     }
     m_primary->updateGeometry();
     m_primary->setEnabled(primaryEnabled());
-    m_cancel->setEnabled(!m_busy);
-    (m_exportForm ? static_cast<QWidget *>(m_exportForm) : m_importForm)->setEnabled(!m_busy);
-    m_busyItem->setVisible(m_busy);
-    m_errorLabel->setText(m_error.value_or(QString()));
-    m_errorLabel->setAccessibleName(m_error.value_or(QString()));
-    m_errorItem->setVisible(m_error.has_value());
-}
-
-void AccountTransferSheet::setBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    refresh();
-    Q_EMIT busyChanged(busy);
-}
-
-void AccountTransferSheet::setError(std::optional<QString> error)
-{
-    m_error = std::move(error);
-    refresh();
+    m_cancel->setEnabled(!busy);
+    (m_exportForm ? static_cast<QWidget *>(m_exportForm) : m_importForm)->setEnabled(!busy);
+    m_busyItem->setVisible(busy);
+    m_errorLabel->setText(error.value_or(QString()));
+    m_errorLabel->setAccessibleName(error.value_or(QString()));
+    m_errorItem->setVisible(error.has_value());
 }
 
 void AccountTransferSheet::reject()
 {
-    if (m_busy)
+    if (isBusy())
         return;
     clearAndClose();
 }
@@ -312,13 +320,16 @@ void AccountTransferSheet::clearAndClose()
 
 void AccountTransferSheet::wipe()
 {
+    clearPasswords();
+    m_session->wipe();
+}
+
+void AccountTransferSheet::clearPasswords()
+{
     for (const PasswordField field : {PasswordField::password, PasswordField::confirmation}) {
         if (PasswordEntry *entry = passwordEntry(field))
             entry->clear();
     }
-    m_fileData.reset();
-    m_unlocked.reset();
-    refresh();
 }
 
 void AccountTransferSheet::endEditing()
@@ -353,7 +364,7 @@ void AccountTransferSheet::appeared()
     for (const Account &account : m_store.accounts())
         all.insert(account.id);
     if (m_store.ephemeral() && m_mode == TransferMode::merge)
-        m_unlocked = m_previewPayload;
+        m_session->showUnlocked(m_previewPayload);
     // The sheet opens on the selection; its marks do not move in.
     if (m_exportForm)
         m_exportForm->setSelection(all, false);
@@ -363,21 +374,16 @@ void AccountTransferSheet::appeared()
 void AccountTransferSheet::disappeared()
 {
     m_shown = false;
-    // Work still running is disowned: its result finds the session changed.
-    ++m_session;
-    if (m_busy) {
-        m_busy = false;
-        Q_EMIT busyChanged(false);
-    }
-    wipe();
-    m_store.setTransferInProgress(false);
+    clearPasswords();
+    // Work still running is disowned, the rest dropped, the store's flag cleared.
+    m_session->end();
 }
 
 void AccountTransferSheet::closeEvent(QCloseEvent *event)
 {
     // The user's close request (the title bar's button) waits for the work as Cancel
     // does; the program's (the application quitting) does not, or it would never quit.
-    if (event->spontaneous() || !m_busy) {
+    if (event->spontaneous() || !isBusy()) {
         QDialog::closeEvent(event);
         return;
     }
@@ -411,18 +417,50 @@ void AccountTransferSheet::paintEvent(QPaintEvent *)
     QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
 }
 
-QString AccountTransferSheet::exportMessage(qsizetype entries, qsizetype withoutSession)
+// ---- The work, presented ----
+
+void AccountTransferSheet::exportArchive()
 {
-    QString message = u"已加密导出 "_s + QString::number(entries) + u" 个账号，本机账号保持不变。"_s;
-    if (withoutSession >= 1)
-        message += u"其中 "_s + QString::number(withoutSession) + u" 个没有可用会话，导入后需重新登录。"_s;
-    return message;
+    if (m_mode != TransferMode::export_ || isBusy())
+        return;
+    m_session->exportArchive(password(), confirmation());
 }
 
-QString AccountTransferSheet::mergeMessage(qsizetype added, qint64 skipped, qsizetype existing)
+void AccountTransferSheet::chooseSaveTarget()
 {
-    return u"合并完成：新增 "_s + QString::number(added) + u" 个，重复跳过 "_s + QString::number(skipped)
-           + u" 个；原有 "_s + QString::number(existing) + u" 个账号未改动。"_s;
+    const QPointer<AccountTransferSheet> sheet(this);
+    const quint64 generation = m_session->generation();
+    // The sheet stays busy while the dialog is open.
+    m_dialogs->chooseSaveTarget(this, [sheet, generation](const std::optional<QString> &path) {
+        if (sheet && sheet->m_session->generation() == generation)
+            sheet->m_session->saveExport(path);
+    });
+}
+
+void AccountTransferSheet::chooseFile()
+{
+    if (m_mode != TransferMode::merge || isBusy() || unlocked())
+        return;
+    const QPointer<AccountTransferSheet> sheet(this);
+    const quint64 generation = m_session->generation();
+    m_dialogs->chooseFileToOpen(this, [sheet, generation](const std::optional<QString> &path) {
+        if (sheet && sheet->m_session->generation() == generation)
+            sheet->m_session->readFile(path);
+    });
+}
+
+void AccountTransferSheet::unlock()
+{
+    if (m_mode != TransferMode::merge)
+        return;
+    m_session->unlock(password());
+}
+
+void AccountTransferSheet::merge()
+{
+    if (m_mode != TransferMode::merge)
+        return;
+    m_session->merge();
 }
 
 } // namespace nuvora

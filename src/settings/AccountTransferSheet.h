@@ -9,8 +9,6 @@
 #include <QSet>
 #include <QUuid>
 
-#include <qcorotask.h>
-
 #include <memory>
 #include <optional>
 
@@ -24,13 +22,15 @@ class TransferBusyRow;
 class TransferExportForm;
 class TransferFileDialogs;
 class TransferImportForm;
+class TransferSession;
+class TransferWorker;
 class UiBus;
 
 // The sheet in which accounts move between computers. In export mode the user picks
 // accounts and a transfer password and saves an encrypted transfer file; in merge mode
-// the user picks such a file, unlocks it, previews what it adds and merges it. It
-// keeps all of its working state itself; the store supplies the accounts, builds the
-// export payload, performs the merge and receives the one-line result message.
+// the user picks such a file, unlocks it, previews what it adds and merges it. The
+// sheet presents a TransferSession, which holds the working state and does the work;
+// the sheet keeps the typed passwords and asks the user for files.
 //
 // The frame, 550 wide and as high as its content on the canvas colour: the mode's
 // header, the form, the busy row while work runs, the error line, then Cancel and the
@@ -61,19 +61,22 @@ public:
 
     // Replaces the file dialogs (the desktop's own by default).
     void setFileDialogs(std::unique_ptr<TransferFileDialogs> dialogs);
+    // Replaces what runs the slow work (threads of the sheet's own by default).
+    void setWorker(std::unique_ptr<TransferWorker> worker);
 
     TransferMode mode() const { return m_mode; }
 
     // The state the sheet works on.
-    const QSet<QUuid> &selected() const { return m_selected; }
+    TransferSession &session() const { return *m_session; }
+    const QSet<QUuid> &selected() const;
     void setSelected(const QSet<QUuid> &selected);
     QString password() const;
     QString confirmation() const;
-    const std::optional<QByteArray> &fileData() const { return m_fileData; }
-    const QString &filename() const { return m_filename; }
-    const std::optional<TransferPayload> &unlocked() const { return m_unlocked; }
-    bool isBusy() const { return m_busy; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<QByteArray> &fileData() const;
+    const QString &filename() const;
+    const std::optional<TransferPayload> &unlocked() const;
+    bool isBusy() const;
+    const std::optional<QString> &error() const;
     std::optional<PasswordField> focusedPassword() const;
 
     // Drops the passwords, the file's bytes and the unlocked payload and closes.
@@ -89,11 +92,6 @@ public:
     // Merge mode: merges the unlocked payload through the store, closes, and then
     // refreshes the added accounts one after another.
     void merge();
-
-    // The message an export leaves in the store.
-    static QString exportMessage(qsizetype entries, qsizetype withoutSession);
-    // The message a merge leaves in the store.
-    static QString mergeMessage(qsizetype added, qint64 skipped, qsizetype existing);
 
     // Parts, for tests and pictures.
     NuvoraButton *primaryButton() const { return m_primary; }
@@ -133,8 +131,7 @@ private:
     // Drops the secrets the sheet holds.
     void wipe();
     void endEditing();
-    void setBusy(bool busy);
-    void setError(std::optional<QString> error);
+    void clearPasswords();
     // Shows the state: buttons, forms, busy row and error line.
     void refresh();
     bool primaryEnabled() const;
@@ -142,31 +139,15 @@ private:
     void toggle(const QUuid &id, bool on);
     void selectAllPressed();
 
-    void fileChosen(const std::optional<QString> &path);
-    void saveExport(const QByteArray &bytes, const std::optional<QString> &path, qsizetype entries,
-                    qsizetype withoutSession);
-    // Loads the selected accounts' payload from the store, then encrypts it.
-    static QCoro::Task<void> runExport(QPointer<AccountTransferSheet> sheet, quint64 session, QSet<QUuid> selected,
-                                       QString password);
-    static QCoro::Task<void> runUnlock(QPointer<AccountTransferSheet> sheet, quint64 session, QByteArray bytes,
-                                       QString password);
-    static QCoro::Task<void> runMerge(QPointer<AccountTransferSheet> sheet, quint64 session, TransferPayload payload);
-    static QCoro::Task<void> refreshInTurn(QPointer<Store> store, QList<QUuid> ids);
+    // Asks where to save the sealed export.
+    void chooseSaveTarget();
 
     Store &m_store;
     const TransferMode m_mode;
     std::optional<TransferPayload> m_previewPayload;
     std::unique_ptr<TransferFileDialogs> m_dialogs;
-
-    QSet<QUuid> m_selected;
-    std::optional<QByteArray> m_fileData;
-    QString m_filename;
-    std::optional<TransferPayload> m_unlocked;
-    bool m_busy = false;
-    std::optional<QString> m_error;
-    // Counts the closings: work started before the last one finds it changed and
-    // leaves the sheet alone.
-    quint64 m_session = 0;
+    // Ended with every closing: work started before it leaves the sheet alone.
+    std::unique_ptr<TransferSession> m_session;
     bool m_shown = false;
 
     QWidget *m_body = nullptr;

@@ -154,7 +154,7 @@ TEST_F(TransferSheet, ReturnPressesThePrimaryButtonOnlyWhileItIsEnabled)
     EXPECT_FALSE(sheet->isBusy());
 
     type(sheet->passwordEntry(Field::password), u"x"_s);
-    test::PoolHold hold;
+    auto hold = holdWork();
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(sheet->isBusy());
     hold.release();
@@ -247,7 +247,7 @@ TEST_P(Closing, DropsThePasswordsAndTheFlagExceptWhileBusy)
 {
     auto store = storeWithSessions({1});
     // Unlocking: busy until its result comes back.
-    test::PoolHold hold;
+    auto hold = holdWork();
     auto sheet = presentUnlocking(store.get());
     ASSERT_TRUE(sheet->isBusy());
     EXPECT_FALSE(sheet->cancelButton()->isEnabled());
@@ -306,11 +306,11 @@ TEST_F(TransferSheet, TheSettingsWindowPresentsItAndHearsItClose)
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->width(), AccountTransferSheet::sheetWidth);
     EXPECT_TRUE(store->transferInProgress());
-    sheet->setFileDialogs(std::make_unique<test::FakeTransferFileDialogs>(questions));
+    useFakes(*sheet);
     readUnlockableFile(*sheet);
 
     // The window's own close request waits for the work like Cancel does.
-    test::PoolHold hold;
+    auto hold = holdWork();
     sheet->primaryButton()->click();
     ASSERT_TRUE(sheet->isBusy());
     screen.closeTransfer();
@@ -329,7 +329,7 @@ TEST_F(TransferSheet, TheSettingsWindowPresentsItAndHearsItClose)
 TEST_F(TransferSheet, TheApplicationQuittingTakesItAwayEvenWhileBusy)
 {
     auto store = storeWithSessions({1});
-    test::PoolHold hold;
+    auto hold = holdWork();
     auto sheet = presentUnlocking(store.get());
     ASSERT_TRUE(sheet->isBusy());
 
@@ -359,7 +359,7 @@ TEST_F(TransferSheet, MinimisedOrLeftWithoutItsWindowItCloses)
         screen.openTransfer(TransferMode::merge);
         auto *sheet = qobject_cast<AccountTransferSheet *>(screen.transferSheet());
         if (sheet) {
-            sheet->setFileDialogs(std::make_unique<test::FakeTransferFileDialogs>(questions));
+            useFakes(*sheet);
             readUnlockableFile(*sheet);
         }
         return sheet;
@@ -379,7 +379,7 @@ TEST_F(TransferSheet, MinimisedOrLeftWithoutItsWindowItCloses)
 
     // While the key is derived it stays, minimised, and comes back with its window.
     {
-        test::PoolHold hold;
+        auto hold = holdWork();
         sheet->primaryButton()->click();
         ASSERT_TRUE(sheet->isBusy());
         sheet->setWindowState(Qt::WindowMinimized);
@@ -402,7 +402,7 @@ TEST_F(TransferSheet, MinimisedOrLeftWithoutItsWindowItCloses)
     // window leaves it to the desktop.
     sheet = presentSheet();
     ASSERT_NE(sheet, nullptr);
-    test::PoolHold hold;
+    auto hold = holdWork();
     sheet->primaryButton()->click();
     ASSERT_TRUE(sheet->isBusy());
     screen.setWindowState(Qt::WindowMinimized);

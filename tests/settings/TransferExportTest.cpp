@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 using Field = AccountTransferSheet::PasswordField;
 using test::CaseName;
 
-const QString password = u"correct horse battery"_s;
+const QString password = test::transferPassword;
 
 class TransferExport : public test::TransferSheetFixture {
 protected:
@@ -112,14 +112,7 @@ TEST_F(TransferExport, TheHintWarnsOnlyOnceAConfirmationDiffers)
 
 // ---- Checks before any work ----
 
-struct RefusalCase {
-    std::string name;
-    QString password;
-    QString confirmation;
-    bool flagSet;
-    QString error;
-};
-void PrintTo(const RefusalCase &c, std::ostream *out) { *out << c.name; }
+using RefusalCase = test::ExportRefusalCase;
 
 class ExportRefusal : public TransferExport, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -144,17 +137,7 @@ TEST_P(ExportRefusal, ShowsTheReasonAndKeepsTheInput)
     EXPECT_EQ(store->message(), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Export, ExportRefusal,
-    ::testing::Values(
-        RefusalCase{"Mismatch", password, password + u"!"_s, true, u"两次密码不一致。"_s},
-        // 342 characters of three UTF-8 bytes each: twelve characters and more, but
-        // over 1024 bytes. The button lets it through; the check does not.
-        RefusalCase{"OverLongPassword", u"密"_s.repeated(342), u"密"_s.repeated(342), true,
-                    TransferError(TransferError::Kind::password).errorDescription()},
-        RefusalCase{"NoTransferMarked", password, password, false,
-                    TransferError(TransferError::Kind::busy).errorDescription()}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Export, ExportRefusal, ::testing::ValuesIn(test::exportRefusals()), CaseName());
 
 TEST_F(TransferExport, AnOverLongPasswordPassesTheButton)
 {
@@ -166,13 +149,7 @@ TEST_F(TransferExport, AnOverLongPasswordPassesTheButton)
 
 // ---- The file and the message ----
 
-struct WriteCase {
-    std::string name;
-    bool oneWithoutSession;
-    bool fileThere;
-    QString message;
-};
-void PrintTo(const WriteCase &c, std::ostream *out) { *out << c.name; }
+using WriteCase = test::ExportWriteCase;
 
 class ExportWrite : public TransferExport, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -192,7 +169,7 @@ TEST_P(ExportWrite, WritesAPrivateFileSaysHowManyTravelAndCloses)
     typePasswords(*sheet, password, password);
 
     {
-        test::PoolHold hold;
+        auto hold = holdWork();
         sheet->primaryButton()->click();
         ASSERT_TRUE(sheet->isBusy());
         EXPECT_EQ(sheet->error(), std::nullopt);
@@ -215,13 +192,7 @@ TEST_P(ExportWrite, WritesAPrivateFileSaysHowManyTravelAndCloses)
     EXPECT_EQ(envelope.iterations, 600000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Export, ExportWrite,
-    ::testing::Values(WriteCase{"OneWithoutSession", true, false,
-                                u"已加密导出 3 个账号，本机账号保持不变。其中 1 个没有可用会话，导入后需重新登录。"_s},
-                      WriteCase{"EverySessionOverAnOlderFile", false, true,
-                                u"已加密导出 3 个账号，本机账号保持不变。"_s}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Export, ExportWrite, ::testing::ValuesIn(test::exportWrites()), CaseName());
 
 TEST_F(TransferExport, ACancelledSaveKeepsTheInputAndSaysNothing)
 {

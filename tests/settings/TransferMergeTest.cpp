@@ -24,7 +24,7 @@ using test::codexSession;
 using test::FakeProviderService;
 using test::MemorySecretBackend;
 
-const QString password = u"correct horse battery"_s;
+const QString password = test::transferPassword;
 
 UsageSnapshot reading(Timestamp now)
 {
@@ -33,15 +33,7 @@ UsageSnapshot reading(Timestamp now)
 
 class TransferMerge : public test::TransferSheetFixture {
 protected:
-    // A transfer file holding account 3 with its session, sealed once for all tests.
-    static const QByteArray &accountThreeFile()
-    {
-        static const QByteArray sealed = AccountArchive::encrypt(
-            TransferPayload::make({TransferEntry::portable(account(3), codexSession(account(3).identity))},
-                                  SystemClock().now()),
-            password);
-        return sealed;
-    }
+    static const QByteArray &accountThreeFile() { return test::sealedAccountThree(); }
 
     QString fileWithAccountThree()
     {
@@ -163,7 +155,7 @@ TEST_F(TransferMerge, AWrongPasswordStaysThenAFileOfKnownAccountsMergesNothing)
     typePasswords(*sheet, u"not the password"_s, {});
 
     {
-        test::PoolHold hold;
+        auto hold = holdWork();
         sheet->primaryButton()->click();
         EXPECT_TRUE(sheet->busyRow()->isVisible());
     }
@@ -206,7 +198,7 @@ TEST_F(TransferMerge, AFileChosenWhileUnlockingIsIgnored)
 
     // The dialog is asked first and answers only once the unlock runs.
     sheet->importForm()->chooseFileButton()->click();
-    test::PoolHold hold;
+    auto hold = holdWork();
     sheet->primaryButton()->click();
     ASSERT_TRUE(sheet->isBusy());
     answerOpen(path(u"other.nuvora"_s));
@@ -225,7 +217,7 @@ TEST_F(TransferMerge, AnUnlockThatEndsAfterTheSheetClosedTouchesNothing)
     auto sheet = present(store.get(), TransferMode::merge);
     choose(*sheet, fileWithAccountThree());
     typePasswords(*sheet, password, {});
-    auto hold = std::make_unique<test::PoolHold>();
+    auto hold = std::make_unique<test::WorkHold>(*work);
     sheet->primaryButton()->click();
     ASSERT_TRUE(sheet->isBusy());
 
@@ -243,7 +235,7 @@ TEST_F(TransferMerge, AnUnlockThatEndsAfterTheSheetClosedTouchesNothing)
     sheet->show();
     choose(*sheet, fileWithAccountThree());
     typePasswords(*sheet, password, {});
-    hold = std::make_unique<test::PoolHold>();
+    hold = std::make_unique<test::WorkHold>(*work);
     sheet->primaryButton()->click();
     ASSERT_TRUE(sheet->isBusy());
     sheet.reset();

@@ -5,20 +5,17 @@
 #include "core/Json.h"
 #include "kit/NuvoraButton.h"
 #include "settings/AccountTransferSheet.h"
-#include "settings/OffMainThread.h"
 #include "settings/PasswordEntry.h"
 #include "settings/TransferFileDialogs.h"
 #include "settings/TransferImportForm.h"
 #include "store/StoreFixture.h"
+#include "store/TransferSamples.h"
+#include "support/FakeTransferWorker.h"
 #include "support/widgets/ViewParts.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
-#include <QSemaphore>
 #include <QTest>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -43,59 +40,8 @@ private:
     std::shared_ptr<FileQuestions> m_questions;
 };
 
-// Holds the work the sheet starts off the main thread until the test lets it go: the
-// work pool's one thread waits meanwhile, so a piece of work that would finish at once
-// (a file that is no transfer file) cannot end before the test looks.
-class PoolHold {
-public:
-    PoolHold() : m_saved(offMainThreadPool().maxThreadCount())
-    {
-        offMainThreadPool().setMaxThreadCount(1);
-        offMainThreadPool().start([this] { m_gate.acquire(); });
-    }
-    ~PoolHold()
-    {
-        release();
-        offMainThreadPool().waitForDone();
-        offMainThreadPool().setMaxThreadCount(m_saved);
-    }
-    PoolHold(const PoolHold &) = delete;
-    PoolHold &operator=(const PoolHold &) = delete;
-
-    void release()
-    {
-        if (!m_released) {
-            m_released = true;
-            m_gate.release();
-        }
-    }
-
-private:
-    int m_saved;
-    QSemaphore m_gate;
-    bool m_released = false;
-};
-
-// An unsigned, made-up access token that expires at `exp` (seconds since 1970).
-inline QString madeUpToken(double exp, const QString &subject)
-{
-    const QJsonObject claims{{QStringLiteral("exp"), exp}, {QStringLiteral("sub"), subject}};
-    return QStringLiteral("eyJhbGciOiJub25lIn0.")
-           + QString::fromLatin1(QJsonDocument(claims).toJson(QJsonDocument::Compact)
-                                     .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
-           + QStringLiteral(".c2ln");
-}
-
-// A Codex session of `identity`, valid until 2030.
-inline Credential codexSession(const QString &identity)
-{
-    return Credential{.accessToken = madeUpToken(1900000000, identity),
-                      .refreshToken = QStringLiteral("refresh-") + identity,
-                      .accountID = identity};
-}
-
 // A store on the test fakes, and transfer sheets on it whose file dialogs the test
-// answers.
+// answers and whose slow work runs from the test's event loop.
 class TransferSheetFixture : public StoreFixture {
 protected:
     // What the shell would give the views.
@@ -119,7 +65,7 @@ protected:
                                                     QWidget *parent = nullptr)
     {
         auto sheet = std::make_unique<AccountTransferSheet>(*store, views.bus, mode, std::move(preview), parent);
-        sheet->setFileDialogs(std::make_unique<FakeTransferFileDialogs>(questions));
+        useFakes(*sheet);
         return sheet;
     }
 
@@ -133,6 +79,18 @@ protected:
         return sheet;
     }
 
+    // Gives a sheet made elsewhere the test's file dialogs and work queue.
+    void useFakes(AccountTransferSheet &sheet)
+    {
+        sheet.setFileDialogs(std::make_unique<FakeTransferFileDialogs>(questions));
+        sheet.setWorker(std::make_unique<FakeTransferWorker>(work));
+    }
+
+    // Holds the work sheets start until the hold goes or is released, so that work that
+    // would finish at once (a file that is no transfer file) cannot end before the test
+    // looks.
+    WorkHold holdWork() { return WorkHold(*work); }
+
     static void type(PasswordEntry *entry, const QString &text)
     {
         entry->field()->setText(text);
@@ -145,7 +103,7 @@ protected:
     }
 
     // A merge sheet ready to unlock: a file read that is no transfer file, and
-    // "typed" as the password. The unlock it starts fails once the pool lets it run.
+    // "typed" as the password. The unlock it starts fails once its work runs.
     void readUnlockableFile(AccountTransferSheet &sheet)
     {
         writeAll(path(QStringLiteral("any.nuvora")), "no transfer file at all");
@@ -155,7 +113,7 @@ protected:
     }
 
     // A merge sheet on `store` that has started to unlock such a file: busy until the
-    // caller's PoolHold lets the work run.
+    // caller's WorkHold lets the work run.
     std::unique_ptr<AccountTransferSheet> presentUnlocking(Store *store)
     {
         auto sheet = present(store, TransferMode::merge);
@@ -174,11 +132,10 @@ protected:
     {
         return QTest::qWaitFor([&] { return !questions->saves.isEmpty(); }, 120000);
     }
-    // Every piece of work still on another thread has delivered its result.
+    // Every piece of work let go has run and delivered its result.
     static void settle()
     {
-        offMainThreadPool().waitForDone();
-        // The result's arrival is posted; what it sets off may post once more.
+        // The work's run is posted; what its result sets off may post once more.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -187,6 +144,7 @@ protected:
     void answerOpen(const std::optional<QString> &path) { questions->opens.takeFirst()(path); }
 
     std::shared_ptr<FileQuestions> questions = std::make_shared<FileQuestions>();
+    std::shared_ptr<TransferWorkQueue> work = std::make_shared<TransferWorkQueue>();
 };
 
 } // namespace nuvora::test

@@ -77,7 +77,7 @@ TEST_F(TransferSheetRender, TheLockedMergeFormWithAnErrorAndWhileBusy)
         answerOpen(path(u"Nuvora-账号迁移.nuvora"_s));
         typePasswords(*sheet, u"password"_s, {});
         {
-            test::PoolHold hold;
+            auto hold = holdWork();
             sheet->primaryButton()->click();
             ASSERT_TRUE(sheet->isBusy());
             save(*sheet, u"transfer-merge-locked-busy-"_s + appearance);
