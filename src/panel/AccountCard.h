@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/Account.h"
-#include "panel/NuvoraCardElevation.h"
+#include "views/NuvoraCardElevation.h"
 
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -16,6 +15,7 @@ class QVBoxLayout;
 
 namespace nuvora {
 
+class ClockAlarm;
 class KitLabel;
 class NuvoraPanelEntry;
 class NuvoraPanelRefresh;
@@ -129,8 +129,7 @@ private:
     KitLabel *m_nextAttempt = nullptr;
 
     NuvoraPanelEntry *m_entry = nullptr;
-    QTimer m_recheck;
-    std::optional<Timestamp> m_recheckAt;
+    ClockAlarm *m_recheck = nullptr;
 };
 
 } // namespace nuvora

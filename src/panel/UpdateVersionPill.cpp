@@ -10,7 +10,7 @@
 #include "kit/SymbolIcon.h"
 #include "kit/TabularDigits.h"
 #include "panel/NuvoraUpdateStatus.h"
-#include "panel/UpdateActions.h"
+#include "views/UpdateActions.h"
 
 #include <nuvora/BuildConfig.h>
 

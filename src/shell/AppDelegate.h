@@ -1,10 +1,10 @@
 #pragma once
 
-#include "panel/UpdateActions.h"
 #include "shell/AppDelegateParts.h"
 #include "shell/LaunchArguments.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/ShellPlatform.h"
+#include "views/UpdateActions.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -3,10 +3,10 @@
 #include "kit/InputFocusDismissal.h"
 #include "panel/MenuPanel.h"
 #include "panel/NuvoraUpdateStatus.h"
-#include "panel/UpdateActions.h"
 // The screen keeps the store in a QPointer, which needs the whole type.
 #include "store/Store.h"
 #include "settings/SettingsScreen.h"
+#include "views/UpdateActions.h"
 
 
 namespace nuvora {

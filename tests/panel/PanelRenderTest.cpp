@@ -6,18 +6,18 @@
 #include "kit/NuvoraPlainButton.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/SystemColor.h"
-#include "panel/NuvoraCardElevation.h"
-#include "panel/NuvoraMark.h"
 #include "panel/NuvoraPanelRefresh.h"
-#include "panel/NuvoraReauthorizeButton.h"
 #include "panel/NuvoraUpdateStatus.h"
-#include "panel/ProviderBadge.h"
 #include "panel/QuotaResetHeader.h"
 #include "panel/QuotaRow.h"
-#include "panel/UpdateLogoButton.h"
 #include "panel/UpdateVersionPill.h"
 #include "store/StoreFixture.h"
 #include "support/widgets/RenderOutput.h"
+#include "views/NuvoraCardElevation.h"
+#include "views/NuvoraMark.h"
+#include "views/NuvoraReauthorizeButton.h"
+#include "views/ProviderBadge.h"
+#include "views/UpdateLogoButton.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

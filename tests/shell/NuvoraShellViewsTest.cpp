@@ -4,8 +4,8 @@
 
 #include "kit/InputFocusDismissal.h"
 #include "panel/NuvoraUpdateStatus.h"
-#include "panel/UpdateActions.h"
 #include "shell/NuvoraShellViews.h"
+#include "views/UpdateActions.h"
 
 using namespace nuvora;
 using namespace nuvora::test;
