@@ -1,6 +1,7 @@
 #include "shell/NuvoraResizableMenuPanel.h"
 
 #include "kit/KitContext.h"
+#include "panel/MenuPanel.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/NuvoraPanelResizeView.h"
 #include "shell/ShellViews.h"
@@ -21,7 +22,7 @@ NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanel
 {
     KitContext::installRoot(this, &store, look);
     // The panel's width, whatever the popover does with it before it first opens.
-    setFixedWidth(int(NuvoraMenuPanelSizing::panelWidth));
+    setFixedWidth(MenuPanel::panelWidth);
     m_edge = new NuvoraPanelResizeView(this);
     m_edge->setActions(std::move(actions.currentHeight), std::move(actions.resize), std::move(actions.didResize));
     connect(&sizing, &NuvoraMenuPanelSizing::heightChanged, this, &NuvoraResizableMenuPanel::sizingChanged);
@@ -43,7 +44,7 @@ QWidget *NuvoraResizableMenuPanel::panel()
 
 QSize NuvoraResizableMenuPanel::sizeHint() const
 {
-    const int width = int(NuvoraMenuPanelSizing::panelWidth);
+    const int width = MenuPanel::panelWidth;
     if (const std::optional<double> height = m_sizing.height())
         return {width, int(std::lround(*height))};
     // Asking for the panel's own height is the first need of it.
