@@ -4,23 +4,21 @@
 #include "kit/KitLabel.h"
 #include "kit/KitSymbol.h"
 #include "kit/PlainText.h"
-#include "panel/NuvoraPanelEntry.h"
 #include "panel/NuvoraPanelRefresh.h"
-#include "panel/NuvoraReauthorizeButton.h"
 #include "panel/PanelTime.h"
-#include "panel/ProviderBadge.h"
 #include "panel/QuotaResetHeader.h"
 #include "panel/QuotaRow.h"
 #include "services/Clock.h"
 #include "store/Store.h"
+#include "views/ClockAlarm.h"
+#include "views/NuvoraPanelEntry.h"
+#include "views/NuvoraReauthorizeButton.h"
+#include "views/ProviderBadge.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 namespace nuvora {
 
@@ -38,9 +36,6 @@ constexpr int subLineSpacing = 5;
 constexpr int spacerRoom = 4 + headerSpacing;
 constexpr int gridSpacing = 8;
 constexpr qreal dimmedRows = 0.7;
-// A next attempt far ahead is looked at again at least this often, so a clock that
-// jumps is caught up with.
-constexpr double longestWait = 3600;
 
 QList<QString> windowIds(const Account &account)
 {
@@ -95,8 +90,8 @@ AccountCard::AccountCard(Store &store, UiBus &bus, const Account &account, std::
     header->addWidget(m_refresh, 0, Qt::AlignVCenter);
     m_column->addLayout(header);
 
-    m_recheck.setSingleShot(true);
-    connect(&m_recheck, &QTimer::timeout, this, &AccountCard::followTimes);
+    m_recheck = new ClockAlarm(store.clock(), this);
+    connect(m_recheck, &ClockAlarm::rang, this, &AccountCard::followTimes);
     connect(&store, &Store::refreshingChanged, this, &AccountCard::followRefresh);
     connect(&store, &Store::settingsChanged, this, &AccountCard::followNames);
     follow();
@@ -173,12 +168,7 @@ void AccountCard::setEntranceIndex(int index)
         m_entry = new NuvoraPanelEntry(this, index, m_bus);
 }
 
-std::optional<Timestamp> AccountCard::recheckAt() const
-{
-    if (!m_recheck.isActive())
-        return std::nullopt;
-    return m_recheckAt;
-}
+std::optional<Timestamp> AccountCard::recheckAt() const { return m_recheck->moment(); }
 
 Timestamp AccountCard::now() const { return m_store.clock().now(); }
 
@@ -358,17 +348,11 @@ void AccountCard::followTimes()
 
 void AccountCard::armRecheck()
 {
-    m_recheck.stop();
-    m_recheckAt.reset();
     // Only a shown card keeps time; it looks again when it is shown.
-    if (!isVisible())
-        return;
-    const Timestamp moment = now();
-    if (!ahead(m_account.nextAttemptAt, moment))
-        return;
-    m_recheckAt = m_account.nextAttemptAt;
-    const double wait = std::min(*m_account.nextAttemptAt - moment, longestWait);
-    m_recheck.start(std::max(1, int(std::ceil(wait * 1000))));
+    if (isVisible())
+        m_recheck->arm(m_account.nextAttemptAt);
+    else
+        m_recheck->disarm();
 }
 
 void AccountCard::showEvent(QShowEvent *event)
@@ -380,8 +364,7 @@ void AccountCard::showEvent(QShowEvent *event)
 void AccountCard::hideEvent(QHideEvent *event)
 {
     NuvoraCardElevation::hideEvent(event);
-    m_recheck.stop();
-    m_recheckAt.reset();
+    m_recheck->disarm();
 }
 
 } // namespace nuvora

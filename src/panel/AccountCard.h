@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/Account.h"
-#include "panel/NuvoraCardElevation.h"
+#include "views/NuvoraCardElevation.h"
 
 #include <QList>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -15,6 +14,7 @@ class QVBoxLayout;
 
 namespace nuvora {
 
+class ClockAlarm;
 class KitLabel;
 class NuvoraPanelEntry;
 class NuvoraPanelRefresh;
@@ -130,8 +130,7 @@ private:
     KitLabel *m_nextAttempt = nullptr;
 
     NuvoraPanelEntry *m_entry = nullptr;
-    QTimer m_recheck;
-    std::optional<Timestamp> m_recheckAt;
+    ClockAlarm *m_recheck = nullptr;
 };
 
 } // namespace nuvora

@@ -7,7 +7,7 @@
 #include "kit/KitSymbol.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
-#include "panel/NuvoraSignal.h"
+#include "views/NuvoraSignal.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

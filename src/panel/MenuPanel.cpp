@@ -17,20 +17,19 @@
 #include "panel/EmptyState.h"
 #include "panel/NuvoraMenuContentHeight.h"
 #include "panel/NuvoraMenuScrollView.h"
-#include "panel/NuvoraPanelEntry.h"
 #include "panel/NuvoraPanelRefresh.h"
-#include "panel/NuvoraUpdateStatus.h"
+#include "views/NuvoraUpdateStatus.h"
 #include "panel/PanelTime.h"
-#include "panel/UpdateLogoButton.h"
 #include "panel/UpdateVersionPill.h"
 #include "store/Store.h"
+#include "views/NuvoraPanelEntry.h"
+#include "views/UpdateLogoButton.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -206,6 +205,7 @@ MenuPanel::MenuPanel(const ViewContext &context, std::function<void()> openSetti
     m_cardColumn->setContentsMargins(listSide, 12, listSide, 22);
     m_cardColumn->setSpacing(cardSpacing);
     m_cardColumn->addStretch(1);
+    m_cards.emplace(m_cardColumn);
     m_list->setContent(m_listContent);
     // The list spans the panel: its content is measured at the panel's width before
     // the panel first shows, so that it shows at its own height from the start.
@@ -392,54 +392,21 @@ QSize MenuPanel::sizeHint() const
     return {panelWidth, height};
 }
 
-QList<AccountCard *> MenuPanel::cards() const
-{
-    QList<AccountCard *> ordered;
-    for (const QUuid &id : m_order)
-        if (AccountCard *card = m_cards.value(id))
-            ordered.append(card);
-    return ordered;
-}
+QList<AccountCard *> MenuPanel::cards() const { return m_cards->rows(); }
 
 void MenuPanel::reconcile()
 {
-    const QList<Account> accounts = m_store.accounts();
-    QSet<QUuid> listed;
-    m_order.clear();
-    for (qsizetype position = 0; position < accounts.size(); ++position) {
-        const Account &account = accounts[position];
-        if (listed.contains(account.id))
-            continue;
-        listed.insert(account.id);
-        AccountCard *card = m_cards.value(account.id);
-        if (card) {
-            card->setAccount(account);
-        } else {
-            card = new AccountCard(m_store, m_context.bus, account, [this] { prepareLogin(); }, m_listContent);
-            m_cards.insert(account.id, card);
-        }
-        card->setEntranceIndex(cardEntranceIndex(m_order.size()));
-        const int place = int(m_order.size());
-        if (m_cardColumn->indexOf(card) != place) {
-            m_cardColumn->removeWidget(card);
-            m_cardColumn->insertWidget(place, card);
-        }
-        card->show();
-        m_order.append(account.id);
-    }
     // Cards of accounts that left the list go, even while hovered: nothing to keep.
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        if (listed.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        AccountCard *gone = it.value();
-        it = m_cards.erase(it);
-        gone->hide();
-        m_cardColumn->removeWidget(gone);
-        // Its own button may be on the stack (a re-login that changed the list).
-        gone->deleteLater();
-    }
+    // Their own button may be on the stack (a re-login that changed the list).
+    m_cards->reconcile(
+        m_store.accounts(), &Account::id,
+        [this](const Account &account) {
+            return new AccountCard(m_store, m_context.bus, account, [this] { prepareLogin(); }, m_listContent);
+        },
+        [](AccountCard *card, const Account &account, int place) {
+            card->setAccount(account);
+            card->setEntranceIndex(cardEntranceIndex(place));
+        });
 }
 
 void MenuPanel::followAccounts()

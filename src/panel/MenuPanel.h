@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Account.h"
+#include "kit/KeyedRows.h"
 #include "views/ViewContext.h"
 
-#include <QHash>
 #include <QList>
 #include <QUuid>
 #include <QWidget>
@@ -88,7 +88,7 @@ public:
     NuvoraFooterButton *quitButton() const { return m_quit; }
     // The cards in list order.
     QList<AccountCard *> cards() const;
-    AccountCard *card(const QUuid &id) const { return m_cards.value(id); }
+    AccountCard *card(const QUuid &id) const { return m_cards->row(id); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -137,8 +137,7 @@ private:
     NuvoraFooterButton *m_add = nullptr;
     NuvoraPanelRefresh *m_refreshAll = nullptr;
     NuvoraFooterButton *m_quit = nullptr;
-    QHash<QUuid, AccountCard *> m_cards;
-    QList<QUuid> m_order;
+    std::optional<KeyedRows<AccountCard, QUuid>> m_cards;
 };
 
 } // namespace nuvora

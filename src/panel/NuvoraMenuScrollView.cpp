@@ -1,8 +1,8 @@
 #include "panel/NuvoraMenuScrollView.h"
 
+#include "kit/NuvoraMenuScrollChrome.h"
 #include "kit/NuvoraScrollEdgeFade.h"
 #include "panel/NuvoraMenuContentHeight.h"
-#include "panel/NuvoraMenuScrollChrome.h"
 
 #include <cmath>
 

@@ -9,8 +9,8 @@
 #include "kit/Squircle.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TabularDigits.h"
-#include "panel/NuvoraUpdateStatus.h"
-#include "panel/UpdateActions.h"
+#include "views/NuvoraUpdateStatus.h"
+#include "views/UpdateActions.h"
 
 #include <nuvora/BuildConfig.h>
 

@@ -6,12 +6,12 @@
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
-#include "panel/OpenSourceNoticesView.h"
-#include "panel/UpdateActions.h"
-#include "panel/UpdateLogoButton.h"
 #include "settings/NuvoraVersion.h"
 #include "settings/SettingsHeading.h"
 #include "store/Store.h"
+#include "views/OpenSourceNoticesView.h"
+#include "views/UpdateActions.h"
+#include "views/UpdateLogoButton.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

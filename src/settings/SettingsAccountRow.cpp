@@ -7,10 +7,10 @@
 #include "kit/NuvoraIconButton.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PlainText.h"
-#include "panel/NuvoraReauthorizeButton.h"
-#include "panel/ProviderBadge.h"
-#include "settings/ClockAlarm.h"
 #include "store/Store.h"
+#include "views/ClockAlarm.h"
+#include "views/NuvoraReauthorizeButton.h"
+#include "views/ProviderBadge.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Account.h"
-#include "panel/NuvoraCardElevation.h"
+#include "views/NuvoraCardElevation.h"
 
 
 class QLineEdit;

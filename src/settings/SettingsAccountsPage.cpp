@@ -3,7 +3,6 @@
 #include "kit/KitLabel.h"
 #include "kit/KitSymbol.h"
 #include "kit/LayoutOrder.h"
-#include "panel/NuvoraCardElevation.h"
 #include "settings/SettingsAccountRow.h"
 #include "settings/SettingsHeading.h"
 #include "settings/SettingsListHeader.h"
@@ -11,6 +10,7 @@
 #include "settings/SettingsSignInCard.h"
 #include "settings/SettingsTransferRow.h"
 #include "store/Store.h"
+#include "views/NuvoraCardElevation.h"
 
 #include <QVBoxLayout>
 
@@ -47,7 +47,7 @@ QWidget *makeEmptyState()
 SettingsAccountsPage::SettingsAccountsPage(Store &store, UiBus &bus, QWidget *parent)
     : QWidget(parent), m_store(store), m_bus(bus), m_signIn(new SettingsSignInCard(store)),
       m_transfer(new SettingsTransferRow(store)), m_pending(new SettingsPendingSignIn(store, this)),
-      m_header(new SettingsListHeader), m_list(new QVBoxLayout), m_empty(makeEmptyState())
+      m_header(new SettingsListHeader), m_list(new QVBoxLayout), m_empty(makeEmptyState()), m_rows(m_list)
 {
     auto *footnote = new KitLabel(u"通过平台登录查询，无需 API Key。用量恢复时间不等于会员到期时间。"_s, 11);
     footnote->setForeground(ForegroundStyle::secondary);
@@ -85,49 +85,25 @@ int SettingsAccountsPage::shadowRoom()
     return int(std::ceil(std::max(reach.left(), reach.right()))) + 1;
 }
 
-QList<SettingsAccountRow *> SettingsAccountsPage::rows() const
-{
-    QList<SettingsAccountRow *> ordered;
-    for (int index = 0; index < m_list->count(); ++index) {
-        if (auto *row = qobject_cast<SettingsAccountRow *>(m_list->itemAt(index)->widget()))
-            ordered.append(row);
-    }
-    return ordered;
-}
-
 void SettingsAccountsPage::follow()
 {
     const QList<Account> accounts = m_store.accounts();
-    const QList<SettingsAccountRow *> before = rows();
-    QHash<QUuid, SettingsAccountRow *> kept;
-    for (qsizetype index = 0; index < accounts.size(); ++index) {
-        const Account &account = accounts[index];
-        SettingsAccountRow *row = m_rows.take(account.id);
-        if (!row) {
-            row = new SettingsAccountRow(m_store, m_bus, account, this);
+    // Rows are moved in the layout, not made again: a field keeps focus and caret. A
+    // row that goes is deleted later: this may run inside a click on that very row.
+    const bool moved = m_rows.reconcile(
+        accounts, &Account::id,
+        [this](const Account &account) {
+            auto *row = new SettingsAccountRow(m_store, m_bus, account, this);
             connect(row, &SettingsAccountRow::removeRequested, this, &SettingsAccountsPage::removeRequested);
-        }
-        kept.insert(account.id, row);
-        // "First" and "last" compare identifiers.
-        row->setAccount(account, accounts.first().id == account.id, accounts.last().id == account.id);
-        // Moved in the layout, not made again: its field keeps focus and caret.
-        if (m_list->indexOf(row) != index) {
-            m_list->removeWidget(row);
-            m_list->insertWidget(int(index), row);
-        }
-        row->show();
-    }
-    // Rows of accounts that are gone. Later, not now: this may run inside a click on
-    // that very row.
-    for (SettingsAccountRow *gone : std::as_const(m_rows)) {
-        m_list->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_rows = std::move(kept);
+            return row;
+        },
+        [&accounts](SettingsAccountRow *row, const Account &account, int) {
+            // "First" and "last" compare identifiers.
+            row->setAccount(account, accounts.first().id == account.id, accounts.last().id == account.id);
+        });
     // A row made now stands last in the window's focus chain, and a moved one keeps
     // its old turn, until the chain is laid again.
-    if (rows() != before)
+    if (moved)
         LayoutOrder::chainFocus(this);
 
     m_header->setCount(accounts.size());

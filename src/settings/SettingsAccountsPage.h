@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kit/KeyedRows.h"
 #include "settings/TransferMode.h"
 
-#include <QHash>
 #include <QUuid>
 #include <QWidget>
 
@@ -48,8 +48,8 @@ public:
     SettingsListHeader *listHeader() const { return m_header; }
     QWidget *emptyState() const { return m_empty; }
     // The rows in list order.
-    QList<SettingsAccountRow *> rows() const;
-    SettingsAccountRow *row(const QUuid &id) const { return m_rows.value(id); }
+    QList<SettingsAccountRow *> rows() const { return m_rows.rows(); }
+    SettingsAccountRow *row(const QUuid &id) const { return m_rows.row(id); }
 
 Q_SIGNALS:
     // A row's remove button: the window asks before the store removes it.
@@ -69,7 +69,7 @@ private:
     SettingsListHeader *m_header;
     QVBoxLayout *m_list;
     QWidget *m_empty;
-    QHash<QUuid, SettingsAccountRow *> m_rows;
+    KeyedRows<SettingsAccountRow, QUuid> m_rows;
 };
 
 } // namespace nuvora

@@ -3,8 +3,8 @@
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/NuvoraLoginButton.h"
-#include "panel/ProviderBadge.h"
 #include "store/Store.h"
+#include "views/ProviderBadge.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -5,10 +5,10 @@
 #include "kit/KitLabel.h"
 #include "kit/NuvoraInteraction.h"
 #include "kit/NuvoraTheme.h"
-#include "panel/UpdateLogoButton.h"
 #include "settings/NuvoraVersion.h"
 #include "settings/SettingsSideButton.h"
 #include "store/Store.h"
+#include "views/UpdateLogoButton.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "kit/AccessibleValue.h"
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
-#include "panel/ProviderBadge.h"
 #include "settings/TransferSelectionMark.h"
+#include "views/ProviderBadge.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

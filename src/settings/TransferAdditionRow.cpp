@@ -3,7 +3,7 @@
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
 #include "kit/NuvoraTheme.h"
-#include "panel/ProviderBadge.h"
+#include "views/ProviderBadge.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "settings/TransferListView.h"
 
-#include "panel/NuvoraMenuScrollChrome.h"
+#include "kit/NuvoraMenuScrollChrome.h"
 
 #include <QVBoxLayout>
 

@@ -2,7 +2,8 @@
 
 #include "kit/InputFocusDismissal.h"
 #include "kit/UiBus.h"
-#include "panel/NuvoraUpdateStatus.h"
+#include "panel/MenuPanel.h"
+#include "views/NuvoraUpdateStatus.h"
 #include "platform/SleepWatcher.h"
 #include "platform/Updater.h"
 #include "shell/NuvoraResizableMenuPanel.h"
@@ -291,7 +292,7 @@ void AppDelegate::resizePanel(double height)
     const double held =
         NuvoraMenuPanelSizing::resizedHeight(height, m_platform.screenVisibleHeight(m_statusItem.get()));
     m_panelSizing->setHeight(held);
-    m_popover->setContentSize(QSize(int(NuvoraMenuPanelSizing::panelWidth), int(held)));
+    m_popover->setContentSize(QSize(MenuPanel::panelWidth, int(held)));
 }
 
 void AppDelegate::saveDraggedHeight()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "kit/UiBus.h"
-#include "panel/NuvoraUpdateStatus.h"
-#include "panel/UpdateActions.h"
+#include "views/NuvoraUpdateStatus.h"
 #include "shell/AppDelegateParts.h"
 #include "shell/LaunchArguments.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/ShellPlatform.h"
+#include "views/UpdateActions.h"
 #include "views/ViewContext.h"
 
 #include <QList>

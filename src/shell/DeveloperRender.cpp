@@ -226,7 +226,7 @@ void DeveloperRender::renderMenu(const QString &directory)
     // it, and is what the pictures show. Like the transfer windows the window lets
     // the pointer through: the pictures show no hover where the pointer happens to rest.
     m_panelWindow = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
-    m_panelWindow->setFixedSize(panelWidth, hasAccounts ? panelHeight : emptyPanelHeight);
+    m_panelWindow->setFixedSize(MenuPanel::panelWidth, hasAccounts ? panelHeight : emptyPanelHeight);
     auto *column = new QVBoxLayout(m_panelWindow.get());
     column->setContentsMargins(0, 0, 0, 0);
     m_panel = new MenuPanel(m_delegate.viewContext(), [] {}, std::nullopt);

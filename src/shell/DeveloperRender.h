@@ -33,7 +33,6 @@ public:
 
     static constexpr QSize settingsContentSize{900, 880};
     static constexpr QSize transferContentSize{602, 650};
-    static constexpr int panelWidth = 390;
     static constexpr int panelHeight = 740;      // with accounts
     static constexpr int emptyPanelHeight = 360; // without any
     static constexpr char transferWindowTitle[] = "迁移界面预览 · 演示数据";

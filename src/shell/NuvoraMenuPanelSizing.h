@@ -12,12 +12,12 @@ namespace nuvora {
 
 // The popup panel's chosen height, shared between the application and the panel host.
 // Absent until one is restored or chosen; the panel then takes its content's height.
-// The host widget stays thin: the numbers and rules it needs are all here.
+// The host widget stays thin: the numbers and rules it needs are all here, but for
+// the width, which is the panel's own (MenuPanel::panelWidth).
 class NuvoraMenuPanelSizing : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr double panelWidth = 390;
     static constexpr double minimumHeight = 320;
     static constexpr double screenMargin = 32;        // off the screen's visible height
     static constexpr double heightWithoutScreen = 868;

@@ -20,7 +20,7 @@ NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(ViewContext context, NuvoraMe
 {
     KitContext::installRoot(this, &context.store, look);
     // The panel's width, whatever the popover does with it before it first opens.
-    setFixedWidth(int(NuvoraMenuPanelSizing::panelWidth));
+    setFixedWidth(MenuPanel::panelWidth);
     m_edge = new NuvoraPanelResizeView(this);
     m_edge->setActions(std::move(actions.currentHeight), std::move(actions.resize), std::move(actions.didResize));
     connect(&sizing, &NuvoraMenuPanelSizing::heightChanged, this, &NuvoraResizableMenuPanel::sizingChanged);
@@ -41,7 +41,7 @@ MenuPanel *NuvoraResizableMenuPanel::panel()
 
 QSize NuvoraResizableMenuPanel::sizeHint() const
 {
-    const int width = int(NuvoraMenuPanelSizing::panelWidth);
+    const int width = MenuPanel::panelWidth;
     if (const std::optional<double> height = m_sizing.height())
         return {width, int(std::lround(*height))};
     // Asking for the panel's own height is the first need of it.

@@ -1,5 +1,6 @@
 #include "shell/PopupWindow.h"
 
+#include "panel/MenuPanel.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/PopupPlacement.h"
 #include "shell/StatusItem.h"
@@ -67,7 +68,7 @@ QSize PopupWindow::preferredSize() const
         return *m_contentSize;
     if (m_content)
         return m_content->sizeHint();
-    return {int(NuvoraMenuPanelSizing::panelWidth), int(NuvoraMenuPanelSizing::fallbackHeight)};
+    return {MenuPanel::panelWidth, int(NuvoraMenuPanelSizing::fallbackHeight)};
 }
 
 bool PopupWindow::isShown() const

@@ -6,12 +6,12 @@
 #include "kit/KitLabel.h"
 #include "kit/KitTestSupport.h"
 #include "panel/NuvoraPanelRefresh.h"
-#include "panel/NuvoraReauthorizeButton.h"
 #include "panel/PanelFixture.h"
 #include "panel/PanelTime.h"
 #include "panel/QuotaResetHeader.h"
 #include "panel/QuotaRow.h"
 #include "support/CaseName.h"
+#include "views/NuvoraReauthorizeButton.h"
 
 #include <QLayout>
 #include <QTest>

@@ -12,14 +12,14 @@
 #include "panel/AccountCard.h"
 #include "panel/EmptyState.h"
 #include "panel/NuvoraMenuScrollView.h"
-#include "panel/NuvoraPanelEntry.h"
 #include "panel/NuvoraPanelRefresh.h"
-#include "panel/NuvoraReauthorizeButton.h"
 #include "panel/PanelFixture.h"
 #include "panel/PanelTime.h"
 #include "panel/QuotaRow.h"
 #include "support/CaseName.h"
 #include "support/FakeLoginFlow.h"
+#include "views/NuvoraPanelEntry.h"
+#include "views/NuvoraReauthorizeButton.h"
 
 #include <QApplication>
 #include <QLayout>

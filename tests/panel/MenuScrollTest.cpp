@@ -1,7 +1,7 @@
+#include "kit/NuvoraMenuScrollChrome.h"
+#include "kit/ThinScroller.h"
 #include "panel/NuvoraMenuContentHeight.h"
-#include "panel/NuvoraMenuScrollChrome.h"
 #include "panel/NuvoraMenuScrollView.h"
-#include "panel/ThinScroller.h"
 
 #include "kit/KitContext.h"
 #include "kit/KitFont.h"

@@ -1,14 +1,14 @@
 // The update action's order, the version capsule's texts and the logo button.
-#include "panel/NuvoraUpdateStatus.h"
-#include "panel/UpdateActions.h"
-#include "panel/UpdateLogoButton.h"
+#include "views/NuvoraUpdateStatus.h"
 #include "panel/UpdateVersionPill.h"
+#include "views/UpdateActions.h"
+#include "views/UpdateLogoButton.h"
 
 #include "kit/PlainText.h"
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
-#include "panel/NuvoraMark.h"
 #include "support/CaseName.h"
+#include "views/NuvoraMark.h"
 
 #include <nuvora/BuildConfig.h>
 

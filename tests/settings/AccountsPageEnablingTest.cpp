@@ -9,11 +9,11 @@
 #include "kit/NuvoraPlainButton.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/SystemColor.h"
-#include "panel/NuvoraReauthorizeButton.h"
-#include "settings/ClockAlarm.h"
 #include "settings/SettingsLoginRow.h"
 #include "settings/SettingsSignInCard.h"
 #include "settings/SettingsTransferRow.h"
+#include "views/ClockAlarm.h"
+#include "views/NuvoraReauthorizeButton.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 
 #include "kit/KitLabel.h"
 #include "kit/NuvoraButton.h"
-#include "panel/OpenSourceNoticesView.h"
-#include "panel/UpdateActions.h"
-#include "panel/UpdateLogoButton.h"
 #include "settings/NuvoraVersion.h"
 #include "settings/SettingsHeading.h"
 #include "settings/SettingsSidebar.h"
 #include "support/CaseName.h"
+#include "views/OpenSourceNoticesView.h"
+#include "views/UpdateActions.h"
+#include "views/UpdateLogoButton.h"
 
 #include "SettingsFixture.h"
 

@@ -9,7 +9,6 @@
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
-#include "panel/OpenSourceNoticesView.h"
 #include "settings/SettingsAboutPage.h"
 #include "settings/SettingsAccountsPage.h"
 #include "settings/SettingsGeneralPage.h"
@@ -19,6 +18,7 @@
 #include "support/CaseName.h"
 #include "support/FakeLoginFlow.h"
 #include "support/widgets/RenderOutput.h"
+#include "views/OpenSourceNoticesView.h"
 
 #include "SettingsFixture.h"
 

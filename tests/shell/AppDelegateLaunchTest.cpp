@@ -3,7 +3,7 @@
 #include "DelegateFixture.h"
 
 #include "kit/InputFocusDismissal.h"
-#include "panel/UpdateActions.h"
+#include "views/UpdateActions.h"
 #include "settings/SettingsScreen.h"
 #include "support/CaseName.h"
 

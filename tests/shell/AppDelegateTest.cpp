@@ -5,8 +5,8 @@
 #include "kit/NuvoraPlainButton.h"
 #include "kit/UiBus.h"
 #include "panel/MenuPanel.h"
-#include "panel/NuvoraUpdateStatus.h"
-#include "panel/UpdateActions.h"
+#include "views/NuvoraUpdateStatus.h"
+#include "views/UpdateActions.h"
 #include "shell/NuvoraResizableMenuPanel.h"
 #include "support/FakeLoginFlow.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/UiBus.h"
-#include "panel/NuvoraUpdateStatus.h"
+#include "views/NuvoraUpdateStatus.h"
 #include "views/ViewContext.h"
 
 namespace nuvora::test {

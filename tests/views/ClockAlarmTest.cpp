@@ -1,5 +1,5 @@
 // The alarm that wakes a view when a moment on the store's clock has come.
-#include "settings/ClockAlarm.h"
+#include "views/ClockAlarm.h"
 
 #include "support/CaseName.h"
 #include "support/FakeClock.h"
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArmCase{"Now", 0, false, 0},
                       ArmCase{"Past", -5, false, 0},
                       ArmCase{"NotANumber", nan, false, 0},
-                      // Far away: waited for a day at a time.
+                      // Far away: waited for an hour at a time.
                       ArmCase{"YearsAhead", 1e9, true, ClockAlarm::longestWaitMs},
                       ArmCase{"Endless", infinity, true, ClockAlarm::longestWaitMs}),
     test::CaseName{});

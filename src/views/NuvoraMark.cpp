@@ -1,11 +1,11 @@
-#include "panel/NuvoraMark.h"
+#include "views/NuvoraMark.h"
 
 #include "core/NuvoraBrand.h"
 #include "kit/FrameTicker.h"
 #include "kit/KitContext.h"
 #include "kit/Squircle.h"
-#include "panel/FlowingLogoField.h"
-#include "panel/NuvoraSignal.h"
+#include "views/FlowingLogoField.h"
+#include "views/NuvoraSignal.h"
 
 #include <QHoverEvent>
 #include <QPainter>

@@ -1,10 +1,10 @@
-#include "panel/NuvoraPanelEntry.h"
+#include "views/NuvoraPanelEntry.h"
 
 #include "kit/KitAnimation.h"
 #include "kit/KitContext.h"
 #include "kit/KitEasing.h"
 #include "kit/UiBus.h"
-#include "panel/SectionPicture.h"
+#include "views/SectionPicture.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "panel/NuvoraDisclosureHeaderStyle.h"
+#include "views/NuvoraDisclosureHeaderStyle.h"
 
 #include "kit/Squircle.h"
 

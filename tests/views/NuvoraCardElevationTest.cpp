@@ -1,13 +1,13 @@
 // The hover-lifted card background: its shadow and border values, the hover motion
 // and the raised card's shadow over its neighbours.
-#include "panel/NuvoraCardElevation.h"
+#include "views/NuvoraCardElevation.h"
 
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/UiBus.h"
-#include "panel/NuvoraPanelEntry.h"
 #include "support/CaseName.h"
 #include "support/widgets/RenderOutput.h"
+#include "views/NuvoraPanelEntry.h"
 
 #include <QCoreApplication>
 

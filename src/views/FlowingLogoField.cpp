@@ -1,4 +1,4 @@
-#include "panel/FlowingLogoField.h"
+#include "views/FlowingLogoField.h"
 
 #include "kit/AdaptiveColor.h"
 

@@ -1,6 +1,6 @@
-#include "panel/NuvoraMenuScrollChrome.h"
+#include "kit/NuvoraMenuScrollChrome.h"
 
-#include "panel/ThinScroller.h"
+#include "kit/ThinScroller.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

@@ -1,10 +1,10 @@
 // The logo's flow on a stepped animation clock, and its picture.
-#include "panel/NuvoraMark.h"
+#include "views/NuvoraMark.h"
 
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
-#include "panel/FlowingLogoField.h"
-#include "panel/NuvoraSignal.h"
+#include "views/FlowingLogoField.h"
+#include "views/NuvoraSignal.h"
 
 #include <QPainter>
 

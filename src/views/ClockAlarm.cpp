@@ -1,4 +1,4 @@
-#include "settings/ClockAlarm.h"
+#include "views/ClockAlarm.h"
 
 #include "services/Clock.h"
 

@@ -1,6 +1,6 @@
 // The re-login button: what a press does in the demo and a real store, when it is
 // enabled, and how it is named.
-#include "panel/NuvoraReauthorizeButton.h"
+#include "views/NuvoraReauthorizeButton.h"
 
 #include "kit/PlainText.h"
 #include "store/StoreFixture.h"

@@ -1,4 +1,4 @@
-#include "panel/NuvoraSignal.h"
+#include "views/NuvoraSignal.h"
 
 #include "core/NuvoraBrand.h"
 

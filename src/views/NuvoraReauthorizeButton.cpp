@@ -1,4 +1,4 @@
-#include "panel/NuvoraReauthorizeButton.h"
+#include "views/NuvoraReauthorizeButton.h"
 
 #include "kit/AdaptiveColor.h"
 #include "kit/KitContext.h"

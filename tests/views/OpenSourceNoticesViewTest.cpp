@@ -1,4 +1,4 @@
-#include "panel/OpenSourceNoticesView.h"
+#include "views/OpenSourceNoticesView.h"
 
 #include "kit/KitContext.h"
 #include "kit/KitLabel.h"
@@ -7,11 +7,11 @@
 #include "kit/NuvoraInteraction.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/SystemColor.h"
-#include "panel/NuvoraDisclosureHeaderStyle.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 #include "support/widgets/RenderCanvas.h"
 #include "support/widgets/RenderOutput.h"
+#include "views/NuvoraDisclosureHeaderStyle.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -1,4 +1,4 @@
-#include "panel/ThinScroller.h"
+#include "kit/ThinScroller.h"
 
 #include "kit/KitAnimation.h"
 #include "kit/KitContext.h"

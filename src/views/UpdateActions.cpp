@@ -1,4 +1,4 @@
-#include "panel/UpdateActions.h"
+#include "views/UpdateActions.h"
 
 namespace nuvora {
 

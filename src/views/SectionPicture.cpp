@@ -1,4 +1,4 @@
-#include "panel/SectionPicture.h"
+#include "views/SectionPicture.h"
 
 #include "kit/FrameTicker.h"
 #include "kit/KitAnimation.h"

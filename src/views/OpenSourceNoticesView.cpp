@@ -1,4 +1,4 @@
-#include "panel/OpenSourceNoticesView.h"
+#include "views/OpenSourceNoticesView.h"
 
 #include "kit/KitAnimation.h"
 #include "kit/KitContext.h"
@@ -7,7 +7,7 @@
 #include "kit/KitLabel.h"
 #include "kit/KitSymbol.h"
 #include "kit/NuvoraTheme.h"
-#include "panel/NuvoraDisclosureHeaderStyle.h"
+#include "views/NuvoraDisclosureHeaderStyle.h"
 
 #include <QFile>
 #include <QGraphicsOpacityEffect>

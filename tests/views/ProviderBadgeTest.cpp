@@ -1,5 +1,5 @@
 // The provider tile's colours outside and inside kit controls.
-#include "panel/ProviderBadge.h"
+#include "views/ProviderBadge.h"
 
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"

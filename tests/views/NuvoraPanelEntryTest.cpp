@@ -1,5 +1,5 @@
 // The staggered entrance of the panel's sections.
-#include "panel/NuvoraPanelEntry.h"
+#include "views/NuvoraPanelEntry.h"
 
 #include "kit/KitAnimation.h"
 #include "kit/KitContext.h"

@@ -1,4 +1,4 @@
-#include "panel/NuvoraCardElevation.h"
+#include "views/NuvoraCardElevation.h"
 
 #include "kit/HairlineEdge.h"
 #include "kit/KitAnimation.h"
@@ -8,7 +8,7 @@
 #include "kit/NuvoraTheme.h"
 #include "kit/ShadowCache.h"
 #include "kit/Squircle.h"
-#include "panel/NuvoraPanelEntry.h"
+#include "views/NuvoraPanelEntry.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "panel/ProviderBadge.h"
+#include "views/ProviderBadge.h"
 
 #include "kit/AdaptiveColor.h"
 #include "kit/KitContext.h"

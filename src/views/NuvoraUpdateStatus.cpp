@@ -1,4 +1,4 @@
-#include "panel/NuvoraUpdateStatus.h"
+#include "views/NuvoraUpdateStatus.h"
 
 namespace nuvora {
 

@@ -1,8 +1,8 @@
-#include "panel/UpdateLogoButton.h"
+#include "views/UpdateLogoButton.h"
 
 #include "kit/PlainText.h"
-#include "panel/NuvoraMark.h"
-#include "panel/UpdateActions.h"
+#include "views/NuvoraMark.h"
+#include "views/UpdateActions.h"
 
 #include <QHBoxLayout>
 
