@@ -12,7 +12,6 @@
 #include "kit/PlainText.h"
 #include "kit/ShadowCache.h"
 #include "kit/SymbolIcon.h"
-#include "kit/SystemLook.h"
 #include "panel/AccountCard.h"
 #include "panel/EmptyState.h"
 #include "panel/NuvoraMenuContentHeight.h"
@@ -21,6 +20,7 @@
 #include "panel/NuvoraPanelRefresh.h"
 #include "panel/NuvoraUpdateStatus.h"
 #include "panel/PanelTime.h"
+#include "panel/StoreSchemeSource.h"
 #include "panel/UpdateLogoButton.h"
 #include "panel/UpdateVersionPill.h"
 #include "store/Store.h"
@@ -178,8 +178,9 @@ MenuPanel::MenuPanel(Store *store, std::function<void()> openSettings, std::opti
     : QWidget(parent), m_store(store), m_openSettings(std::move(openSettings)),
       m_panelHeight(usableHeight(panelHeight) ? panelHeight : std::nullopt)
 {
-    // The store's appearance forces a scheme; otherwise the desktop's, both live.
-    KitContext::installRoot(this, store, &SystemLook::instance());
+    // The store's appearance forces a scheme; otherwise the window holding this
+    // view follows the desktop.
+    StoreSchemeSource::installRoot(this, store, nullptr);
     setFixedWidth(panelWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 

@@ -7,8 +7,8 @@
 #include "kit/KitLabel.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
-#include "kit/SystemLook.h"
 #include "kit/UiBus.h"
+#include "panel/StoreSchemeSource.h"
 #include "settings/DesktopTransferFileDialogs.h"
 #include "settings/PasswordEntry.h"
 #include "settings/SettingsDivider.h"
@@ -57,7 +57,9 @@ AccountTransferSheet::AccountTransferSheet(Store *store, TransferMode mode,
       m_dialogs(std::make_unique<DesktopTransferFileDialogs>())
 {
     setWindowTitle(TransferSheetHeader::title(mode));
-    KitContext::installRoot(this, store, &SystemLook::instance());
+    // The store's appearance forces a scheme; otherwise the window holding this
+    // view follows the desktop.
+    StoreSchemeSource::installRoot(this, store, nullptr);
 
     m_body = makeBody();
     m_body->setParent(this);

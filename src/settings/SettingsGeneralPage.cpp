@@ -130,6 +130,12 @@ SettingsGeneralPage::SettingsGeneralPage(Store *store, QWidget *parent)
     showLaunchAtLogin();
 }
 
+void SettingsGeneralPage::openListsWhenShown(bool refresh, bool appearance)
+{
+    m_refresh->setOpensWhenShown(refresh);
+    m_appearance->setOpensWhenShown(appearance);
+}
+
 void SettingsGeneralPage::showSettings()
 {
     if (!m_store)

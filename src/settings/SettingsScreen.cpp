@@ -8,8 +8,8 @@
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraScrollEdgeFade.h"
 #include "kit/NuvoraTheme.h"
-#include "kit/SystemLook.h"
 #include "panel/NuvoraMenuScrollChrome.h"
+#include "panel/StoreSchemeSource.h"
 #include "services/Clock.h"
 #include "settings/AccountTransferSheet.h"
 #include "settings/SettingsAboutPage.h"
@@ -68,7 +68,9 @@ SettingsScreen::SettingsScreen(Store *store, QWidget *parent)
       m_messageNotice(new SettingsNotice({}, u"info.circle"_s)), m_sheetFactory(makeTransferSheet)
 {
     setMinimumSize(minimumContentSize);
-    KitContext::installRoot(this, store, &SystemLook::instance());
+    // The store's appearance forces a scheme; otherwise the window holding this
+    // view follows the desktop.
+    StoreSchemeSource::installRoot(this, store, nullptr);
 
     auto *window = new QHBoxLayout(this);
     window->setContentsMargins(0, 0, 0, 0);

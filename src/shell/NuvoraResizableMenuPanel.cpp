@@ -1,6 +1,6 @@
 #include "shell/NuvoraResizableMenuPanel.h"
 
-#include "kit/KitContext.h"
+#include "panel/StoreSchemeSource.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/NuvoraPanelResizeView.h"
 #include "shell/ShellViews.h"
@@ -19,7 +19,7 @@ NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(Store &store, NuvoraMenuPanel
     , m_views(views)
     , m_openSettings(std::move(actions.openSettings))
 {
-    KitContext::installRoot(this, &store, look);
+    StoreSchemeSource::installRoot(this, &store, look);
     // The panel's width, whatever the popover does with it before it first opens.
     setFixedWidth(int(NuvoraMenuPanelSizing::panelWidth));
     m_edge = new NuvoraPanelResizeView(this);
