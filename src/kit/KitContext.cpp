@@ -1,8 +1,8 @@
 #include "kit/KitContext.h"
 
 #include "kit/NuvoraTheme.h"
+#include "kit/SchemeSource.h"
 #include "kit/SystemLook.h"
-#include "store/Store.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -11,8 +11,6 @@
 #include <QWidget>
 
 namespace nuvora {
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -106,23 +104,17 @@ QWidget *KitContext::widget() const { return static_cast<QWidget *>(parent()); }
 
 ColorScheme KitContext::colorScheme(const QWidget *widget)
 {
-    if (const auto scheme = lookup(widget, &KitValues::colorScheme))
-        return *scheme;
-    const SystemLook *look = SystemLook::existing();
-    return look ? look->colorScheme() : ColorScheme::light;
+    return lookup(widget, &KitValues::colorScheme).value_or(ColorScheme::light);
 }
 
 bool KitContext::reduceMotion(const QWidget *widget)
 {
-    if (const auto reduce = lookup(widget, &KitValues::reduceMotion))
-        return *reduce;
-    const SystemLook *look = SystemLook::existing();
-    return look && look->reduceMotion();
+    return lookup(widget, &KitValues::reduceMotion).value_or(false);
 }
 
 bool KitContext::hoverAll(const QWidget *widget)
 {
-    return lookup(widget, &KitValues::hoverAll).value_or(processHoverAll());
+    return lookup(widget, &KitValues::hoverAll).value_or(false);
 }
 
 std::optional<QColor> KitContext::controlForeground(const QWidget *widget)
@@ -146,48 +138,46 @@ QEvent::Type KitContext::changeEvent()
     return type;
 }
 
-bool KitContext::processHoverAll()
-{
-    static const bool given = QCoreApplication::arguments().contains(u"--qa-hover-all"_s);
-    return given;
-}
-
-std::optional<ColorScheme> KitContext::schemeForAppearance(const QString &appearance)
-{
-    if (appearance == "dark"_L1)
-        return ColorScheme::dark;
-    if (appearance == "light"_L1)
-        return ColorScheme::light;
-    return std::nullopt;
-}
-
-KitContext *KitContext::installRoot(QWidget *window, const Store *store, SystemLook *look)
+KitContext *KitContext::installRoot(QWidget *window, const SchemeSource *scheme, SystemLook *look)
 {
     KitContext *context = of(window);
-    context->m_store = store;
+    context->m_scheme = scheme;
     context->m_look = look;
-    if (store)
-        connect(store, &Store::settingsChanged, context, &KitContext::followRoot, Qt::UniqueConnection);
+    if (scheme)
+        connect(scheme, &SchemeSource::changed, context, &KitContext::followRoot, Qt::UniqueConnection);
     if (look)
         connect(look, &SystemLook::changed, context, &KitContext::followRoot, Qt::UniqueConnection);
+    if (!context->m_root) {
+        context->m_root = true;
+        // What the root leaves to its ancestors can change with them.
+        window->installEventFilter(context);
+    }
     context->followRoot();
     return context;
 }
 
+bool KitContext::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_root && watched == m_widget && event->type() == changeEvent())
+        followRoot();
+    return false;
+}
+
 void KitContext::followRoot()
 {
-    std::optional<ColorScheme> scheme;
-    if (m_store)
-        scheme = schemeForAppearance(m_store->settings().appearance);
+    std::optional<ColorScheme> scheme = m_scheme ? m_scheme->chosenScheme() : std::nullopt;
+    if (!scheme && m_look)
+        scheme = m_look->colorScheme();
     KitValues values = m_values;
-    values.colorScheme = scheme.value_or(m_look ? m_look->colorScheme() : ColorScheme::light);
-    values.reduceMotion = m_look && m_look->reduceMotion();
+    values.colorScheme = scheme;
+    values.reduceMotion = m_look ? std::optional(m_look->reduceMotion()) : std::nullopt;
     setValues(values);
 
     QWidget *window = widget();
+    const ColorScheme resolved = colorScheme(window);
     QPalette palette = window->palette();
-    palette.setColor(QPalette::Highlight, NuvoraTheme::accent(*values.colorScheme));
-    palette.setColor(QPalette::HighlightedText, NuvoraTheme::onInk(*values.colorScheme));
+    palette.setColor(QPalette::Highlight, NuvoraTheme::accent(resolved));
+    palette.setColor(QPalette::HighlightedText, NuvoraTheme::onInk(resolved));
     if (palette != window->palette())
         window->setPalette(palette);
 }

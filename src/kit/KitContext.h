@@ -13,7 +13,7 @@ class QWidget;
 
 namespace nuvora {
 
-class Store;
+class SchemeSource;
 class SystemLook;
 
 // The values a view inherits from where it sits: the colour scheme, reduce motion,
@@ -55,13 +55,12 @@ public:
     static KitContext *existing(const QWidget *widget);
 
     // Resolved values for `widget`, itself first, then its ancestors.
-    // Scheme: set by a root or a control; else the desktop's (SystemLook, once it
-    // exists); else light.
+    // Scheme: set by a root or a control; else light.
     static ColorScheme colorScheme(const QWidget *widget);
-    // Set by a root or a test; else the desktop's; else off.
+    // Set by a root or a test; else off.
     static bool reduceMotion(const QWidget *widget);
-    // The "--qa-hover-all" switch: set by a test; else whether the process was
-    // started with it.
+    // The "--qa-hover-all" switch: set by whoever was handed it (the shell) or a
+    // test; else off.
     static bool hoverAll(const QWidget *widget);
     static std::optional<QColor> controlForeground(const QWidget *widget);
     static std::optional<QColor> controlBackground(const QWidget *widget);
@@ -70,18 +69,14 @@ public:
     // The event type sent to descendants when values change.
     static QEvent::Type changeEvent();
 
-    // Whether the process arguments hold "--qa-hover-all" (read once).
-    static bool processHoverAll();
-
-    // "dark" and "light" force that scheme; every other appearance follows the system.
-    static std::optional<ColorScheme> schemeForAppearance(const QString &appearance);
-
-    // Makes `window` a root of the kit. Its colour scheme follows `store`'s appearance
-    // preference where that forces one, else the desktop's from `look`; reduce motion
-    // is the desktop's; both follow live. The window's palette takes the accent as
-    // its Highlight (text selection) colour. Either source may be null: without a
-    // store the desktop decides, without a look the scheme is light and motion on.
-    static KitContext *installRoot(QWidget *window, const Store *store, SystemLook *look);
+    // Makes `window` a root of the kit. Its colour scheme is the one `scheme` forces,
+    // else the desktop's from `look`; reduce motion is the desktop's; both follow
+    // live. The window's palette takes the accent of its scheme as its Highlight
+    // (text selection) colour. Either source may be null: without a scheme source the
+    // desktop decides; without a look what the desktop decides comes from the
+    // window's ancestors (light and motion on when none sets it), so a view that is
+    // a root of its own also fits into the window that holds it.
+    static KitContext *installRoot(QWidget *window, const SchemeSource *scheme, SystemLook *look);
 
     ~KitContext() override;
 
@@ -96,13 +91,17 @@ public:
 Q_SIGNALS:
     void changed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     explicit KitContext(QWidget *widget);
     void followRoot();
 
     const QWidget *m_widget;
     KitValues m_values;
-    QPointer<const Store> m_store;
+    bool m_root = false;
+    QPointer<const SchemeSource> m_scheme;
     QPointer<SystemLook> m_look;
 };
 

@@ -8,15 +8,12 @@
 #include "kit/SymbolIcon.h"
 
 #include <QAccessibleActionInterface>
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace nuvora {
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -178,12 +175,6 @@ bool NuvoraDropdown::handleKey(int key)
     }
 }
 
-bool NuvoraDropdown::opensByItself(const QString &title, const QStringList &arguments)
-{
-    return (title == u"刷新间隔"_s && arguments.contains(u"--qa-dropdown-refresh"_s))
-           || (title == u"外观"_s && arguments.contains(u"--qa-dropdown-appearance"_s));
-}
-
 QAccessible::State NuvoraDropdown::accessibleState() const
 {
     QAccessible::State state;
@@ -209,8 +200,7 @@ void NuvoraDropdown::doAccessibleAction(const QString &action)
 
 bool NuvoraDropdown::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show && !m_expanded
-        && opensByItself(m_title, QCoreApplication::arguments())) {
+    if (event->type() == QEvent::Show && !m_expanded && m_opensWhenShown) {
         // Once the layout has placed the trigger, so the list lands under it.
         QMetaObject::invokeMethod(
             this, [this] { if (isVisible()) setExpanded(true); }, Qt::QueuedConnection);

@@ -33,8 +33,8 @@ class NuvoraDropdownList;
 // same dropdown serves int minutes and QString appearances. A selection that matches
 // no option shows and marks the first one.
 //
-// Started with "--qa-dropdown-refresh" (title "刷新间隔") or "--qa-dropdown-appearance"
-// (title "外观"), the matching dropdown opens its list when it is shown.
+// A dropdown told to open by itself (a developer switch, handed down by the view that
+// owns it) opens its list whenever it is shown.
 class NuvoraDropdown final : public NuvoraPlainButton, public KitAccessible {
     Q_OBJECT
 public:
@@ -72,8 +72,8 @@ public:
     // emitted, even when the value equals the current selection.
     void commit(int index);
 
-    // Whether the process arguments open the dropdown titled `title` by itself.
-    static bool opensByItself(const QString &title, const QStringList &arguments);
+    bool opensWhenShown() const { return m_opensWhenShown; }
+    void setOpensWhenShown(bool opens) { m_opensWhenShown = opens; }
 
     // A combo box named by the title; its value the chosen option's label.
     QAccessible::Role accessibleRole() const override { return QAccessible::ComboBox; }
@@ -106,6 +106,7 @@ private:
     QList<Option> m_options;
     QVariant m_selection;
     bool m_expanded = false;
+    bool m_opensWhenShown = false;
     std::optional<int> m_focusedOption;
     QPointer<NuvoraDropdownList> m_list;
     DropdownKeyMonitor *m_keys;

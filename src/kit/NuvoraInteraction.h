@@ -24,8 +24,8 @@ namespace nuvora {
 // motion makes every change jump.
 //
 // The control is hovered while it is enabled and the pointer is inside its rounded
-// shape (or the process runs with "--qa-hover-all", which also makes it start
-// hovered). The interaction watches the control's hover and enabled events itself;
+// shape (or where it sits has the hover-all switch on, see KitContext::hoverAll, which
+// also makes it start hovered). The interaction watches the control's hover and enabled events itself;
 // the owner reports presses.
 class NuvoraInteraction final : public QObject {
     Q_OBJECT

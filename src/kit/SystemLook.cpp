@@ -9,7 +9,6 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QPointer>
 
 namespace nuvora {
 
@@ -42,23 +41,7 @@ ColorScheme paletteScheme()
                                                                                   : ColorScheme::light;
 }
 
-QPointer<SystemLook> &processLook()
-{
-    static QPointer<SystemLook> look;
-    return look;
-}
-
 } // namespace
-
-SystemLook &SystemLook::instance()
-{
-    QPointer<SystemLook> &look = processLook();
-    if (!look)
-        look = new SystemLook(QDBusConnection::sessionBus(), QCoreApplication::instance());
-    return *look;
-}
-
-SystemLook *SystemLook::existing() { return processLook().data(); }
 
 SystemLook::SystemLook(const QDBusConnection &bus, QObject *parent)
     : SystemLook(bus, DesktopColorScheme::read, parent)

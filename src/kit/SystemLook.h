@@ -23,16 +23,11 @@ namespace nuvora {
 // (the GTK theme or prefer-dark switch, see DesktopColorScheme), and where the desktop
 // sets none the application palette's window colour (dark when its lightness is below
 // the middle); motion stays on. Nothing waits on the bus: the portal is asked
-// asynchronously and changes arrive as changed().
+// asynchronously and changes arrive as changed(). The application makes one on the
+// session bus and hands it to the windows it roots.
 class SystemLook final : public QObject {
     Q_OBJECT
 public:
-    // The process's look on the session bus, made on first use and owned by the
-    // application object.
-    static SystemLook &instance();
-    // The process's look when it has been made, else null.
-    static SystemLook *existing();
-
     // Reads the desktop's own light or dark setting; none when it has none.
     using DesktopScheme = std::function<std::optional<ColorScheme>()>;
 

@@ -12,7 +12,6 @@
 #include "kit/PlainText.h"
 #include "kit/ShadowCache.h"
 #include "kit/SymbolIcon.h"
-#include "kit/SystemLook.h"
 #include "panel/AccountCard.h"
 #include "panel/EmptyState.h"
 #include "panel/NuvoraMenuContentHeight.h"
@@ -20,6 +19,7 @@
 #include "panel/NuvoraPanelRefresh.h"
 #include "views/NuvoraUpdateStatus.h"
 #include "panel/PanelTime.h"
+#include "views/StoreSchemeSource.h"
 #include "panel/UpdateVersionPill.h"
 #include "store/Store.h"
 #include "views/NuvoraPanelEntry.h"
@@ -179,8 +179,9 @@ MenuPanel::MenuPanel(const ViewContext &context, std::function<void()> openSetti
       m_panelHeight(usableHeight(panelHeight) ? panelHeight : std::nullopt)
 {
     Store &store = context.store;
-    // The store's appearance forces a scheme; otherwise the desktop's, both live.
-    KitContext::installRoot(this, &store, &SystemLook::instance());
+    // The store's appearance forces a scheme; otherwise the window holding this
+    // view follows the desktop.
+    StoreSchemeSource::installRoot(this, &store, nullptr);
     setFixedWidth(panelWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 

@@ -7,8 +7,8 @@
 #include "kit/KitLabel.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
-#include "kit/SystemLook.h"
 #include "kit/UiBus.h"
+#include "views/StoreSchemeSource.h"
 #include "settings/DesktopTransferFileDialogs.h"
 #include "settings/PasswordEntry.h"
 #include "settings/SettingsDivider.h"
@@ -60,7 +60,9 @@ AccountTransferSheet::AccountTransferSheet(Store &store, UiBus &bus, TransferMod
       m_session(std::make_unique<TransferSession>(store, std::make_unique<ThreadTransferWorker>()))
 {
     setWindowTitle(TransferSheetHeader::title(mode));
-    KitContext::installRoot(this, &store, &SystemLook::instance());
+    // The store's appearance forces a scheme; otherwise the window holding this
+    // view follows the desktop.
+    StoreSchemeSource::installRoot(this, &store, nullptr);
 
     m_body = makeBody();
     m_body->setParent(this);

@@ -126,6 +126,12 @@ SettingsGeneralPage::SettingsGeneralPage(Store &store, QWidget *parent)
     showLaunchAtLogin();
 }
 
+void SettingsGeneralPage::openListsWhenShown(bool refresh, bool appearance)
+{
+    m_refresh->setOpensWhenShown(refresh);
+    m_appearance->setOpensWhenShown(appearance);
+}
+
 void SettingsGeneralPage::showSettings()
 {
     const Store::Preferences &settings = m_store.settings();

@@ -37,6 +37,10 @@ public:
     SettingsHeading *heading() const { return m_heading; }
     SettingsNotice *notice() const { return m_notice; }
 
+    // The developer switches that open the refresh interval's or the appearance's
+    // option list whenever the page shows it.
+    void openListsWhenShown(bool refresh, bool appearance);
+
 private:
     void showSettings();
     void showLaunchAtLogin();

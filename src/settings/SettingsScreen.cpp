@@ -9,7 +9,7 @@
 #include "kit/NuvoraMenuScrollChrome.h"
 #include "kit/NuvoraScrollEdgeFade.h"
 #include "kit/NuvoraTheme.h"
-#include "kit/SystemLook.h"
+#include "views/StoreSchemeSource.h"
 #include "services/Clock.h"
 #include "settings/AccountTransferSheet.h"
 #include "settings/SettingsAboutPage.h"
@@ -75,7 +75,9 @@ SettingsScreen::SettingsScreen(const ViewContext &context, QWidget *parent)
 {
     Store &store = context.store;
     setMinimumSize(minimumContentSize);
-    KitContext::installRoot(this, &store, &SystemLook::instance());
+    // The store's appearance forces a scheme; otherwise the window holding this
+    // view follows the desktop.
+    StoreSchemeSource::installRoot(this, &store, nullptr);
 
     auto *window = new QHBoxLayout(this);
     window->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "kit/InputFocusDismissal.h"
+#include "kit/KitContext.h"
 #include "kit/UiBus.h"
 #include "panel/MenuPanel.h"
 #include "views/NuvoraUpdateStatus.h"
@@ -9,6 +10,7 @@
 #include "shell/NuvoraResizableMenuPanel.h"
 #include "shell/Popover.h"
 #include "shell/SettingsWindowHost.h"
+#include "settings/SettingsGeneralPage.h"
 #include "settings/SettingsScreen.h"
 #include "shell/StatusItem.h"
 #include "store/Store.h"
@@ -60,7 +62,8 @@ QString AppDelegate::accessibilityLabel(qsizetype accounts)
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    const LaunchArguments launch = LaunchArguments::read(m_platform.arguments());
+    m_launch = LaunchArguments::read(m_platform.arguments());
+    const LaunchArguments &launch = m_launch;
 
     m_store = m_parts.makeStore(launch.demo, launch.ephemeral);
     m_focusDismissal = std::make_unique<InputFocusDismissal>(m_bus);
@@ -171,8 +174,10 @@ void AppDelegate::installPanel()
         .resize = [self](double height) { if (self) self->resizePanel(height); },
         .didResize = [self] { if (self) self->saveDraggedHeight(); },
     };
-    m_popover->setContent(
-        new NuvoraResizableMenuPanel(viewContext(), *m_panelSizing, std::move(actions), m_parts.look));
+    auto *host = new NuvoraResizableMenuPanel(viewContext(), *m_panelSizing, std::move(actions), m_parts.look);
+    if (m_launch.hoverAll)
+        KitContext::of(host)->setHoverAll(true);
+    m_popover->setContent(host);
 }
 
 void AppDelegate::observeAccounts()
@@ -222,8 +227,13 @@ void AppDelegate::showSettings()
     if (!m_store)
         return;
     m_popover->dismiss();
-    if (!m_settingsWindow)
-        m_settingsWindow = m_platform.createSettingsWindow(new SettingsScreen(viewContext()), *m_store);
+    if (!m_settingsWindow) {
+        auto *screen = new SettingsScreen(viewContext());
+        if (m_launch.hoverAll)
+            KitContext::of(screen)->setHoverAll(true);
+        screen->generalPage()->openListsWhenShown(m_launch.openRefreshList, m_launch.openAppearanceList);
+        m_settingsWindow = m_platform.createSettingsWindow(screen, *m_store);
+    }
     m_settingsWindow->makeKeyAndOrderFront();
 }
 

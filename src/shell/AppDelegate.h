@@ -107,6 +107,8 @@ private:
     // What the views are given beside the store; before everything that holds views.
     UiBus m_bus;
     NuvoraUpdateStatus m_updateStatus;
+    // How the application was launched; the views are made with its developer switches.
+    LaunchArguments m_launch;
 
     std::shared_ptr<Store> m_store;
     std::unique_ptr<Updater> m_updaterController;

@@ -16,6 +16,7 @@
 #include "shell/QtTranslations.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QProcessEnvironment>
 #include <QTimer>
 
@@ -87,14 +88,15 @@ int run(int argc, char **argv)
         // Without them the default actions end the process, as for any program.
     }
 
-    SystemLook *look = &SystemLook::instance();
-    QtShellPlatform shell(look);
+    // The desktop's look, one for the process: the tray and every window follow it.
+    SystemLook look(QDBusConnection::sessionBus());
+    QtShellPlatform shell(&look);
     auto delegate = std::make_unique<AppDelegate>(AppDelegateParts{
         .platform = shell,
         .makeStore = productionStore,
         .makeUpdater = [] { return FeedUpdater::forBuild(); },
         .makeSleepWatcher = []() -> std::unique_ptr<SleepWatcher> { return std::make_unique<LogindSleepWatcher>(); },
-        .look = look,
+        .look = &look,
         .selfCheck = DeveloperSelfCheck::run,
         .render = DeveloperRender::start,
     });

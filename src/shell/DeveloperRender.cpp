@@ -1,6 +1,7 @@
 #include "shell/DeveloperRender.h"
 
 #include "core/NuvoraError.h"
+#include "kit/KitContext.h"
 #include "panel/MenuPanel.h"
 #include "settings/AccountTransferSheet.h"
 #include "shell/AppDelegate.h"
@@ -107,7 +108,8 @@ void DeveloperRender::start(AppDelegate &delegate, const QString &directory)
 }
 
 DeveloperRender::DeveloperRender(AppDelegate &delegate, QStringList arguments)
-    : QObject(&delegate), m_delegate(delegate), m_arguments(std::move(arguments))
+    : QObject(&delegate), m_delegate(delegate), m_arguments(std::move(arguments)),
+      m_hoverAll(LaunchArguments::read(m_arguments).hoverAll)
 {
 }
 
@@ -198,6 +200,8 @@ void DeveloperRender::step(int index, const QString &directory, const TransferPa
     m_transferWindow->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                      | Qt::WindowCloseButtonHint | Qt::WindowTransparentForInput);
     m_transferWindow->setWindowTitle(QString::fromUtf8(transferWindowTitle));
+    if (m_hoverAll)
+        KitContext::of(m_transferWindow.get())->setHoverAll(true);
     m_transferWindow->resize(transferContentSize);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), transferContentSize);
@@ -227,6 +231,8 @@ void DeveloperRender::renderMenu(const QString &directory)
     // the pointer through: the pictures show no hover where the pointer happens to rest.
     m_panelWindow = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
     m_panelWindow->setFixedSize(MenuPanel::panelWidth, hasAccounts ? panelHeight : emptyPanelHeight);
+    if (m_hoverAll)
+        KitContext::of(m_panelWindow.get())->setHoverAll(true);
     auto *column = new QVBoxLayout(m_panelWindow.get());
     column->setContentsMargins(0, 0, 0, 0);
     m_panel = new MenuPanel(m_delegate.viewContext(), [] {}, std::nullopt);

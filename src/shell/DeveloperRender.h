@@ -71,6 +71,8 @@ private:
 
     AppDelegate &m_delegate;
     const QStringList m_arguments;
+    // "--qa-hover-all": the windows the render makes itself draw every control hovered.
+    const bool m_hoverAll;
     std::unique_ptr<AccountTransferSheet> m_transferWindow;
     std::unique_ptr<QWidget> m_panelWindow;
     MenuPanel *m_panel = nullptr; // in m_panelWindow

@@ -13,6 +13,9 @@ LaunchArguments LaunchArguments::read(const QStringList &arguments)
     launch.settings = arguments.contains(QLatin1StringView(settingsSwitch));
     launch.menuCheck = valueAfter(arguments, QString::fromLatin1(menuCheckSwitch));
     launch.render = valueAfter(arguments, QString::fromLatin1(renderSwitch));
+    launch.hoverAll = arguments.contains(QLatin1StringView(hoverAllSwitch));
+    launch.openRefreshList = arguments.contains(QLatin1StringView(refreshListSwitch));
+    launch.openAppearanceList = arguments.contains(QLatin1StringView(appearanceListSwitch));
     return launch;
 }
 

@@ -15,6 +15,9 @@ struct LaunchArguments {
     static constexpr char settingsSwitch[] = "--settings";
     static constexpr char menuCheckSwitch[] = "--qa-menu-check";
     static constexpr char renderSwitch[] = "--qa-render";
+    static constexpr char hoverAllSwitch[] = "--qa-hover-all";
+    static constexpr char refreshListSwitch[] = "--qa-dropdown-refresh";
+    static constexpr char appearanceListSwitch[] = "--qa-dropdown-appearance";
     // What a developer report or render path must contain.
     static constexpr char artifactsFolder[] = "/_local_artifacts/";
 
@@ -23,6 +26,9 @@ struct LaunchArguments {
     bool settings = false;  // open the settings window at launch
     std::optional<QString> menuCheck; // the argument after "--qa-menu-check"
     std::optional<QString> render;    // the argument after "--qa-render"
+    bool hoverAll = false;            // every control drawn as if the pointer were on it
+    bool openRefreshList = false;     // the refresh interval's option list opens when shown
+    bool openAppearanceList = false;  // the appearance's option list opens when shown
 
     static LaunchArguments read(const QStringList &arguments);
     // The argument after the first one equal to `name`; none when there is no such

@@ -1,7 +1,7 @@
 #include "shell/NuvoraResizableMenuPanel.h"
 
-#include "kit/KitContext.h"
 #include "panel/MenuPanel.h"
+#include "views/StoreSchemeSource.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/NuvoraPanelResizeView.h"
 
@@ -18,7 +18,7 @@ NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(ViewContext context, NuvoraMe
     , m_sizing(sizing)
     , m_openSettings(std::move(actions.openSettings))
 {
-    KitContext::installRoot(this, &context.store, look);
+    StoreSchemeSource::installRoot(this, &context.store, look);
     // The panel's width, whatever the popover does with it before it first opens.
     setFixedWidth(MenuPanel::panelWidth);
     m_edge = new NuvoraPanelResizeView(this);

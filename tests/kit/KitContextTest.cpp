@@ -3,14 +3,8 @@
 #include "KitTestSupport.h"
 
 #include "kit/NuvoraTheme.h"
+#include "kit/SchemeSource.h"
 #include "kit/SystemLook.h"
-#include "store/Store.h"
-#include "support/CaseName.h"
-#include "support/FakeClock.h"
-#include "support/FakeLoginItem.h"
-#include "support/FakeProviderService.h"
-#include "support/MemorySecretBackend.h"
-#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -20,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
-#include <string>
 
 namespace nuvora {
 namespace {
@@ -40,7 +32,7 @@ TEST(KitContext, ValuesComeFromTheNearestAncestorThatSetsThem)
 
     EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light); // nothing set, no desktop look
     EXPECT_FALSE(KitContext::reduceMotion(view));
-    EXPECT_FALSE(KitContext::hoverAll(view)); // the test runs without "--qa-hover-all"
+    EXPECT_FALSE(KitContext::hoverAll(view));
 
     KitContext::of(&window)->setColorScheme(ColorScheme::dark);
     KitContext::of(&window)->setReduceMotion(true);
@@ -69,50 +61,26 @@ TEST(KitContext, ValuesComeFromTheNearestAncestorThatSetsThem)
     EXPECT_EQ(KitContext::existing(fresh), nullptr);
 }
 
-struct AppearanceCase {
-    std::string name;
-    QString appearance;
-    std::optional<ColorScheme> scheme;
+// A user's choice the test sets by hand.
+class ChosenScheme final : public SchemeSource {
+public:
+    std::optional<ColorScheme> chosenScheme() const override { return m_scheme; }
+    void choose(std::optional<ColorScheme> scheme)
+    {
+        m_scheme = scheme;
+        Q_EMIT changed();
+    }
+
+private:
+    std::optional<ColorScheme> m_scheme;
 };
 
-class KitAppearance : public ::testing::TestWithParam<AppearanceCase> {};
-
-TEST_P(KitAppearance, ForcesOnlyDarkOrLight)
-{
-    EXPECT_EQ(KitContext::schemeForAppearance(GetParam().appearance), GetParam().scheme);
-}
-
-INSTANTIATE_TEST_SUITE_P(Appearance, KitAppearance,
-                         ::testing::Values(AppearanceCase{"dark", u"dark"_s, ColorScheme::dark},
-                                           AppearanceCase{"light", u"light"_s, ColorScheme::light},
-                                           AppearanceCase{"system", u"system"_s, std::nullopt},
-                                           AppearanceCase{"capitalised", u"Dark"_s, std::nullopt},
-                                           AppearanceCase{"padded", u" light"_s, std::nullopt},
-                                           AppearanceCase{"empty", QString(), std::nullopt}),
-                         test::CaseName());
-
-// A window rooted in an ephemeral store (it reads and writes nothing) and a desktop
-// look without a bus, whose scheme the application palette decides.
-class KitRootTest : public test::TempDirTest {
+// A window rooted in a chosen scheme and a desktop look without a bus, whose scheme
+// the application palette decides.
+class KitRootTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        store = std::make_unique<Store>(StoreParts{.paths = {path(u"data"_s), path(u"config"_s), path(u"home"_s)},
-                                                   .secrets = secrets,
-                                                   .clock = clock,
-                                                   .loginItem = loginItem,
-                                                   .provider = provider},
-                                        false, true);
-    }
     void TearDown() override { QApplication::setPalette(saved); }
 
-    void setAppearance(const QString &appearance)
-    {
-        Store::Preferences preferences = store->settings();
-        preferences.appearance = appearance;
-        store->setSettings(preferences);
-    }
     void setDesktopWindow(const QColor &color)
     {
         QPalette palette = saved;
@@ -120,35 +88,31 @@ protected:
         QApplication::setPalette(palette);
     }
 
-    test::MemorySecretBackend secrets;
-    test::FakeClock clock;
-    test::FakeLoginItem loginItem;
-    test::FakeProviderService provider;
-    std::unique_ptr<Store> store;
+    ChosenScheme chosen;
     QPalette saved = QApplication::palette();
 };
 
-TEST_F(KitRootTest, SchemeFollowsTheAppearancePreferenceThenTheDesktopLive)
+TEST_F(KitRootTest, SchemeFollowsTheChoiceThenTheDesktopLive)
 {
     setDesktopWindow(Qt::white);
     SystemLook look(QDBusConnection(u"not-connected"_s));
     QWidget window;
     auto *view = new Listener(&window);
-    KitContext::installRoot(&window, store.get(), &look);
+    KitContext::installRoot(&window, &chosen, &look);
 
     EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light);
-    setAppearance(u"dark"_s);
+    chosen.choose(ColorScheme::dark);
     EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::dark);
     EXPECT_EQ(window.palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::dark));
 
     // A forced scheme holds whatever the desktop does.
     setDesktopWindow(QColor(25, 25, 25));
-    setAppearance(u"light"_s);
+    chosen.choose(ColorScheme::light);
     EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light);
     EXPECT_EQ(window.palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::light));
 
-    // Anything else follows the desktop, live.
-    setAppearance(u"auto"_s);
+    // No choice follows the desktop, live.
+    chosen.choose(std::nullopt);
     EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::dark);
     setDesktopWindow(QColor(250, 250, 250));
     EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light);
@@ -158,11 +122,43 @@ TEST_F(KitRootTest, SchemeFollowsTheAppearancePreferenceThenTheDesktopLive)
 TEST_F(KitRootTest, WithoutALookTheSchemeIsLightAndMotionOn)
 {
     QWidget window;
-    KitContext::installRoot(&window, store.get(), nullptr);
+    KitContext::installRoot(&window, &chosen, nullptr);
     EXPECT_EQ(KitContext::colorScheme(&window), ColorScheme::light);
     EXPECT_FALSE(KitContext::reduceMotion(&window));
-    setAppearance(u"dark"_s);
+    chosen.choose(ColorScheme::dark);
     EXPECT_EQ(KitContext::colorScheme(&window), ColorScheme::dark);
+}
+
+// A view that is a root of its own (it forces the user's choice) takes what the
+// desktop decides from the window that holds it, also when that changes later or
+// the view is placed there after it was made.
+TEST_F(KitRootTest, ARootWithoutALookTakesTheDesktopFromItsWindow)
+{
+    QWidget window;
+    KitContext *windowRoot = KitContext::of(&window);
+    windowRoot->setColorScheme(ColorScheme::dark);
+    windowRoot->setReduceMotion(true);
+
+    auto *view = new QWidget;
+    auto *inner = new Listener(view);
+    KitContext::installRoot(view, &chosen, nullptr);
+    EXPECT_EQ(KitContext::colorScheme(inner), ColorScheme::light); // not placed yet
+    view->setParent(&window);
+    EXPECT_EQ(KitContext::colorScheme(inner), ColorScheme::dark);
+    EXPECT_TRUE(KitContext::reduceMotion(inner));
+    EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::dark));
+
+    windowRoot->setColorScheme(ColorScheme::light);
+    EXPECT_EQ(KitContext::colorScheme(inner), ColorScheme::light);
+    EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::light));
+
+    // The user's choice is nearer than the window's.
+    chosen.choose(ColorScheme::dark);
+    EXPECT_EQ(KitContext::colorScheme(inner), ColorScheme::dark);
+    EXPECT_EQ(KitContext::colorScheme(&window), ColorScheme::light);
+    chosen.choose(std::nullopt);
+    EXPECT_EQ(KitContext::colorScheme(inner), ColorScheme::light);
+    EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::light));
 }
 
 } // namespace

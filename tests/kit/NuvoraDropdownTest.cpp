@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -324,47 +325,21 @@ TEST_F(DropdownScene, IsAnAccessibleComboBoxWithListItems)
     EXPECT_EQ(other->text(QAccessible::Value), QString());
 }
 
-struct SwitchCase {
-    std::string name;
-    QString title;
-    QStringList arguments;
-    bool opens;
-};
-
-class DropdownDeveloperSwitches : public ::testing::TestWithParam<SwitchCase> {};
-
-TEST_P(DropdownDeveloperSwitches, OpenOnlyTheirOwnDropdown)
+// The developer switches reach a dropdown through the view that owns it: a dropdown
+// told to open by itself opens its list once it is shown, the others stay closed.
+TEST(DropdownOpensWhenShown, OnlyTheOneToldOpensItsList)
 {
-    const SwitchCase &c = GetParam();
-    EXPECT_EQ(NuvoraDropdown::opensByItself(c.title, c.arguments), c.opens);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, DropdownDeveloperSwitches,
-    ::testing::Values(SwitchCase{"refresh", u"刷新间隔"_s, {u"nuvora"_s, u"--qa-dropdown-refresh"_s}, true},
-                      SwitchCase{"appearance", u"外观"_s, {u"nuvora"_s, u"--qa-dropdown-appearance"_s}, true},
-                      SwitchCase{"refreshSwitchOnAppearance", u"外观"_s, {u"--qa-dropdown-refresh"_s}, false},
-                      SwitchCase{"appearanceSwitchOnRefresh", u"刷新间隔"_s, {u"--qa-dropdown-appearance"_s}, false},
-                      SwitchCase{"otherTitle", u"语言"_s, {u"--qa-dropdown-refresh"_s, u"--qa-dropdown-appearance"_s},
-                                 false},
-                      SwitchCase{"none", u"刷新间隔"_s, {u"nuvora"_s}, false}),
-    test::CaseName());
-
-// Run as it is in the suite, and again by a CTest entry of its own with
-// "--qa-dropdown-refresh" among the process arguments.
-TEST(DropdownDeveloperSwitch, OpensOnlyTheListItsSwitchNamesWhenShown)
-{
-    const bool refreshSwitch = QCoreApplication::arguments().contains(u"--qa-dropdown-refresh"_s);
     QWidget window;
     auto *column = new QVBoxLayout(&window);
     auto *refresh = new NuvoraDropdown(u"刷新间隔"_s, minutes());
     auto *appearance = new NuvoraDropdown(u"外观"_s, {{u"system"_s, u"跟随系统"_s}, {u"light"_s, u"浅色"_s}});
     column->addWidget(refresh);
     column->addWidget(appearance);
+    refresh->setOpensWhenShown(true);
     window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refresh->isExpanded(); }, 10000));
+    EXPECT_TRUE(refresh->list() && refresh->list()->isVisible());
     QCoreApplication::processEvents();
-    EXPECT_EQ(refresh->isExpanded(), refreshSwitch);
-    EXPECT_EQ(refresh->list() && refresh->list()->isVisible(), refreshSwitch);
     EXPECT_FALSE(appearance->isExpanded());
 }
 

@@ -9,6 +9,8 @@
 #include "kit/KitContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/SystemLook.h"
+#include "views/StoreSchemeSource.h"
 #include "settings/SettingsAboutPage.h"
 #include "settings/SettingsAccountsPage.h"
 #include "settings/SettingsGeneralPage.h"
@@ -22,6 +24,7 @@
 
 #include "SettingsFixture.h"
 
+#include <QDBusConnection>
 #include <QDialog>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -167,6 +170,9 @@ TEST_P(SettingsScheme, FollowsTheAppearanceLive)
     const SchemeCase &c = GetParam();
     setDesktopDark(c.desktopDark);
     SettingsScreen &shown = show(makeStore());
+    // The desktop's look, which the application hands to the roots of its windows.
+    SystemLook look(QDBusConnection(u"not-connected"_s));
+    StoreSchemeSource::installRoot(&shown, store.get(), &look);
     // Starting from the opposite forced scheme, so the change is seen live.
     setAppearance(c.expected == ColorScheme::dark ? u"light"_s : u"dark"_s);
     ASSERT_NE(KitContext::colorScheme(shown.generalPage()), c.expected);

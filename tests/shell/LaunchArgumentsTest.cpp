@@ -22,6 +22,9 @@ struct ReadCase {
     bool settings = false;
     std::optional<QString> menuCheck{};
     std::optional<QString> render{};
+    bool hoverAll = false;
+    bool openRefreshList = false;
+    bool openAppearanceList = false;
 };
 
 class Read : public ::testing::TestWithParam<ReadCase> {};
@@ -35,6 +38,9 @@ TEST_P(Read, TakesEachSwitchAndTheArgumentAfterIt)
     EXPECT_EQ(launch.settings, row.settings);
     EXPECT_EQ(launch.menuCheck, row.menuCheck);
     EXPECT_EQ(launch.render, row.render);
+    EXPECT_EQ(launch.hoverAll, row.hoverAll);
+    EXPECT_EQ(launch.openRefreshList, row.openRefreshList);
+    EXPECT_EQ(launch.openAppearanceList, row.openAppearanceList);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,8 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{.name = "Demo", .arguments = {u"--qa-demo"_s}, .demo = true, .ephemeral = true},
         ReadCase{.name = "Empty", .arguments = {u"--qa-empty"_s}, .ephemeral = true},
         ReadCase{.name = "Settings", .arguments = {u"--settings"_s}, .settings = true},
+        ReadCase{.name = "HoverAll", .arguments = {u"--qa-hover-all"_s}, .hoverAll = true},
+        ReadCase{.name = "RefreshList", .arguments = {u"--qa-dropdown-refresh"_s}, .openRefreshList = true},
+        ReadCase{.name = "AppearanceList", .arguments = {u"--qa-dropdown-appearance"_s}, .openAppearanceList = true},
+        ReadCase{.name = "BothLists",
+                 .arguments = {u"--qa-dropdown-appearance"_s, u"--qa-dropdown-refresh"_s},
+                 .openRefreshList = true,
+                 .openAppearanceList = true},
         // Switches are whole arguments.
-        ReadCase{.name = "NoPrefixMatch", .arguments = {u"--qa-demo=1"_s, u"--settings-x"_s, u"--qa-render-x"_s, u"d"_s}},
+        ReadCase{.name = "NoPrefixMatch",
+                 .arguments = {u"--qa-demo=1"_s, u"--settings-x"_s, u"--qa-render-x"_s, u"d"_s, u"--qa-hover-all=1"_s,
+                               u"--qa-dropdown-refresh-x"_s, u"--qa-dropdown"_s}},
         ReadCase{.name = "MenuCheckWithValue",
                  .arguments = {u"--qa-menu-check"_s, u"r.json"_s, u"--qa-empty"_s},
                  .ephemeral = true,

@@ -1,0 +1,39 @@
+#include "views/StoreSchemeSource.h"
+
+#include "kit/KitContext.h"
+#include "store/Store.h"
+
+#include <QWidget>
+
+namespace nuvora {
+
+using namespace Qt::StringLiterals;
+
+StoreSchemeSource::StoreSchemeSource(const Store &store, QObject *parent) : SchemeSource(parent), m_store(&store)
+{
+    connect(&store, &Store::settingsChanged, this, &SchemeSource::changed);
+}
+
+std::optional<ColorScheme> StoreSchemeSource::chosenScheme() const
+{
+    return m_store ? schemeForAppearance(m_store->settings().appearance) : std::nullopt;
+}
+
+std::optional<ColorScheme> StoreSchemeSource::schemeForAppearance(const QString &appearance)
+{
+    if (appearance == "dark"_L1)
+        return ColorScheme::dark;
+    if (appearance == "light"_L1)
+        return ColorScheme::light;
+    return std::nullopt;
+}
+
+KitContext *StoreSchemeSource::installRoot(QWidget *window, const Store *store, SystemLook *look)
+{
+    const SchemeSource *scheme = store ? new StoreSchemeSource(*store, window) : nullptr;
+    return KitContext::installRoot(window, scheme, look);
+}
+
+} // namespace nuvora
+
+#include "moc_StoreSchemeSource.cpp"

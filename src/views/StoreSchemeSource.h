@@ -1,0 +1,36 @@
+#pragma once
+
+#include "kit/SchemeSource.h"
+
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace nuvora {
+
+class KitContext;
+class Store;
+class SystemLook;
+
+// The store's appearance preference as the kit's scheme source: "dark" and "light"
+// force that scheme, every other appearance follows the desktop.
+class StoreSchemeSource final : public SchemeSource {
+    Q_OBJECT
+public:
+    StoreSchemeSource(const Store &store, QObject *parent);
+
+    std::optional<ColorScheme> chosenScheme() const override;
+
+    static std::optional<ColorScheme> schemeForAppearance(const QString &appearance);
+
+    // Makes `window` a root of the kit whose scheme follows `store`'s preference (a
+    // null store leaves it to the desktop) and the desktop through `look` (null: the
+    // window's ancestors decide what the desktop would).
+    static KitContext *installRoot(QWidget *window, const Store *store, SystemLook *look);
+
+private:
+    QPointer<const Store> m_store;
+};
+
+} // namespace nuvora

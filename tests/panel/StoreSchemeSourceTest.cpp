@@ -1,0 +1,95 @@
+// The store's appearance preference as the views' colour scheme: which appearances
+// force a scheme, and a root following the preference live.
+#include "views/StoreSchemeSource.h"
+
+#include "kit/KitContext.h"
+#include "kit/NuvoraTheme.h"
+#include "store/StoreFixture.h"
+#include "support/CaseName.h"
+
+#include <QPalette>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace nuvora {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct AppearanceCase {
+    std::string name;
+    QString appearance;
+    std::optional<ColorScheme> scheme;
+};
+
+class StoreAppearance : public ::testing::TestWithParam<AppearanceCase> {};
+
+TEST_P(StoreAppearance, ForcesOnlyDarkOrLight)
+{
+    EXPECT_EQ(StoreSchemeSource::schemeForAppearance(GetParam().appearance), GetParam().scheme);
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearance, StoreAppearance,
+                         ::testing::Values(AppearanceCase{"dark", u"dark"_s, ColorScheme::dark},
+                                           AppearanceCase{"light", u"light"_s, ColorScheme::light},
+                                           AppearanceCase{"system", u"system"_s, std::nullopt},
+                                           AppearanceCase{"capitalised", u"Dark"_s, std::nullopt},
+                                           AppearanceCase{"padded", u" light"_s, std::nullopt},
+                                           AppearanceCase{"empty", QString(), std::nullopt}),
+                         test::CaseName());
+
+// A view rooted in an ephemeral store (it reads and writes nothing) inside a window
+// whose dark scheme stands for the desktop's.
+class StoreRootTest : public test::StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        store = makeStore(false, true);
+        KitContext::of(&window)->setColorScheme(ColorScheme::dark);
+    }
+
+    void setAppearance(const QString &appearance)
+    {
+        Store::Preferences preferences = store->settings();
+        preferences.appearance = appearance;
+        store->setSettings(preferences);
+    }
+
+    std::unique_ptr<Store> store;
+    QWidget window;
+    QWidget *view = new QWidget(&window);
+};
+
+TEST_F(StoreRootTest, SchemeFollowsTheAppearancePreferenceLive)
+{
+    KitContext *root = StoreSchemeSource::installRoot(view, store.get(), nullptr);
+    QSignalSpy changes(root, &KitContext::changed);
+    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::dark); // the window's
+
+    setAppearance(u"light"_s);
+    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light);
+    EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::light));
+    EXPECT_EQ(KitContext::colorScheme(&window), ColorScheme::dark);
+
+    // Anything but "dark" or "light" leaves it to the window again.
+    setAppearance(u"auto"_s);
+    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::dark);
+    EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::dark));
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST_F(StoreRootTest, WithoutAStoreTheWindowDecides)
+{
+    StoreSchemeSource::installRoot(view, nullptr, nullptr);
+    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::dark);
+}
+
+} // namespace
+} // namespace nuvora
