@@ -43,7 +43,9 @@ protected:
         sheet.setWindowTitle(u"迁移界面预览 · 演示数据"_s);
         sheet.resize(602, 650);
         sheet.show();
-        // Layouts the last changes asked for.
+        // Rows added while the sheet opens are shown by a posted call, as on screen;
+        // then the layouts the last changes asked for.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         test::saveRender(name, test::grabWidget(&sheet));
     }
