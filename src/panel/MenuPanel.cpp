@@ -19,6 +19,7 @@
 #include "panel/NuvoraPanelRefresh.h"
 #include "views/NuvoraUpdateStatus.h"
 #include "panel/PanelTime.h"
+#include "views/SettingsPage.h"
 #include "views/StoreSchemeSource.h"
 #include "panel/UpdateVersionPill.h"
 #include "store/Store.h"
@@ -470,7 +471,7 @@ void MenuPanel::refreshEntrances()
 
 void MenuPanel::prepareLogin()
 {
-    m_store.setSelection(u"accounts"_s);
+    m_store.setSelection(settingsPageName(SettingsPage::accounts));
     openSettings();
 }
 

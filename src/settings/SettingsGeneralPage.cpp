@@ -68,7 +68,7 @@ SettingsGeneralPage::SettingsGeneralPage(Store &store, QWidget *parent)
       m_appearance(new NuvoraDropdown(u"外观"_s, appearanceOptions())),
       m_hideEmail(new NuvoraSwitchStyle(u"隐藏完整邮箱"_s)), m_launch(new NuvoraSwitchStyle(u"登录电脑时启动"_s)),
       m_notice(new SettingsNotice(u"账号登录状态保存在本机系统密钥环。刷新时直接连接对应平台，不经过 Nuvora 服务器。"_s,
-                                  u"lock.shield"_s))
+                                  Symbol::lockShield))
 {
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);

@@ -21,7 +21,7 @@ constexpr qreal plateOpacity = 0.05;
 
 } // namespace
 
-SettingsNotice::SettingsNotice(const QString &text, const QString &symbol, QWidget *parent)
+SettingsNotice::SettingsNotice(const QString &text, std::optional<Symbol> symbol, QWidget *parent)
     : QWidget(parent), m_symbol(new KitSymbol(Symbol::infoCircle, textSize, QFont::Normal, ForegroundStyle::secondary)),
       m_text(new KitLabel(text, textSize, KitFont::regular))
 {
@@ -40,13 +40,12 @@ QString SettingsNotice::text() const { return m_text->text(); }
 
 void SettingsNotice::setText(const QString &text) { m_text->setText(text); }
 
-void SettingsNotice::setSymbol(const QString &symbol)
+void SettingsNotice::setSymbol(std::optional<Symbol> symbol)
 {
-    m_symbolName = symbol;
-    const std::optional<Symbol> named = SymbolIcon::named(symbol);
-    if (named)
-        m_symbol->setSymbol(*named);
-    m_symbol->setVisible(named.has_value());
+    m_symbolShown = symbol;
+    if (symbol)
+        m_symbol->setSymbol(*symbol);
+    m_symbol->setVisible(symbol.has_value());
 }
 
 void SettingsNotice::paintEvent(QPaintEvent *)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "kit/SymbolIcon.h"
+
 #include <QWidget>
+
+#include <optional>
 
 namespace nuvora {
 
@@ -15,14 +19,13 @@ class KitSymbol;
 class SettingsNotice : public QWidget {
     Q_OBJECT
 public:
-    // `symbol` is a symbol name ("info.circle", "exclamationmark.triangle",
-    // "lock.shield"); a name without a symbol shows the text alone.
-    SettingsNotice(const QString &text, const QString &symbol, QWidget *parent = nullptr);
+    // Without a symbol the notice shows the text alone.
+    SettingsNotice(const QString &text, std::optional<Symbol> symbol, QWidget *parent = nullptr);
 
     QString text() const;
     void setText(const QString &text);
-    QString symbol() const { return m_symbolName; }
-    void setSymbol(const QString &symbol);
+    std::optional<Symbol> symbol() const { return m_symbolShown; }
+    void setSymbol(std::optional<Symbol> symbol);
 
     KitLabel *label() const { return m_text; }
 
@@ -30,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_symbolName;
+    std::optional<Symbol> m_symbolShown;
     KitSymbol *m_symbol;
     KitLabel *m_text;
 };

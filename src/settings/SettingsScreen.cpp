@@ -69,8 +69,8 @@ SettingsScreen::SettingsScreen(const ViewContext &context, QWidget *parent)
       m_detail(new QScrollArea), m_demoLabel(demoLine()), m_accountsPage(new SettingsAccountsPage(context.store, context.bus)),
       m_generalPage(new SettingsGeneralPage(context.store)),
       m_aboutPage(new SettingsAboutPage(context.store, context.updateActions)),
-      m_storageNotice(new SettingsNotice({}, u"exclamationmark.triangle"_s)),
-      m_messageNotice(new SettingsNotice({}, u"info.circle"_s)),
+      m_storageNotice(new SettingsNotice({}, Symbol::exclamationmarkTriangle)),
+      m_messageNotice(new SettingsNotice({}, Symbol::infoCircle)),
       m_bus(context.bus), m_sheetFactory(sheetsOn(context.bus))
 {
     Store &store = context.store;
@@ -155,15 +155,18 @@ SettingsScreen::~SettingsScreen()
 
 QWidget *SettingsScreen::currentPage() const
 {
-    const QString selection = m_store.selection();
-    if (selection == u"accounts"_s)
+    switch (settingsPageShown(m_store.selection())) {
+    case SettingsPage::accounts:
         return m_accountsPage;
-    if (selection == u"general"_s)
+    case SettingsPage::general:
         return m_generalPage;
+    case SettingsPage::about:
+        break;
+    }
     return m_aboutPage;
 }
 
-std::optional<QString> SettingsScreen::hoveredSidebar() const { return m_sidebar->hoveredPage(); }
+std::optional<SettingsPage> SettingsScreen::hoveredSidebar() const { return m_sidebar->hoveredPage(); }
 
 void SettingsScreen::showPage()
 {

@@ -3,6 +3,7 @@
 #include "core/Account.h"
 #include "core/TransferPayload.h"
 #include "settings/TransferMode.h"
+#include "views/SettingsPage.h"
 #include "views/ViewContext.h"
 
 #include <QPointer>
@@ -89,7 +90,7 @@ public:
     SettingsNotice *storageNotice() const { return m_storageNotice; }
     SettingsNotice *messageNotice() const { return m_messageNotice; }
     // The page identifier of the sidebar button under the pointer.
-    std::optional<QString> hoveredSidebar() const;
+    std::optional<SettingsPage> hoveredSidebar() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

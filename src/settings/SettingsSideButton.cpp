@@ -27,7 +27,7 @@ QFont titleFont(bool selected) { return KitFont::font(titleSize, selected ? KitF
 
 } // namespace
 
-SettingsSideButton::SettingsSideButton(const QString &page, const QString &title, const QString &symbol,
+SettingsSideButton::SettingsSideButton(SettingsPage page, const QString &title, SidebarSymbol symbol,
                                        QWidget *parent)
     : NuvoraPlainButton(radius, toneFor(false), parent), m_page(page), m_symbol(symbol),
       m_blend(new KitAnimation(this, 1))

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kit/NuvoraPlainButton.h"
+#include "settings/SidebarDuotoneIcon.h"
+#include "views/SettingsPage.h"
 
 namespace nuvora {
 
@@ -19,12 +21,12 @@ public:
     static constexpr qreal radius = 12;
     static constexpr int minimumHeight = 42;
 
-    SettingsSideButton(const QString &page, const QString &title, const QString &symbol, QWidget *parent = nullptr);
+    SettingsSideButton(SettingsPage page, const QString &title, SidebarSymbol symbol, QWidget *parent = nullptr);
     ~SettingsSideButton() override;
 
     // The page identifier it shows ("accounts", "general", "about").
-    QString page() const { return m_page; }
-    QString symbol() const { return m_symbol; }
+    SettingsPage page() const { return m_page; }
+    SidebarSymbol symbol() const { return m_symbol; }
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
@@ -40,8 +42,8 @@ protected:
 private:
     void paintLook(QPainter &painter, bool selected) const;
 
-    QString m_page;
-    QString m_symbol;
+    SettingsPage m_page;
+    SidebarSymbol m_symbol;
     bool m_selected = false;
     KitAnimation *m_blend;
 };

@@ -55,20 +55,20 @@ SettingsSidebar::SettingsSidebar(Store &store, UpdateActions *updateActions, QWi
     column->addLayout(header);
 
     const struct {
-        QString page;
+        SettingsPage page;
         QString title;
-        QString symbol;
+        SidebarSymbol symbol;
     } pages[] = {
-        {u"accounts"_s, u"账号"_s, u"person"_s},
-        {u"general"_s, u"通用"_s, u"slider.horizontal.3"_s},
-        {u"about"_s, u"关于"_s, u"info"_s},
+        {SettingsPage::accounts, u"账号"_s, SidebarSymbol::person},
+        {SettingsPage::general, u"通用"_s, SidebarSymbol::sliders},
+        {SettingsPage::about, u"关于"_s, SidebarSymbol::info},
     };
     for (const auto &[page, title, symbol] : pages) {
         auto *button = new SettingsSideButton(page, title, symbol);
         m_buttons.append(button);
         column->addWidget(button);
         connect(button, &QAbstractButton::clicked, this, [this, page] {
-            m_store.setSelection(page);
+            m_store.setSelection(settingsPageName(page));
         });
         connect(button->interaction(), &NuvoraInteraction::hoveredChanged, this, [this, page](bool hovered) {
             if (hovered)
@@ -87,7 +87,7 @@ SettingsSidebar::SettingsSidebar(Store &store, UpdateActions *updateActions, QWi
     showSelection();
 }
 
-SettingsSideButton *SettingsSidebar::button(const QString &page) const
+SettingsSideButton *SettingsSidebar::button(SettingsPage page) const
 {
     for (SettingsSideButton *button : m_buttons) {
         if (button->page() == page)
@@ -100,7 +100,7 @@ void SettingsSidebar::showSelection()
 {
     const QString selection = m_store.selection();
     for (SettingsSideButton *button : m_buttons)
-        button->setSelected(button->page() == selection);
+        button->setSelected(settingsPageName(button->page()) == selection);
 }
 
 void SettingsSidebar::paintEvent(QPaintEvent *)

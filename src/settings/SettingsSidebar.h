@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/SettingsPage.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -28,11 +30,11 @@ public:
 
     const QList<SettingsSideButton *> &buttons() const { return m_buttons; }
     // The button of `page`, or null.
-    SettingsSideButton *button(const QString &page) const;
+    SettingsSideButton *button(SettingsPage page) const;
     UpdateLogoButton *logo() const { return m_logo; }
     KitLabel *versionLabel() const { return m_version; }
     // The page whose button the pointer is over.
-    std::optional<QString> hoveredPage() const { return m_hovered; }
+    std::optional<SettingsPage> hoveredPage() const { return m_hovered; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -45,7 +47,7 @@ private:
     UpdateLogoButton *m_logo;
     QList<SettingsSideButton *> m_buttons;
     KitLabel *m_version;
-    std::optional<QString> m_hovered;
+    std::optional<SettingsPage> m_hovered;
 };
 
 } // namespace nuvora

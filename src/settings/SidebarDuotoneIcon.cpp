@@ -68,19 +68,24 @@ QColor baseColor(const std::optional<QColor> &controlForeground, bool selected, 
     return selected ? NuvoraTheme::onInk(scheme) : NuvoraTheme::ink(scheme);
 }
 
-void paint(QPainter &painter, QStringView symbol, bool selected, const QRectF &target, const QColor &base)
+void paint(QPainter &painter, SidebarSymbol symbol, bool selected, const QRectF &target, const QColor &base)
 {
     painter.save();
     GlyphGrid::map(painter, target);
     const QPen basePen = GlyphGrid::roundPen(base, strokeWidth);
     const QPen lightPen =
         GlyphGrid::roundPen(GlyphGrid::faded(base, selected ? lightSelected : lightResting), strokeWidth);
-    if (symbol == u"person"_s)
+    switch (symbol) {
+    case SidebarSymbol::person:
         person(painter, basePen, lightPen);
-    else if (symbol == u"slider.horizontal.3"_s)
+        break;
+    case SidebarSymbol::sliders:
         sliders(painter, base, lightPen);
-    else
+        break;
+    case SidebarSymbol::info:
         information(painter, base, lightPen);
+        break;
+    }
     painter.restore();
 }
 

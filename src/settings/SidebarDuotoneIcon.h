@@ -16,6 +16,9 @@ namespace nuvora {
 // ("slider.horizontal.3") and, for any other name, an information sign. A selected
 // button's glyph shows its lighter parts a little stronger. Decorative; the sidebar
 // button carries the text.
+// The sidebar's glyphs, one for each page: "person", "slider.horizontal.3" and "info".
+enum class SidebarSymbol { person, sliders, info };
+
 namespace SidebarDuotoneIcon {
 
 // The icon's fixed side in points.
@@ -25,9 +28,9 @@ inline constexpr qreal side = 24;
 // palette's onInk for a selected button and its ink otherwise.
 QColor baseColor(const std::optional<QColor> &controlForeground, bool selected, ColorScheme scheme);
 
-// Draws the glyph named `symbol` scaled into `target` in `base`. The lighter parts
+// Draws `symbol` scaled into `target` in `base`. The lighter parts
 // use `base` at 0.43 of its opacity when `selected`, 0.36 otherwise.
-void paint(QPainter &painter, QStringView symbol, bool selected, const QRectF &target, const QColor &base);
+void paint(QPainter &painter, SidebarSymbol symbol, bool selected, const QRectF &target, const QColor &base);
 
 } // namespace SidebarDuotoneIcon
 } // namespace nuvora

@@ -9,6 +9,7 @@
 #include "shell/LaunchArguments.h"
 #include "shell/SettingsWindowHost.h"
 #include "store/Store.h"
+#include "views/SettingsPage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,16 +40,16 @@ constexpr auto darkPanelSettleTime = 400ms;
 constexpr std::array entranceTimes{80ms, 200ms, 360ms, 600ms};
 
 struct SettingsStep {
-    const char *page;
+    SettingsPage page;
     const char *appearance;
     const char *file;
 };
 
 constexpr std::array<SettingsStep, 4> settingsSteps{{
-    {"accounts", "light", "settings-light.png"},
-    {"general", "light", "general-light.png"},
-    {"accounts", "dark", "settings-dark.png"},
-    {"about", "light", "about-light.png"},
+    {SettingsPage::accounts, "light", "settings-light.png"},
+    {SettingsPage::general, "light", "general-light.png"},
+    {SettingsPage::accounts, "dark", "settings-dark.png"},
+    {SettingsPage::about, "light", "about-light.png"},
 }};
 
 struct TransferStep {
@@ -149,12 +150,12 @@ void DeveloperRender::step(int index, const QString &directory)
     }
     const SettingsStep &row = settingsSteps[size_t(index)];
     if (Store *store = m_delegate.store())
-        store->setSelection(QString::fromLatin1(row.page));
+        store->setSelection(settingsPageName(row.page));
     setAppearance(QString::fromLatin1(row.appearance));
     QTimer::singleShot(settleTime, this, [this, index, directory, row] {
         if (SettingsWindowHost *window = m_delegate.settingsWindow())
             capture(window->content(), directory, QString::fromLatin1(row.file));
-        if (qstrcmp(row.page, "general") == 0)
+        if (row.page == SettingsPage::general)
             capture(openDropdownList(), directory, QString::fromLatin1(dropdownFile));
         step(index + 1, directory);
     });

@@ -52,7 +52,7 @@ TEST_F(GeneralPage, ShowsTheStoredPreferences)
     EXPECT_EQ(general.heading()->subtitle(), u"设置刷新间隔、外观与隐私选项。"_s);
     EXPECT_EQ(general.notice()->text(),
               u"账号登录状态保存在本机系统密钥环。刷新时直接连接对应平台，不经过 Nuvora 服务器。"_s);
-    EXPECT_EQ(general.notice()->symbol(), u"lock.shield"_s);
+    EXPECT_EQ(general.notice()->symbol(), Symbol::lockShield);
 
     NuvoraDropdown *refresh = general.refreshDropdown();
     EXPECT_EQ(refresh->title(), u"刷新间隔"_s);

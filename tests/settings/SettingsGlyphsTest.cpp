@@ -20,7 +20,7 @@ constexpr qreal light = 0.36;
 constexpr qreal lightSelected = 0.43;
 
 // Drawn on the grid at one point per unit.
-GlyphCanvas sidebar(const QString &symbol, bool selected, const QColor &color = Qt::black)
+GlyphCanvas sidebar(SidebarSymbol symbol, bool selected, const QColor &color = Qt::black)
 {
     return GlyphCanvas({24, 24}, [&](QPainter &painter) {
         SidebarDuotoneIcon::paint(painter, symbol, selected, QRectF(0, 0, 24, 24), color);
@@ -36,7 +36,7 @@ GlyphCanvas transfer(TransferIconKind kind, qreal size = 24, const QColor &color
 
 struct SidebarProbe {
     std::string name;
-    QString symbol;
+    SidebarSymbol symbol;
     bool selected;
     QPointF grid;
     qreal alpha;
@@ -54,24 +54,21 @@ TEST_P(SidebarDuotoneIconProbe, InksTheGridPointInItsTone)
 INSTANTIATE_TEST_SUITE_P(
     Glyphs, SidebarDuotoneIconProbe,
     ::testing::Values(
-        SidebarProbe{"PersonShouldersAreLight", u"person"_s, false, {4.5, 19.5}, light},
-        SidebarProbe{"PersonShouldersSelectedAreStronger", u"person"_s, true, {4.5, 19.5}, lightSelected},
-        SidebarProbe{"PersonShoulderTopIsLight", u"person"_s, false, {12, 13.3}, light},
-        SidebarProbe{"PersonHeadIsABaseRing", u"person"_s, false, {12, 3.3}, base},
-        SidebarProbe{"PersonHeadIsOpen", u"person"_s, false, {12, 6.8}, none},
-        SidebarProbe{"PersonNeckIsClear", u"person"_s, false, {12, 11.9}, none},
-        SidebarProbe{"SlidersUpperRailIsLight", u"slider.horizontal.3"_s, false, {16, 8}, light},
-        SidebarProbe{"SlidersUpperKnobCoversItsRail", u"slider.horizontal.3"_s, false, {8, 8}, base},
-        SidebarProbe{"SlidersLowerRailIsLight", u"slider.horizontal.3"_s, true, {8, 16}, lightSelected},
-        SidebarProbe{"SlidersLowerKnobCoversItsRail", u"slider.horizontal.3"_s, false, {16, 16}, base},
-        SidebarProbe{"SlidersLeaveTheMiddleClear", u"slider.horizontal.3"_s, false, {12, 12}, none},
-        SidebarProbe{"InfoRingIsLight", u"info"_s, false, {3, 12}, light},
-        SidebarProbe{"InfoStemIsBase", u"info"_s, false, {12, 14}, base},
-        SidebarProbe{"InfoDotIsBase", u"info"_s, false, {12, 7.45}, base},
-        SidebarProbe{"InfoDotStandsApartFromTheStem", u"info"_s, false, {12, 9.2}, none},
-        // Any other name draws the information sign.
-        SidebarProbe{"EmptyNameDrawsInfo", u""_s, false, {12, 14}, base},
-        SidebarProbe{"UnknownNameDrawsInfo", u"gearshape"_s, true, {3, 12}, lightSelected}),
+        SidebarProbe{"PersonShouldersAreLight", SidebarSymbol::person, false, {4.5, 19.5}, light},
+        SidebarProbe{"PersonShouldersSelectedAreStronger", SidebarSymbol::person, true, {4.5, 19.5}, lightSelected},
+        SidebarProbe{"PersonShoulderTopIsLight", SidebarSymbol::person, false, {12, 13.3}, light},
+        SidebarProbe{"PersonHeadIsABaseRing", SidebarSymbol::person, false, {12, 3.3}, base},
+        SidebarProbe{"PersonHeadIsOpen", SidebarSymbol::person, false, {12, 6.8}, none},
+        SidebarProbe{"PersonNeckIsClear", SidebarSymbol::person, false, {12, 11.9}, none},
+        SidebarProbe{"SlidersUpperRailIsLight", SidebarSymbol::sliders, false, {16, 8}, light},
+        SidebarProbe{"SlidersUpperKnobCoversItsRail", SidebarSymbol::sliders, false, {8, 8}, base},
+        SidebarProbe{"SlidersLowerRailIsLight", SidebarSymbol::sliders, true, {8, 16}, lightSelected},
+        SidebarProbe{"SlidersLowerKnobCoversItsRail", SidebarSymbol::sliders, false, {16, 16}, base},
+        SidebarProbe{"SlidersLeaveTheMiddleClear", SidebarSymbol::sliders, false, {12, 12}, none},
+        SidebarProbe{"InfoRingIsLight", SidebarSymbol::info, false, {3, 12}, light},
+        SidebarProbe{"InfoStemIsBase", SidebarSymbol::info, false, {12, 14}, base},
+        SidebarProbe{"InfoDotIsBase", SidebarSymbol::info, false, {12, 7.45}, base},
+        SidebarProbe{"InfoDotStandsApartFromTheStem", SidebarSymbol::info, false, {12, 9.2}, none}),
     test::CaseName());
 
 TEST(SidebarDuotoneIcon, TheFallbackColourFollowsSelection)
@@ -101,7 +98,7 @@ TEST(SidebarDuotoneIcon, TonesMultiplyTheColoursOwnOpacity)
 {
     QColor foreground(10, 120, 200);
     foreground.setAlphaF(0.72f);
-    const GlyphCanvas canvas = sidebar(u"person"_s, false, foreground);
+    const GlyphCanvas canvas = sidebar(SidebarSymbol::person, false, foreground);
     const QColor head = canvas.colorAt({12, 3.3});
     EXPECT_NEAR(head.alphaF(), 0.72, 0.02);
     EXPECT_NEAR(head.blue(), 200, 3);

@@ -46,7 +46,7 @@ TEST(SettingsHeading, TitleOverSecondarySubtitleSevenApart)
 
 // A notice in a column of the given width.
 struct NoticeScene {
-    NoticeScene(const QString &text, const QString &symbol, int width)
+    NoticeScene(const QString &text, std::optional<Symbol> symbol, int width)
     {
         KitContext::of(&window)->setColorScheme(ColorScheme::light);
         auto *column = new QVBoxLayout(&window);
@@ -65,8 +65,8 @@ struct NoticeScene {
 TEST(SettingsNotice, TakesTheFullWidthAndWrapsWithoutCuttingTheText)
 {
     const QString message = u"账号登录状态保存在本机系统密钥环。刷新时直接连接对应平台，不经过 Nuvora 服务器。"_s;
-    NoticeScene wide(message, u"lock.shield"_s, 900);
-    NoticeScene narrow(message, u"lock.shield"_s, 260);
+    NoticeScene wide(message, Symbol::lockShield, 900);
+    NoticeScene narrow(message, Symbol::lockShield, 260);
     for (NoticeScene *scene : {&wide, &narrow}) {
         EXPECT_EQ(scene->notice->width(), scene->window.width());
         const KitLabel *label = scene->notice->label();
@@ -81,7 +81,7 @@ TEST(SettingsNotice, TakesTheFullWidthAndWrapsWithoutCuttingTheText)
 
 TEST(SettingsNotice, SymbolBesideTheTopOfTheText)
 {
-    NoticeScene scene(u"无法访问系统密钥环，稍后自动重试。"_s, u"exclamationmark.triangle"_s, 400);
+    NoticeScene scene(u"无法访问系统密钥环，稍后自动重试。"_s, Symbol::exclamationmarkTriangle, 400);
     const auto *symbol = scene.notice->findChild<KitSymbol *>();
     ASSERT_NE(symbol, nullptr);
     EXPECT_TRUE(symbol->isVisible());
@@ -90,10 +90,10 @@ TEST(SettingsNotice, SymbolBesideTheTopOfTheText)
     EXPECT_EQ(symbol->geometry().left(), 14);
     EXPECT_EQ(scene.notice->label()->geometry().left(), symbol->geometry().right() + 1 + 8);
 
-    // A name without a symbol shows the text alone.
-    scene.notice->setSymbol(u"no.such.symbol"_s);
+    // Without a symbol the text stands alone.
+    scene.notice->setSymbol(std::nullopt);
     EXPECT_FALSE(symbol->isVisible());
-    scene.notice->setSymbol(u"info.circle"_s);
+    scene.notice->setSymbol(Symbol::infoCircle);
     EXPECT_TRUE(symbol->isVisible());
     EXPECT_EQ(symbol->symbol(), Symbol::infoCircle);
 }
@@ -101,7 +101,7 @@ TEST(SettingsNotice, SymbolBesideTheTopOfTheText)
 TEST(SettingsNotice, SitsOnAFaintAccentPlateWithRoundCorners)
 {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        NoticeScene scene(u"提示"_s, u"info.circle"_s, 300);
+        NoticeScene scene(u"提示"_s, Symbol::infoCircle, 300);
         KitContext::of(&scene.window)->setColorScheme(scheme);
         const QImage image = test::grabWidget(scene.notice);
         // The accent at 0.05: faint, and green over red like the accent itself.

@@ -45,11 +45,11 @@ TEST(SettingsRender, HeadingsAndNotices)
         column->addWidget(new SettingsHeading(u"通用设置"_s, u"设置刷新间隔、外观与隐私选项。"_s));
         column->addWidget(new SettingsNotice(
             u"账号登录状态保存在本机系统密钥环。刷新时直接连接对应平台，不经过 Nuvora 服务器。"_s,
-            u"lock.shield"_s));
+            Symbol::lockShield));
         column->addWidget(new SettingsNotice(u"账号文件无法读取：accounts.json 不是有效的 JSON。为保护现有数据，"
                                              u"Nuvora 不会覆盖它，也不会登录、保存或迁移账号。"_s,
-                                             u"exclamationmark.triangle"_s));
-        column->addWidget(new SettingsNotice(u"示例账号不会打开真实登录窗口。"_s, u"info.circle"_s));
+                                             Symbol::exclamationmarkTriangle));
+        column->addWidget(new SettingsNotice(u"示例账号不会打开真实登录窗口。"_s, Symbol::infoCircle));
         column->addStretch();
         // Wrapping text: the column is as tall as it needs at its width.
         canvas.resize(560, canvas.heightForWidth(560));
@@ -140,7 +140,11 @@ private:
 
 TEST(SettingsRender, SidebarAndTransferGlyphs)
 {
-    const QStringList symbols{u"person"_s, u"slider.horizontal.3"_s, u"info"_s};
+    const std::pair<SidebarSymbol, QString> symbols[] = {
+        {SidebarSymbol::person, u"person"_s},
+        {SidebarSymbol::sliders, u"slider.horizontal.3"_s},
+        {SidebarSymbol::info, u"info"_s},
+    };
     const std::pair<TransferIconKind, QString> kinds[] = {
         {TransferIconKind::export_, u"export"_s}, {TransferIconKind::merge, u"merge"_s},
         {TransferIconKind::shield, u"shield"_s},  {TransferIconKind::lock, u"lock"_s},
@@ -149,8 +153,8 @@ TEST(SettingsRender, SidebarAndTransferGlyphs)
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         Sheet sidebar(scheme, {u"24"_s, u"24 selected"_s, u"in button"_s, u"72"_s, u"72 selected"_s}, 3);
         for (int row = 0; row < 3; ++row) {
-            const QString &symbol = symbols[row];
-            sidebar.label(row, symbol);
+            const auto &[symbol, name] = symbols[row];
+            sidebar.label(row, name);
             SidebarDuotoneIcon::paint(sidebar.painter(), symbol, false, sidebar.box(row, 0, 24),
                                       SidebarDuotoneIcon::baseColor(std::nullopt, false, scheme));
             // The selected button is filled with ink and draws on it in onInk.

@@ -65,8 +65,9 @@ TEST_P(SettingsPages, SelectionChoosesThePageAndTheSelectedButton)
     for (const auto &[name, page] : pages)
         EXPECT_EQ(page->isVisible(), name == c.page) << name.toStdString();
     for (const SettingsSideButton *button : shown.sidebar()->buttons()) {
-        const bool selected = button->page() == c.button;
-        EXPECT_EQ(button->isSelected(), selected) << button->page().toStdString();
+        const QString page = settingsPageName(button->page());
+        const bool selected = page == c.button;
+        EXPECT_EQ(button->isSelected(), selected) << page.toStdString();
         EXPECT_EQ(button->tone(), selected ? NuvoraControlTone::primary : NuvoraControlTone::surface);
     }
 }
@@ -84,7 +85,7 @@ TEST_F(SettingsFixture, ASideButtonSelectsItsPageAtOnce)
 {
     SettingsScreen &shown = show(makeStore());
     ASSERT_EQ(store->selection(), u"accounts"_s);
-    SettingsSideButton *general = shown.sidebar()->button(u"general"_s);
+    SettingsSideButton *general = shown.sidebar()->button(SettingsPage::general);
     EXPECT_EQ(general->accessibleName(), u"通用"_s);
 
     QTest::mouseClick(general, Qt::LeftButton, {}, general->rect().center());
@@ -97,8 +98,8 @@ TEST_F(SettingsFixture, SelectingFadesTheLooksOverUnlessMotionIsReduced)
 {
     test::ManualClock frames;
     SettingsScreen &shown = show(makeStore());
-    SettingsSideButton *general = shown.sidebar()->button(u"general"_s);
-    SettingsSideButton *accounts = shown.sidebar()->button(u"accounts"_s);
+    SettingsSideButton *general = shown.sidebar()->button(SettingsPage::general);
+    SettingsSideButton *accounts = shown.sidebar()->button(SettingsPage::accounts);
 
     store->setSelection(u"general"_s);
     EXPECT_LT(general->selectionBlend(), 1);
@@ -109,16 +110,16 @@ TEST_F(SettingsFixture, SelectingFadesTheLooksOverUnlessMotionIsReduced)
     KitContext::of(&shown)->setReduceMotion(true);
     store->setSelection(u"about"_s);
     EXPECT_EQ(general->selectionBlend(), 1);
-    EXPECT_EQ(shown.sidebar()->button(u"about"_s)->selectionBlend(), 1);
-    EXPECT_TRUE(shown.sidebar()->button(u"about"_s)->isSelected());
+    EXPECT_EQ(shown.sidebar()->button(SettingsPage::about)->selectionBlend(), 1);
+    EXPECT_TRUE(shown.sidebar()->button(SettingsPage::about)->isSelected());
 }
 
 TEST_F(SettingsFixture, HoverNamesThePageUnderThePointer)
 {
     SettingsScreen &shown = show(makeStore());
-    SettingsSideButton *about = shown.sidebar()->button(u"about"_s);
+    SettingsSideButton *about = shown.sidebar()->button(SettingsPage::about);
     test::hoverEnter(about, about->rect().center());
-    EXPECT_EQ(shown.hoveredSidebar(), u"about"_s);
+    EXPECT_EQ(shown.hoveredSidebar(), SettingsPage::about);
     test::hoverLeave(about);
     EXPECT_EQ(shown.hoveredSidebar(), std::nullopt);
 }
@@ -221,8 +222,8 @@ TEST_P(SettingsNotices, WarningThenMessageBelowThePage)
     SettingsNotice *info = shown.messageNotice();
     EXPECT_EQ(warning->isVisible(), c.storageError);
     EXPECT_EQ(info->isVisible(), c.message.has_value());
-    EXPECT_EQ(warning->symbol(), u"exclamationmark.triangle"_s);
-    EXPECT_EQ(info->symbol(), u"info.circle"_s);
+    EXPECT_EQ(warning->symbol(), Symbol::exclamationmarkTriangle);
+    EXPECT_EQ(info->symbol(), Symbol::infoCircle);
     const int pageBottom = shown.generalPage()->geometry().bottom();
     if (c.storageError) {
         EXPECT_EQ(warning->text(), *store->storageError());
