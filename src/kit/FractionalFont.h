@@ -9,7 +9,7 @@ class QPainter;
 
 namespace nuvora {
 
-// Text at a pixel size with a fraction (the reset header's 9.5). Qt only matches
+// Text at a pixel size with a fraction (the reset header's). Qt only matches
 // whole pixel sizes, so the text is laid out in the kit font at four times the size
 // and measured and drawn scaled back by four: sizes in quarter pixels are exact.
 // Plain text only, one line.

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMargins>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -23,13 +24,18 @@ constexpr int titleSpacing = 8;
 constexpr int buttonsSpacing = 22;
 constexpr int buttonSpacing = 10;
 constexpr qreal messageLineSpacing = 3;
+constexpr qreal titlePoints = 15;
+constexpr qreal messagePoints = 12;
+// How far inside the screen's available area the dialog is kept.
+constexpr QMargins screenMargins(4, 4, 4, 4);
 
 } // namespace
 
 KitAlert::KitAlert(const QString &title, const QString &message, const QString &cancelText,
                    const QString &actionText, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_surface(new FloatingSurface(this, cornerRadius)),
-      m_title(new KitLabel(title, 15, KitFont::semibold)), m_message(new KitLabel(message, 12, KitFont::regular)),
+      m_title(new KitLabel(title, titlePoints, KitFont::semibold)),
+      m_message(new KitLabel(message, messagePoints, KitFont::regular)),
       m_cancel(new NuvoraButton(cancelText, true)), m_action(new KitDestructiveButton(actionText))
 {
     // Before the first change that screen readers hear of, which makes the interface.
@@ -99,7 +105,7 @@ void KitAlert::showEvent(QShowEvent *event)
     if (const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
         QPoint topLeft = owner->geometry().center() - plate().center();
         if (const QScreen *screen = owner->screen()) {
-            const QRect usable = screen->availableGeometry().marginsRemoved(QMargins(4, 4, 4, 4));
+            const QRect usable = screen->availableGeometry().marginsRemoved(screenMargins);
             const QRect shown = plate().translated(topLeft);
             topLeft.rx() += std::max(0, usable.left() - shown.left()) - std::max(0, shown.right() - usable.right());
             topLeft.ry() += std::max(0, usable.top() - shown.top()) - std::max(0, shown.bottom() - usable.bottom());

@@ -12,15 +12,15 @@ class KitLabel;
 class NuvoraButton;
 
 // The question a window asks before an action that cannot be undone: a window-modal
-// dialog of that window, drawn as a floating kit surface, with the title (15
-// semibold), the message (12, secondary) and a row of two buttons at its trailing
+// dialog of that window, drawn as a floating kit surface, with the title
+// (semibold), the message (secondary) and a row of two buttons at its trailing
 // end: the safe answer, which is the default and stands out as the primary button,
 // and the action in the destructive style.
 //
 // Return, Enter, Escape and closing the dialog all give the safe answer; only a
 // click, or Space on the focused action, chooses the action. The dialog is accepted
 // when the action is chosen and rejected otherwise. The dialog is as wide as its
-// message, within 320 and 440, so a short message stays on one line, and it stands
+// message, within `leastWidth` and `mostWidth`, so a short message stays on one line, and it stands
 // over the middle of its window, inside the screen.
 //
 // Screen readers meet an alert named by the title, described by the message.

@@ -12,7 +12,7 @@ inline constexpr QFont::Weight semibold = QFont::DemiBold;
 // The application font's family at `pixelSize` device-independent pixels (one
 // interface point each) and `weight`, falling back to Noto Sans CJK SC for Chinese
 // text. Qt matches fonts at whole pixel sizes, so a fraction is rounded here; text
-// at a fractional size (9.5) goes through FractionalFont.
+// at a fractional size goes through FractionalFont.
 QFont font(qreal pixelSize, int weight = QFont::Normal);
 
 } // namespace nuvora::KitFont

@@ -1,21 +1,23 @@
 #include "kit/NuvoraButton.h"
 
 #include "kit/KitFont.h"
+#include "kit/KitMetrics.h"
 
 namespace nuvora {
 
 namespace {
 
 constexpr int leastHeight = 38;
+constexpr int sidePadding = 16;
 
 } // namespace
 
 NuvoraButton::NuvoraButton(const QString &text, bool primary, QWidget *parent)
-    : NuvoraPlainButton(11, primary ? NuvoraControlTone::primary : NuvoraControlTone::surface, parent)
+    : NuvoraPlainButton(KitMetrics::controlRadius, primary ? NuvoraControlTone::primary : NuvoraControlTone::surface, parent)
 {
     setText(text);
-    setFont(KitFont::font(12, KitFont::medium));
-    setContentsMargins(16, 0, 16, 0);
+    setFont(KitFont::font(KitMetrics::controlTextPoints, KitFont::medium));
+    setContentsMargins(sidePadding, 0, sidePadding, 0);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -4,8 +4,8 @@
 
 namespace nuvora {
 
-// The general text button: 12 medium, 16 of padding on each side, at least 38 high,
-// radius 11; near-black (light scheme) or near-white (dark) when primary, else the
+// The general text button: medium text with padding on each side, a least height and
+// rounded corners; near-black (light scheme) or near-white (dark) when primary, else the
 // surface ink. It keeps its natural size. A glyph may lead the text.
 class NuvoraButton : public NuvoraPlainButton {
     Q_OBJECT

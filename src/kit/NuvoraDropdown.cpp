@@ -4,6 +4,7 @@
 #include "kit/KitAnimation.h"
 #include "kit/KitEasing.h"
 #include "kit/KitFont.h"
+#include "kit/KitMetrics.h"
 #include "kit/NuvoraDropdownList.h"
 #include "kit/SymbolIcon.h"
 
@@ -25,12 +26,12 @@ constexpr qreal secondaryOpacity = 0.5;
 } // namespace
 
 NuvoraDropdown::NuvoraDropdown(const QString &title, const QList<Option> &options, QWidget *parent)
-    : NuvoraPlainButton(11, NuvoraControlTone::inset, parent), m_title(title), m_options(options),
+    : NuvoraPlainButton(KitMetrics::controlRadius, NuvoraControlTone::inset, parent), m_title(title), m_options(options),
       m_keys(new DropdownKeyMonitor(this)), m_chevron(new KitAnimation(this))
 {
     setFixedSize(fixedSize);
     setContentsMargins(padding, 0, padding, 0);
-    setFont(KitFont::font(12, KitFont::medium));
+    setFont(KitFont::font(KitMetrics::controlTextPoints, KitFont::medium));
     if (!m_options.isEmpty())
         m_selection = m_options.first().value;
     m_keys->setHandler([this](int key) { return handleKey(key); });

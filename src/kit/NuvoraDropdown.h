@@ -15,8 +15,8 @@ class DropdownKeyMonitor;
 class KitAnimation;
 class NuvoraDropdownList;
 
-// The option picker of every choice setting: a 148 x 38 trigger (inset ink, radius
-// 11) showing the chosen option's label and a chevron, which opens the list of all
+// The option picker of every choice setting: a trigger of `fixedSize` (inset ink,
+// rounded) showing the chosen option's label and a chevron, which opens the list of all
 // options below it (NuvoraDropdownList). The user picks with the pointer or with the
 // keyboard while the list is open:
 //

@@ -25,12 +25,13 @@ namespace {
 constexpr int padding = 8;
 constexpr int rowSpacing = 4;
 constexpr int screenMargin = 4;
-// The title: 10 points, padded 10 across, 6 above and 3 below.
+// The title's size and its room across, above and below.
+constexpr qreal titlePoints = 10;
 constexpr qreal titleInset = 10;
 constexpr qreal titleTop = 6;
 constexpr qreal titleBottom = 3;
 
-QFont titleFont() { return KitFont::font(10, KitFont::medium); }
+QFont titleFont() { return KitFont::font(titlePoints, KitFont::medium); }
 
 } // namespace
 

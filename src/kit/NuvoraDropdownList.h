@@ -14,10 +14,10 @@ class FloatingSurface;
 class NuvoraDropdownRow;
 
 // The option list of an open dropdown: a small frameless window of the application
-// drawn as a floating kit surface (continuous corners of 17, concentric with the
-// rows'; a soft shadow where the desktop composites windows), its plate 184 wide,
-// placed under its anchor (the trigger) and following it. On the plate, 8 points in
-// from every edge: the title (10 points, secondary) and one row per option, 4 apart.
+// drawn as a floating kit surface (continuous corners concentric with the rows'; a
+// soft shadow where the desktop composites windows), its plate `listWidth` wide,
+// placed under its anchor (the trigger) and following it. On the plate, padded from
+// every edge: the title (secondary) and one row per option.
 //
 // It never takes keyboard focus (the dropdown's key monitor drives it) and does not
 // grab the pointer, so the window under it keeps its shortcuts. It asks to be
@@ -28,7 +28,7 @@ class NuvoraDropdownList final : public QWidget, public KitAccessible {
     Q_OBJECT
 public:
     static constexpr int listWidth = 184;
-    // The rows' corners (9) and the padding (8) around them.
+    // The rows' corners and the padding around them.
     static constexpr qreal cornerRadius = 17;
     // Between the anchor's edge and the list.
     static constexpr int gap = 6;
@@ -48,7 +48,7 @@ public:
 
     // Where a list of `size` goes for an anchor at `anchor` (global coordinates) on a
     // screen whose usable area is `screen`: centred under the anchor, or above it when
-    // it only fits there, and kept 4 points inside the screen.
+    // it only fits there, and kept a little inside the screen.
     static QPoint placement(const QRect &anchor, const QSize &size, const QRect &screen);
     // Moves the list's plate to its place under the anchor (its shadow reaches past).
     void place();

@@ -15,11 +15,13 @@ namespace {
 constexpr int padding = 11;
 constexpr qreal checkSpacing = 8;
 constexpr qreal checkPoints = 10;
+constexpr qreal cornerRadius = 9;
+constexpr qreal labelPoints = 12;
 
 } // namespace
 
 NuvoraDropdownRow::NuvoraDropdownRow(const QString &label, QWidget *parent)
-    : NuvoraPlainButton(9, NuvoraControlTone::surface, parent), m_label(label)
+    : NuvoraPlainButton(cornerRadius, NuvoraControlTone::surface, parent), m_label(label)
 {
     setFixedHeight(rowHeight);
     setContentsMargins(padding, 0, padding, 0);
@@ -32,7 +34,7 @@ void NuvoraDropdownRow::setMarks(bool selected, bool highlighted)
 {
     m_selected = selected;
     m_highlighted = highlighted;
-    setFont(KitFont::font(12, selected ? KitFont::semibold : KitFont::regular));
+    setFont(KitFont::font(labelPoints, selected ? KitFont::semibold : KitFont::regular));
     setTone(selected || highlighted ? NuvoraControlTone::inset : NuvoraControlTone::surface);
     update();
 }

@@ -5,7 +5,7 @@
 
 namespace nuvora {
 
-// One option of an open dropdown list: 35 high, the label 12 points 11 in from the
+// One option of an open dropdown list: `rowHeight` high, the label padded in from the
 // leading edge, in the inset tone while it is the selected or the keyboard's row and
 // without fill at rest otherwise. The selected option is semibold and carries a
 // check mark at the trailing edge. A click anywhere on it, padding included, picks it.

@@ -18,11 +18,12 @@ namespace {
 // QLineEdit's own fixed insets around its text line: 2 at each side, 1 above.
 constexpr int lineEditSideInset = 2;
 constexpr int lineEditTopInset = 1;
+constexpr qreal chromeRadius = 5;
 
 } // namespace
 
 NuvoraFieldFeedback::NuvoraFieldFeedback(UiBus &bus, QLineEdit *field, QWidget *parent)
-    : NuvoraFieldChrome(5, true, parent), m_field(field ? field : new QLineEdit)
+    : NuvoraFieldChrome(chromeRadius, true, parent), m_field(field ? field : new QLineEdit)
 {
     m_field->setFrame(false);
     // The text line is placed by placeText(), the same for every text.

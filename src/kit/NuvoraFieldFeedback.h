@@ -9,9 +9,9 @@ namespace nuvora {
 class UiBus;
 
 // The whole treatment of a small single-line field, as the nickname of a settings
-// account row has it: the field 6 points in from each side of a box at least 27
-// high, the box an input region (a press in it keeps editing alive), the compact
-// chrome of radius 5 that shows whether the field has keyboard focus, and the field
+// account row has it: the field `padding` in from each side of a box at least
+// `leastHeight` high, the box an input region (a press in it keeps editing alive), the
+// compact rounded chrome that shows whether the field has keyboard focus, and the field
 // giving up its focus whenever editing is asked to end on the bus it is given
 // (UiBus endEditing), whatever window that names. A field that is not being edited shows
 // the start of its text.

@@ -1,21 +1,24 @@
 #include "kit/NuvoraFooterButton.h"
 
 #include "kit/KitFont.h"
+#include "kit/KitMetrics.h"
 
 namespace nuvora {
 
 namespace {
 
 constexpr int leastHeight = 42;
+constexpr int sidePadding = 8;
+constexpr qreal cornerRadius = 12;
 
 } // namespace
 
 NuvoraFooterButton::NuvoraFooterButton(const QString &text, QWidget *parent)
-    : NuvoraPlainButton(12, NuvoraControlTone::footer, parent)
+    : NuvoraPlainButton(cornerRadius, NuvoraControlTone::footer, parent)
 {
     setText(text);
-    setFont(KitFont::font(12, KitFont::medium));
-    setContentsMargins(8, 0, 8, 0);
+    setFont(KitFont::font(KitMetrics::controlTextPoints, KitFont::medium));
+    setContentsMargins(sidePadding, 0, sidePadding, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

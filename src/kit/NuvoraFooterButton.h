@@ -5,7 +5,7 @@
 namespace nuvora {
 
 // The full-width buttons of the menu panel's footer: as wide as the layout offers,
-// 42 high, radius 12, the footer ink, 8 of padding on each side, its glyph and 12
+// of a least height, rounded, the footer ink, padded on each side, its glyph and
 // medium text centred.
 class NuvoraFooterButton : public NuvoraPlainButton {
     Q_OBJECT

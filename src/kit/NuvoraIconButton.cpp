@@ -2,17 +2,24 @@
 
 namespace nuvora {
 
+namespace {
+
+constexpr int side = 30;
+constexpr qreal cornerRadius = 10;
+
+} // namespace
+
 NuvoraIconButton::NuvoraIconButton(Glyph glyph, const QSizeF &glyphSize, QWidget *parent)
-    : NuvoraPlainButton(10, NuvoraControlTone::inset, parent)
+    : NuvoraPlainButton(cornerRadius, NuvoraControlTone::inset, parent)
 {
     setGlyph(std::move(glyph), glyphSize);
-    setFixedSize(30, 30);
+    setFixedSize(side, side);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize NuvoraIconButton::sizeHint() const { return {30, 30}; }
+QSize NuvoraIconButton::sizeHint() const { return {side, side}; }
 
-QSize NuvoraIconButton::minimumSizeHint() const { return {30, 30}; }
+QSize NuvoraIconButton::minimumSizeHint() const { return {side, side}; }
 
 } // namespace nuvora
 

@@ -1,23 +1,31 @@
 #include "kit/NuvoraLoginButton.h"
 
 #include "kit/KitFont.h"
+#include "kit/KitMetrics.h"
 
 namespace nuvora {
 
+namespace {
+
+constexpr QSize fixedSize(112, 36);
+constexpr int sidePadding = 16;
+
+} // namespace
+
 NuvoraLoginButton::NuvoraLoginButton(const QString &text, QWidget *parent)
-    : NuvoraPlainButton(11, NuvoraControlTone::inset, parent)
+    : NuvoraPlainButton(KitMetrics::controlRadius, NuvoraControlTone::inset, parent)
 {
     setText(text);
-    setFont(KitFont::font(12, KitFont::medium));
-    setContentsMargins(16, 0, 16, 0);
+    setFont(KitFont::font(KitMetrics::controlTextPoints, KitFont::medium));
+    setContentsMargins(sidePadding, 0, sidePadding, 0);
     setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setFixedSize(112, 36);
+    setFixedSize(fixedSize);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize NuvoraLoginButton::sizeHint() const { return {112, 36}; }
+QSize NuvoraLoginButton::sizeHint() const { return fixedSize; }
 
-QSize NuvoraLoginButton::minimumSizeHint() const { return {112, 36}; }
+QSize NuvoraLoginButton::minimumSizeHint() const { return fixedSize; }
 
 } // namespace nuvora
 

@@ -4,9 +4,9 @@
 
 namespace nuvora {
 
-// The sign-in button of the settings accounts page: always 112 × 36, radius 11, the
-// inset ink, its 12 medium text at the leading side of an 80-wide area 16 from the
-// left edge (elided beyond it).
+// The sign-in button of the settings accounts page: always of one fixed size, rounded,
+// the inset ink, its medium text at the leading side of the area inside its side
+// padding (elided beyond it).
 class NuvoraLoginButton : public NuvoraPlainButton {
     Q_OBJECT
 public:

@@ -12,7 +12,7 @@ class NuvoraInteraction;
 
 // The kit's general button: the control ink (fill, sheen, border) in a continuous
 // rounded rectangle of `radius`, the hover and press of NuvoraInteraction, and the
-// same rounded rectangle as its hit area. At least 26 high.
+// same rounded rectangle as its hit area. It has a least height.
 //
 // Two ways to use it:
 // - Painted: a text and/or a glyph, laid out in a row (glyph first, `spacing` apart)

@@ -10,6 +10,14 @@
 
 namespace nuvora {
 
+namespace {
+
+// The surface's shadow: its blur and how far it falls.
+constexpr qreal shadowBlur = 10;
+constexpr qreal shadowDrop = 3;
+
+} // namespace
+
 NuvoraSurfaceLayer::NuvoraSurfaceLayer(qreal radius, QWidget *parent)
     : QWidget(parent), m_radius(radius), m_shadow(new DropShadow(this, radius)),
       m_edge(new HairlineEdge(this, radius, [this] {
@@ -33,7 +41,7 @@ QMarginsF NuvoraSurfaceLayer::shadowExtent() const { return m_shadow->extent(); 
 void NuvoraSurfaceLayer::restyle()
 {
     const bool dark = KitContext::colorScheme(this) == ColorScheme::dark;
-    m_shadow->setShadows({{QColor::fromRgbF(0, 0, 0, dark ? 0.12f : 0.026f), 10, {0, 3}}});
+    m_shadow->setShadows({{QColor::fromRgbF(0, 0, 0, dark ? 0.12f : 0.026f), shadowBlur, {0, shadowDrop}}});
     update();
     m_edge->update();
 }

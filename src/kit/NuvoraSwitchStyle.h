@@ -10,8 +10,8 @@ namespace nuvora {
 
 class KitAnimation;
 
-// The switch of every on/off setting: a 44 x 26 capsule in greys that follow the
-// colour scheme, a 20-point knob that slides 9 points either side of the middle, a
+// The switch of every on/off setting: a capsule of `fixedSize` in greys that follow
+// the colour scheme, a round knob that slides either side of the middle, a
 // darker shade that sweeps in from the leading edge while the pointer is over it,
 // and a slight shrink while pressed. It draws no caption: the page lays out the
 // setting's visible title, and `title` names the switch for accessibility (a check

@@ -14,8 +14,8 @@ namespace nuvora {
 class KitAnimation;
 
 // The menu scroll chrome's vertical scroller: an overlay over the right edge of a
-// scroll area that draws only a thin knob (3 wide, inset 2 at each end, radius 1.5,
-// the label colour at 0.16), no track and no arrows. It mirrors the area's own
+// scroll area that draws only a thin, round-ended knob inset at each end (in a faint
+// label colour), no track and no arrows. It mirrors the area's own
 // (hidden) vertical scroll bar both ways, shows itself while the list scrolls or the
 // pointer rests on it, and fades out after a moment of rest. It is hidden outright
 // while there is nothing to scroll. Dragging the knob scrolls; a click beside it
@@ -33,7 +33,7 @@ public:
     // The knob's part of the scroller: as tall as the visible share of the list, placed
     // by the scroll position; empty while there is nothing to scroll.
     QRectF knobPart() const;
-    // The knob drawn for a knob part: 3 wide on its middle, inset 2 at each end (never
+    // The knob drawn for a knob part: thin on its middle, inset at each end (never
     // less than 0 high); none when the part has no height.
     static std::optional<QRectF> thinKnob(const QRectF &knobPart);
 

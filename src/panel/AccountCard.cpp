@@ -31,10 +31,20 @@ constexpr int spacing = 8;
 constexpr int headerSpacing = 10;
 constexpr int namesSpacing = 4;
 constexpr int subLineSpacing = 5;
-// The least room between the names and the refresh button is a spacer of 4 with the
-// header's spacing on both sides; the layout puts one spacing in by itself.
-constexpr int spacerRoom = 4 + headerSpacing;
+// The least room between the names and the refresh button is a spacer of
+// `namesButtonGap` with the header's spacing on both sides; the layout puts one
+// spacing in by itself.
+constexpr int namesButtonGap = 4;
+constexpr int spacerRoom = namesButtonGap + headerSpacing;
 constexpr int gridSpacing = 8;
+// Narrower than this a quota column does not get.
+constexpr int gridColumnLeast = 10;
+constexpr qreal titlePoints = 14;
+constexpr qreal subLinePoints = 10;
+// The waiting line stands a little apart from the header.
+constexpr int waitingInset = 6;
+constexpr qreal waitingPoints = 12;
+constexpr qreal errorPoints = 11;
 constexpr qreal dimmedRows = 0.7;
 
 QList<QString> windowIds(const Account &account)
@@ -68,7 +78,7 @@ AccountCard::AccountCard(Store &store, UiBus &bus, const Account &account, std::
     auto *names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(namesSpacing);
-    m_title = new KitLabel({}, 14, KitFont::semibold);
+    m_title = new KitLabel({}, titlePoints, KitFont::semibold);
     m_title->setWordWrap(false);
     m_title->setElideMode(Qt::ElideMiddle);
     names->addWidget(m_title);
@@ -188,7 +198,7 @@ void AccountCard::followNames()
         qDeleteAll(m_subLine);
         m_subLine.clear();
         for (qsizetype i = 0; i < texts.size(); ++i) {
-            auto *label = new KitLabel({}, 10);
+            auto *label = new KitLabel({}, subLinePoints);
             label->setForeground(ForegroundStyle::secondary);
             label->setWordWrap(false);
             m_subLineRow->insertWidget(int(i), label);
@@ -248,11 +258,11 @@ void AccountCard::followBody()
     if (kind == Body::waiting) {
         m_waiting = m_body;
         auto *line = new QHBoxLayout(m_body);
-        line->setContentsMargins(0, 6, 0, 6);
+        line->setContentsMargins(0, waitingInset, 0, waitingInset);
         line->setSpacing(subLineSpacing);
-        line->addWidget(new KitSymbol(Symbol::clock, 12, QFont::Normal, ForegroundStyle::secondary), 0,
+        line->addWidget(new KitSymbol(Symbol::clock, waitingPoints, QFont::Normal, ForegroundStyle::secondary), 0,
                         Qt::AlignVCenter);
-        auto *text = new KitLabel(u"等待获取用量"_s, 12);
+        auto *text = new KitLabel(u"等待获取用量"_s, waitingPoints);
         text->setForeground(ForegroundStyle::secondary);
         text->setWordWrap(false);
         line->addWidget(text, 0, Qt::AlignVCenter);
@@ -274,7 +284,7 @@ void AccountCard::followBody()
             grid->setVerticalSpacing(gridSpacing);
             for (int column = 0; column < 2; ++column) {
                 grid->setColumnStretch(column, 1);
-                grid->setColumnMinimumWidth(column, 10);
+                grid->setColumnMinimumWidth(column, gridColumnLeast);
             }
             for (qsizetype i = 0; i < windows.size(); ++i) {
                 auto *row = new QuotaRow(windows[i], false, m_bus);
@@ -316,10 +326,10 @@ void AccountCard::followFooter()
             auto *lines = new QVBoxLayout(m_footer);
             lines->setContentsMargins(0, 0, 0, 0);
             lines->setSpacing(spacing);
-            m_error = new KitLabel({}, 11);
+            m_error = new KitLabel({}, errorPoints);
             m_error->setForeground(ForegroundColor::warning());
             lines->addWidget(m_error);
-            m_nextAttempt = new KitLabel({}, 11);
+            m_nextAttempt = new KitLabel({}, errorPoints);
             m_nextAttempt->setForeground(ForegroundStyle::secondary);
             m_nextAttempt->setWordWrap(false);
             lines->addWidget(m_nextAttempt);

@@ -25,7 +25,7 @@ class QuotaRow;
 class Store;
 class UiBus;
 
-// One watched account in the menu panel, on a hover-lifted card of radius 20: the
+// One watched account in the menu panel, on a hover-lifted card with rounded corners: the
 // provider tile, the account's name and a sub-line (provider, plan, time of the last
 // reading) with its own refresh button; then the reset lines and the quota rows of
 // the last good reading, or "等待获取用量" before the first one; and at the bottom

@@ -23,6 +23,16 @@ constexpr int markSide = 68;
 constexpr qreal signalSide = 40;
 constexpr qreal signalWidth = 2;
 constexpr qreal circleOpacity = 0.07;
+// Room above and below the content.
+constexpr int verticalPadding = 34;
+constexpr int stackSpacing = 14;
+constexpr qreal headlinePoints = 20;
+constexpr qreal hintPoints = 12;
+constexpr qreal hintLineSpacing = 4;
+// How much lower the button sits than the stack's spacing alone would put it.
+constexpr int buttonDrop = 4;
+constexpr int noteSpacing = 5;
+constexpr qreal notePoints = 10;
 
 } // namespace
 
@@ -55,18 +65,17 @@ protected:
 EmptyState::EmptyState(std::function<void()> action, QWidget *parent)
     : QWidget(parent), m_action(std::move(action)), m_button(new NuvoraButton(u"添加第一个账号"_s, true))
 {
-    auto *headline = new KitLabel(u"让用量，一目了然"_s, 20, KitFont::semibold);
+    auto *headline = new KitLabel(u"让用量，一目了然"_s, headlinePoints, KitFont::semibold);
     headline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    auto *hint = new KitLabel(u"连接 Codex 或 Claude 账号\n剩余额度与恢复时间，都在这里"_s, 12);
+    auto *hint = new KitLabel(u"连接 Codex 或 Claude 账号\n剩余额度与恢复时间，都在这里"_s, hintPoints);
     hint->setForeground(ForegroundStyle::secondary);
     hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    hint->setLineSpacing(4);
+    hint->setLineSpacing(hintLineSpacing);
 
-    // The button sits 4 lower than the stack's spacing alone would put it.
     auto *buttonRow = new QWidget;
     auto *buttonLine = new QHBoxLayout(buttonRow);
-    buttonLine->setContentsMargins(0, 4, 0, 0);
+    buttonLine->setContentsMargins(0, buttonDrop, 0, 0);
     buttonLine->addWidget(m_button);
     connect(m_button, &NuvoraButton::clicked, this, [this] {
         if (m_action)
@@ -77,18 +86,18 @@ EmptyState::EmptyState(std::function<void()> action, QWidget *parent)
     note->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *noteLine = new QHBoxLayout(note);
     noteLine->setContentsMargins(0, 0, 0, 0);
-    noteLine->setSpacing(5);
-    noteLine->addWidget(new KitSymbol(Symbol::lockShield, 10, QFont::Normal, ForegroundStyle::tertiary), 0,
+    noteLine->setSpacing(noteSpacing);
+    noteLine->addWidget(new KitSymbol(Symbol::lockShield, notePoints, QFont::Normal, ForegroundStyle::tertiary), 0,
                         Qt::AlignVCenter);
-    auto *noteText = new KitLabel(u"本机保存 · 无需 API Key"_s, 10);
+    auto *noteText = new KitLabel(u"本机保存 · 无需 API Key"_s, notePoints);
     noteText->setForeground(ForegroundStyle::tertiary);
     noteText->setWordWrap(false);
     noteText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     noteLine->addWidget(noteText, 0, Qt::AlignVCenter);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 34, 0, 34);
-    column->setSpacing(14);
+    column->setContentsMargins(0, verticalPadding, 0, verticalPadding);
+    column->setSpacing(stackSpacing);
     column->addWidget(new Mark, 0, Qt::AlignHCenter);
     column->addWidget(headline, 0, Qt::AlignHCenter);
     column->addWidget(hint, 0, Qt::AlignHCenter);

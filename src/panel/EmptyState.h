@@ -12,8 +12,8 @@ class NuvoraButton;
 // while there is no account: the brand signal in a soft accent circle, a headline,
 // a two-line hint, the one primary button that leads to adding the first account
 // (it runs `action`, the panel's open-settings action) and a note that the data
-// stays on this computer. It fills the width it is given, its content centred, 34
-// above and below.
+// stays on this computer. It fills the width it is given, its content centred
+// with room above and below.
 class EmptyState : public QWidget {
     Q_OBJECT
 public:

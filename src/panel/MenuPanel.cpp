@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMargins>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -47,9 +48,42 @@ constexpr qreal listEstimateExtra = 24;
 constexpr int lastCardIndex = 5;
 constexpr int listSide = 16;
 constexpr int cardSpacing = 12;
+constexpr int listTop = 12;
+constexpr int listBottom = 22;
+constexpr QMargins storageErrorPadding(12, 12, 12, 12);
+constexpr qreal storageErrorPoints = 10;
+
+constexpr QMargins headerPadding(20, 20, 20, 14);
+constexpr int headerSpacing = 10;
+constexpr int logoSide = 35;
+constexpr int namesSpacing = 4;
+constexpr int nameLineSpacing = 7;
+constexpr qreal namePoints = 17;
+constexpr qreal summaryPoints = 10;
+// The least room between the names and the settings button.
+constexpr int namesButtonGap = 12;
+constexpr qreal settingsRadius = 11;
+constexpr int settingsSide = 34;
+constexpr qreal gearPoints = 16;
+
+constexpr QMargins bannerPadding(20, 0, 20, 6);
+constexpr int bannerSpacing = 5;
+constexpr qreal bannerPoints = 10;
+
+constexpr QMargins statusPadding(30, 0, 30, 4);
+constexpr int statusSpacing = 8;
+constexpr qreal statusPoints = 10;
+// The least room between the interval and the status.
+constexpr int statusGap = 4;
+
+constexpr QMargins footerPadding(16, 10, 16, 14);
+constexpr int footerSpacing = 8;
+constexpr qreal footerGlyphSide = 16;
 
 // The footer's shadow, cast upwards over the list's lower edge.
-KitShadow footerShadow() { return {QColor::fromRgbF(0, 0, 0, 0.035f), 12, {0, -3}}; }
+constexpr qreal footerShadowBlur = 12;
+constexpr qreal footerShadowRise = 3;
+KitShadow footerShadow() { return {QColor::fromRgbF(0, 0, 0, 0.035f), footerShadowBlur, {0, -footerShadowRise}}; }
 
 KitLabel *line(const QString &text, qreal size, int weight = KitFont::regular,
                ForegroundStyle style = ForegroundStyle::primary)
@@ -204,7 +238,7 @@ MenuPanel::MenuPanel(const ViewContext &context, std::function<void()> openSetti
     m_listContent = new QWidget;
     m_cardColumn = new QVBoxLayout(m_listContent);
     // Room around the cards for their shadows, and under the last one for the fade.
-    m_cardColumn->setContentsMargins(listSide, 12, listSide, 22);
+    m_cardColumn->setContentsMargins(listSide, listTop, listSide, listBottom);
     m_cardColumn->setSpacing(cardSpacing);
     m_cardColumn->addStretch(1);
     m_cards.emplace(m_cardColumn);
@@ -225,8 +259,8 @@ MenuPanel::MenuPanel(const ViewContext &context, std::function<void()> openSetti
 
     m_storageErrorLine = new QWidget;
     auto *errorColumn = new QVBoxLayout(m_storageErrorLine);
-    errorColumn->setContentsMargins(12, 12, 12, 12);
-    m_storageError = new KitLabel({}, 10);
+    errorColumn->setContentsMargins(storageErrorPadding);
+    m_storageError = new KitLabel({}, storageErrorPoints);
     m_storageError->setForeground(ForegroundColor::warning());
     errorColumn->addWidget(m_storageError, 0, Qt::AlignHCenter);
     m_column->addWidget(m_storageErrorLine);
@@ -252,30 +286,30 @@ QWidget *MenuPanel::makeHeader()
 {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 20, 20, 14);
-    row->setSpacing(10);
-    row->addWidget(new UpdateLogoButton(35, m_context.updateActions), 0, Qt::AlignVCenter);
+    row->setContentsMargins(headerPadding);
+    row->setSpacing(headerSpacing);
+    row->addWidget(new UpdateLogoButton(logoSide, m_context.updateActions), 0, Qt::AlignVCenter);
 
     auto *names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
-    names->setSpacing(4);
+    names->setSpacing(namesSpacing);
     auto *nameLine = new QHBoxLayout;
     nameLine->setContentsMargins(0, 0, 0, 0);
-    nameLine->setSpacing(7);
-    nameLine->addWidget(line(u"Nuvora"_s, 17, KitFont::semibold), 0, Qt::AlignVCenter);
+    nameLine->setSpacing(nameLineSpacing);
+    nameLine->addWidget(line(u"Nuvora"_s, namePoints, KitFont::semibold), 0, Qt::AlignVCenter);
     nameLine->addWidget(new UpdateVersionPill(m_context.updateStatus, m_context.updateActions), 0, Qt::AlignVCenter);
     nameLine->addStretch(1);
     names->addLayout(nameLine);
-    m_summary = line({}, 10, KitFont::regular, ForegroundStyle::secondary);
+    m_summary = line({}, summaryPoints, KitFont::regular, ForegroundStyle::secondary);
     names->addWidget(m_summary);
     row->addLayout(names, 1);
-    // At least 12 between the names and the button, with the row's spacing on both
-    // sides of that room; the layout puts one spacing in by itself.
-    row->addSpacing(12 + 10);
+    // The gap between the names and the button, with the row's spacing on both sides
+    // of that room; the layout puts one spacing in by itself.
+    row->addSpacing(namesButtonGap + headerSpacing);
 
-    m_settings = new NuvoraPlainButton(11, NuvoraControlTone::surface);
-    m_settings->setFixedSize(34, 34);
-    const qreal gear = SymbolIcon::side(16);
+    m_settings = new NuvoraPlainButton(settingsRadius, NuvoraControlTone::surface);
+    m_settings->setFixedSize(settingsSide, settingsSide);
+    const qreal gear = SymbolIcon::side(gearPoints);
     m_settings->setGlyph(
         [](QPainter &painter, const QRectF &box, const QColor &color) {
             SymbolIcon::paint(painter, Symbol::gearshape, box, color);
@@ -292,10 +326,11 @@ QWidget *MenuPanel::makeBanner()
 {
     auto *banner = new QWidget;
     auto *row = new QHBoxLayout(banner);
-    row->setContentsMargins(20, 0, 20, 6);
-    row->setSpacing(5);
-    row->addWidget(new KitSymbol(Symbol::eye, 10, QFont::Normal, ForegroundStyle::secondary), 0, Qt::AlignVCenter);
-    row->addWidget(line(u"界面演示 · 示例账号"_s, 10, KitFont::regular, ForegroundStyle::secondary), 0,
+    row->setContentsMargins(bannerPadding);
+    row->setSpacing(bannerSpacing);
+    row->addWidget(new KitSymbol(Symbol::eye, bannerPoints, QFont::Normal, ForegroundStyle::secondary), 0,
+                   Qt::AlignVCenter);
+    row->addWidget(line(u"界面演示 · 示例账号"_s, bannerPoints, KitFont::regular, ForegroundStyle::secondary), 0,
                    Qt::AlignVCenter);
     row->addStretch(1);
     return banner;
@@ -305,13 +340,13 @@ QWidget *MenuPanel::makeStatusLine()
 {
     auto *status = new QWidget;
     auto *row = new QHBoxLayout(status);
-    row->setContentsMargins(30, 0, 30, 4);
-    row->setSpacing(8);
-    m_interval = line({}, 10, KitFont::regular, ForegroundStyle::secondary);
+    row->setContentsMargins(statusPadding);
+    row->setSpacing(statusSpacing);
+    m_interval = line({}, statusPoints, KitFont::regular, ForegroundStyle::secondary);
     row->addWidget(m_interval, 0, Qt::AlignVCenter);
-    // At least 4 between the two, with the row's spacing on both sides.
-    row->addSpacerItem(new QSpacerItem(4 + 8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_status = line({}, 10, KitFont::regular, ForegroundStyle::secondary);
+    // At least the status gap between the two, with the row's spacing on both sides.
+    row->addSpacerItem(new QSpacerItem(statusGap + statusSpacing, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_status = line({}, statusPoints, KitFont::regular, ForegroundStyle::secondary);
     row->addWidget(m_status, 0, Qt::AlignVCenter);
     return status;
 }
@@ -320,11 +355,11 @@ QWidget *MenuPanel::makeFooter()
 {
     m_footer = new Footer;
     auto *row = new QHBoxLayout(m_footer);
-    row->setContentsMargins(16, 10, 16, 14);
-    row->setSpacing(8);
+    row->setContentsMargins(footerPadding);
+    row->setSpacing(footerSpacing);
 
     m_add = new NuvoraFooterButton(u"添加账号"_s);
-    m_add->setGlyph(panelGlyph(PanelActionKind::add), QSizeF(16, 16));
+    m_add->setGlyph(panelGlyph(PanelActionKind::add), QSizeF(footerGlyphSide, footerGlyphSide));
     connect(m_add, &QAbstractButton::clicked, this, &MenuPanel::openSettings);
 
     // The refresh may still run when the panel is gone.
@@ -335,7 +370,7 @@ QWidget *MenuPanel::makeFooter()
     });
 
     m_quit = new NuvoraFooterButton(u"退出"_s);
-    m_quit->setGlyph(panelGlyph(PanelActionKind::power), QSizeF(16, 16));
+    m_quit->setGlyph(panelGlyph(PanelActionKind::power), QSizeF(footerGlyphSide, footerGlyphSide));
     // The shell turns the end of the event loop into its termination: the store is
     // saved and a running sign-in is cancelled there.
     connect(m_quit, &QAbstractButton::clicked, this, [] { QCoreApplication::quit(); });

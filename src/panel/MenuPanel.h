@@ -24,7 +24,7 @@ class NuvoraPanelRefresh;
 class NuvoraPlainButton;
 class Store;
 
-// What fills the tray popup, 390 wide, top to bottom: the header (the logo as the
+// What fills the tray popup, `panelWidth` wide, top to bottom: the header (the logo as the
 // update button, the name with the version capsule, the store's summary, the settings
 // button), a banner in the demo store, the status line (refresh interval, last
 // success), the scrolling list of account cards or the first-run placeholder, the
@@ -35,7 +35,7 @@ class Store;
 // Height: with a panel height (the user dragged the popup's edge) the panel is
 // exactly that high and the list takes what the other sections leave. Without one
 // the panel takes its content's height, the list as high as its measured content
-// (156 per account plus 24 until measured), at most 540.
+// (an estimate per account until measured), at most `listCap`.
 //
 // The sections and cards enter staggered when first shown and on every
 // "NuvoraPanelOpened".
@@ -57,10 +57,10 @@ public:
     qreal measuredContentHeight() const { return m_measuredContentHeight; }
 
     // The list's height without a panel height: the measured content height once
-    // there is one, else the estimate of 156 per account plus 24; 540 at most.
+    // there is one, else an estimate from the number of accounts; `listCap` at most.
     static qreal listHeight(qsizetype accounts, qreal measured);
     // The entrance index of the card at `position` (from 0): after the header, the
-    // cards share the indices from 1 to 5.
+    // cards share the indices that follow it, up to a last one.
     static int cardEntranceIndex(qsizetype position);
     // "每 5 分钟自动刷新"
     static QString intervalText(qint64 minutes);

@@ -8,9 +8,17 @@
 
 namespace nuvora {
 
+namespace {
+
+// How deep the list fades out under the header and above the footer.
+constexpr qreal topFade = 12;
+constexpr qreal bottomFade = 24;
+
+} // namespace
+
 NuvoraMenuScrollView::NuvoraMenuScrollView(QWidget *parent)
     : QScrollArea(parent), m_contentHeight(new NuvoraMenuContentHeight(this)),
-      m_chrome(NuvoraMenuScrollChrome::apply(this)), m_fade(new NuvoraScrollEdgeFade(viewport(), 12, 24))
+      m_chrome(NuvoraMenuScrollChrome::apply(this)), m_fade(new NuvoraScrollEdgeFade(viewport(), topFade, bottomFade))
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);

@@ -11,7 +11,7 @@ class NuvoraScrollEdgeFade;
 // The scrolling card list of the menu panel: a frameless, transparent scroll area
 // whose content is as wide as the view (it never scrolls sideways), wearing the menu
 // scroll chrome (no scroll bars of its own, the thin overlay knob instead) and the
-// scroll-edge fade (12 at the top, 24 at the bottom). It measures its content's
+// scroll-edge fade (deeper at the bottom than at the top). It measures its content's
 // natural height (contentHeight()), by which the panel chooses the list's height.
 class NuvoraMenuScrollView : public QScrollArea {
     Q_OBJECT

@@ -21,16 +21,22 @@ constexpr qreal gap = 6;
 constexpr int titledHeight = 42;
 constexpr int iconSide = 34;
 constexpr int sidePadding = 8;
+constexpr qreal titledRadius = 12;
+constexpr qreal iconRadius = 10;
+constexpr qreal titledGlyphSide = 16;
+constexpr qreal iconGlyphSide = 18;
+constexpr qreal labelPoints = 12;
 
-QFont labelFont() { return KitFont::font(12, KitFont::medium); }
+QFont labelFont() { return KitFont::font(labelPoints, KitFont::medium); }
 
 } // namespace
 
 NuvoraPanelRefresh::NuvoraPanelRefresh(std::optional<QString> title, bool demo, bool disabled, Action action,
                                        QWidget *parent)
-    : NuvoraPlainButton(title ? 12 : 10, title ? NuvoraControlTone::footer : NuvoraControlTone::inset, parent),
+    : NuvoraPlainButton(title ? titledRadius : iconRadius,
+                        title ? NuvoraControlTone::footer : NuvoraControlTone::inset, parent),
       m_title(std::move(title)), m_demo(demo), m_disabledByOwner(disabled), m_action(std::move(action)),
-      m_glyph(new NuvoraRefreshGlyph(m_title ? 16 : 18, this))
+      m_glyph(new NuvoraRefreshGlyph(m_title ? titledGlyphSide : iconGlyphSide, this))
 {
     AccessibleValue::enable(this);
     if (m_title) {

@@ -12,8 +12,8 @@ namespace nuvora {
 class NuvoraRefreshGlyph;
 
 // The refresh button: titled and as wide as it is offered in the panel's footer
-// (refresh every account: radius 12, footer ink, 42 high), a 34 × 34 glyph button on
-// each card (refresh that account: radius 10, inset ink). It runs its action one run
+// (refresh every account: footer ink, as high as the footer's buttons), a square
+// glyph button on each card (refresh that account: inset ink). It runs its action one run
 // at a time: a press while a run is under way does nothing, and the button is
 // disabled while it runs or while its owner says so. The glyph turns once when a run
 // begins; the title reads "刷新中" until the run ends.

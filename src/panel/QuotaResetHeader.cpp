@@ -24,6 +24,9 @@ constexpr qreal textPoints = 9.5;
 constexpr qreal clockPoints = 9;
 constexpr qreal glyphSpacing = 4;
 constexpr qreal leastScale = 0.85; // a long line shrinks this far before it is cut
+constexpr int lineSpacing = 4;
+constexpr int columnSpacing = 8;
+constexpr int columnLeast = 10;
 
 std::optional<Timestamp> resetTime(const QuotaWindow &window)
 {
@@ -110,8 +113,8 @@ QuotaResetHeader::QuotaResetHeader(const Clock &clock, const QList<QuotaWindow> 
     : QWidget(parent), m_clock(clock), m_windows(windows), m_now(clock.now()), m_grid(new QGridLayout(this))
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setVerticalSpacing(4);
-    m_grid->setHorizontalSpacing(8);
+    m_grid->setVerticalSpacing(lineSpacing);
+    m_grid->setHorizontalSpacing(columnSpacing);
     m_timer.setInterval(60 * 1000);
     connect(&m_timer, &QTimer::timeout, this, &QuotaResetHeader::tick);
     rebuild();
@@ -169,7 +172,7 @@ void QuotaResetHeader::rebuild()
     }
     for (int column = 0; column < 2; ++column) {
         m_grid->setColumnStretch(column, column < columns ? 1 : 0);
-        m_grid->setColumnMinimumWidth(column, column < columns ? 10 : 0);
+        m_grid->setColumnMinimumWidth(column, column < columns ? columnLeast : 0);
     }
     updateGeometry();
 }

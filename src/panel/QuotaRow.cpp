@@ -31,10 +31,14 @@ constexpr qreal figureSpacing = 4;
 constexpr qreal titleGap = 8; // least room between an expanded row's title and its figure
 constexpr qreal markPoints = 12;
 constexpr qreal digitTravel = 6; // how far the figure slides when it changes
+constexpr qreal cornerRadius = 12;
+constexpr qreal titlePoints = 11;
+constexpr qreal figurePoints = 23;
+constexpr qreal percentPoints = 13;
 
-QFont titleFont() { return KitFont::font(11, KitFont::medium); }
-QFont figureFont() { return KitFont::font(23, KitFont::semibold); }
-QFont percentFont() { return KitFont::font(13, KitFont::medium); }
+QFont titleFont() { return KitFont::font(titlePoints, KitFont::medium); }
+QFont figureFont() { return KitFont::font(figurePoints, KitFont::semibold); }
+QFont percentFont() { return KitFont::font(percentPoints, KitFont::medium); }
 
 } // namespace
 
@@ -184,7 +188,7 @@ void QuotaRow::paintEvent(QPaintEvent *)
     painter.setOpacity(m_opacity);
     painter.setPen(Qt::NoPen);
     painter.setBrush(NuvoraTheme::inset(scheme));
-    painter.drawPath(Squircle::path(rect(), 12));
+    painter.drawPath(Squircle::path(rect(), cornerRadius));
 
     const QRectF content = QRectF(rect()).adjusted(padding, padding, -padding, -padding);
     const QFont title = titleFont();

@@ -49,8 +49,8 @@ public:
     void saveAfterDrag(QSettings *settings, bool ephemeral) const;
 
     // The height a request becomes: rounded half away from zero, then held within the
-    // minimum and the screen's visible height less the margin (868 without a screen).
-    // A request that is not finite becomes 665, unlimited.
+    // minimum and the screen's visible height less the margin (`heightWithoutScreen` without a screen).
+    // A request that is not finite becomes `fallbackHeight`, unlimited.
     static double resizedHeight(double requested, std::optional<int> screenVisibleHeight);
 
 Q_SIGNALS:

@@ -23,7 +23,7 @@ public:
         double height = 0;
     };
 
-    // Until actions are set: the current height is 665, resizing and its end do
+    // Until actions are set: the current height is the sizing's fallback height, resizing and its end do
     // nothing.
     explicit NuvoraPanelResizeView(QWidget *parent = nullptr);
 

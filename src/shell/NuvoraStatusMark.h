@@ -14,7 +14,7 @@ inline constexpr double minimumLineWidth = 1.35;
 // The contrasting edge of a mark drawn for a panel whose colour is not known.
 inline constexpr double edgeWidth = 1.0;
 
-// The mark at `devicePixelRatio` (18 x 18 at 1, 36 x 36 at 2) in `color`: a rounded
+// The mark at `devicePixelRatio` (`side` square, times the ratio) in `color`: a rounded
 // square whose signal line is fully transparent, round ends included.
 //
 // With an `edge`, the mark for a panel of unknown colour: the tile's outer edge and

@@ -28,7 +28,7 @@ QList<Screen> desktopScreens();
 // is). The screen is the one holding the icon, else the one holding the cursor, else
 // the nearest to the cursor. The popup opens away from the screen edge the anchor
 // sits on: below it for a top panel, above it for a bottom panel, beside it for a
-// left or right panel, and is then kept 4 px inside the screen's available area.
+// left or right panel, and is then kept `screenMargin` inside the screen's available area.
 // With no screens at all it opens below the anchor, unclamped.
 QPoint topLeft(const std::optional<QRect> &icon, QPoint cursor, const QList<Screen> &screens, QSize popup);
 

@@ -12,7 +12,7 @@ struct MainMenu;
 class Store;
 class SystemLook;
 
-// The settings window on the desktop: 800 x 660 at first, at least 740 x 600,
+// The settings window on the desktop: `initialSize` at first, at least `minimumContentSize`,
 // centred where it first opens. Closing it only hides it, so the same window with
 // its page and size comes back. The main menu's commands are its shortcuts: Ctrl+,
 // settings, Ctrl+Q quit, Ctrl+W close; the edit commands are the text fields' own.

@@ -18,7 +18,20 @@ namespace nuvora {
 
 namespace {
 
+// A shadow measure at rest and with the card fully raised.
+struct Span {
+    qreal resting;
+    qreal hovered;
+};
+
+// The wide shadow's blur and drop, then the close one's.
+constexpr Span firstBlur{8, 14};
+constexpr Span firstDrop{2, 6};
+constexpr Span secondBlur{1, 3};
+constexpr Span secondDrop{1, 2};
+
 qreal between(qreal resting, qreal hovered, qreal lift) { return resting + (hovered - resting) * lift; }
+qreal between(Span span, qreal lift) { return between(span.resting, span.hovered, lift); }
 
 KitShadow black(qreal opacity, qreal blur, qreal y) { return {QColor::fromRgbF(0, 0, 0, float(opacity)), blur, {0, y}}; }
 
@@ -68,10 +81,10 @@ NuvoraCardElevation::Look NuvoraCardElevation::look(ColorScheme scheme, qreal li
 {
     const qreal t = std::clamp(lift, 0.0, 1.0);
     const bool dark = scheme == ColorScheme::dark;
-    const qreal blurFirst = between(8, 14, t);
-    const qreal yFirst = between(2, 6, t);
-    const qreal blurSecond = between(1, 3, t);
-    const qreal ySecond = between(1, 2, t);
+    const qreal blurFirst = between(firstBlur, t);
+    const qreal yFirst = between(firstDrop, t);
+    const qreal blurSecond = between(secondBlur, t);
+    const qreal ySecond = between(secondDrop, t);
     if (dark)
         return {black(between(0.10, 0.26, t), blurFirst, yFirst), black(between(0.05, 0.16, t), blurSecond, ySecond),
                 QColor::fromRgbF(1, 1, 1, float(between(0.045, 0.065, t)))};

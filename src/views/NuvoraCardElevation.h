@@ -14,7 +14,7 @@ class NuvoraInteraction;
 class NuvoraPanelEntry;
 
 // The raised background of a card: a continuous rounded plate of `radius` in the
-// surface colour, two soft black shadows and a 0.5 hairline over the content, all of
+// surface colour, two soft black shadows and a hairline over the content, all of
 // which deepen while the pointer rests on the plate (0.22 s; at once with reduce
 // motion). A hovered card is raised above its siblings, shadow included, so the card
 // below does not cover its larger shadow. With "--qa-hover-all" every card starts and

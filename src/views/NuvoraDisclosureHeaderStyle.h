@@ -6,7 +6,7 @@ namespace nuvora {
 
 // The header row of a collapsible surface (the open-source notices): a plain button
 // in the surface tone whose hover and press ink follows the surface's rounded
-// corners. Closed, all four corners are rounded (radius 16 by default); open, only
+// corners. Closed, all four corners are rounded (`defaultRadius` unless given); open, only
 // the top two, and the ink meets the body below with a straight edge.
 //
 // Give it a layout with the row's content. Screen readers find a button with its
@@ -15,7 +15,9 @@ namespace nuvora {
 class NuvoraDisclosureHeaderStyle : public NuvoraPlainButton {
     Q_OBJECT
 public:
-    explicit NuvoraDisclosureHeaderStyle(qreal radius = 16, QWidget *parent = nullptr);
+    static constexpr qreal defaultRadius = 16;
+
+    explicit NuvoraDisclosureHeaderStyle(qreal radius = defaultRadius, QWidget *parent = nullptr);
 
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);

@@ -11,7 +11,7 @@ class KitAnimation;
 class SectionPicture;
 class UiBus;
 
-// The entrance of one panel section: it fades in and rises 7 points into place,
+// The entrance of one panel section: it fades in and rises `lift` into place,
 // staggered by the section's index (0.045 s each), when the section is first shown
 // and again on every "NuvoraPanelOpened" on the bus it is given. Each entrance first hides the
 // section at once and starts the motion one turn of the event loop later, so the

@@ -23,6 +23,8 @@ constexpr qreal gap = 6;
 constexpr qreal textPoints = 11;
 constexpr qreal chevronPoints = 9;
 constexpr int sidePadding = 8;
+constexpr qreal cornerRadius = 7;
+constexpr qreal leastHeight = 26;
 
 QString expiredText() { return u"登录已过期"_s; }
 QString actionText() { return u"重新登录"_s; }
@@ -33,7 +35,7 @@ QFont actionFont() { return KitFont::font(textPoints, KitFont::semibold); }
 
 NuvoraReauthorizeButton::NuvoraReauthorizeButton(Store &store, const Account &account,
                                                  std::function<void()> prepareWindow, QWidget *parent)
-    : NuvoraPlainButton(7, NuvoraControlTone::inset, parent), m_store(store), m_account(account),
+    : NuvoraPlainButton(cornerRadius, NuvoraControlTone::inset, parent), m_store(store), m_account(account),
       m_prepareWindow(std::move(prepareWindow))
 {
     setContentsMargins(sidePadding, 0, sidePadding, 0);
@@ -98,7 +100,7 @@ qreal NuvoraReauthorizeButton::labelWidth() const
 
 QSize NuvoraReauthorizeButton::sizeHint() const
 {
-    const qreal height = std::max(26.0, QFontMetricsF(actionFont()).height());
+    const qreal height = std::max(leastHeight, QFontMetricsF(actionFont()).height());
     return QSize(int(std::ceil(labelWidth())) + 2 * sidePadding, int(std::ceil(height)));
 }
 

@@ -11,8 +11,8 @@ namespace nuvora {
 class Store;
 
 // The button of an account whose login expired: an orange key, "登录已过期",
-// "重新登录" in semibold and a chevron, in the plain button style (radius 7, inset
-// ink). A press first runs the owner's window preparation (a card opens the settings
+// "重新登录" in semibold and a chevron, in the plain button style (inset ink). A
+// press first runs the owner's window preparation (a card opens the settings
 // window on its accounts page), then starts the re-login of exactly this account;
 // the demo store only says that its accounts open no real sign-in.
 //

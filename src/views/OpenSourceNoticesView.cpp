@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QMargins>
 #include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -32,9 +33,28 @@ namespace {
 constexpr qreal surfaceRadius = 16;
 constexpr double turnSeconds = 0.2;
 constexpr qreal noticesOpacity = 0.78;
+constexpr qreal noticesPoints = 11;
+constexpr qreal noticesLineSpacing = 4;
+// The width the notices are measured at before they are given one.
+constexpr int noticesLeastWidth = 200;
 
-// The notices: plain text in 11 with 4 between lines, selectable, as tall as its
-// text at the width it gets (it never scrolls itself; the page around it does).
+constexpr QMargins headerPadding(16, 12, 16, 12);
+constexpr int headerSpacing = 12;
+constexpr int titlesSpacing = 5;
+// The least room between the titles and the chevron.
+constexpr int chevronGap = 8;
+constexpr qreal documentPoints = 18;
+constexpr qreal titlePoints = 13;
+constexpr qreal creditPoints = 10;
+constexpr qreal chevronPoints = 11;
+
+constexpr QMargins bodyPadding(16, 4, 16, 16);
+constexpr int bodySpacing = 10;
+constexpr qreal introPoints = 11;
+constexpr qreal failurePoints = 12;
+
+// The notices: plain text with a little room between lines, selectable, as tall as
+// its text at the width it gets (it never scrolls itself; the page around it does).
 class NoticesText final : public QTextEdit {
 public:
     explicit NoticesText(const QString &text)
@@ -49,7 +69,7 @@ public:
         setFocusPolicy(Qt::ClickFocus);
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);
-        setFont(KitFont::font(11));
+        setFont(KitFont::font(noticesPoints));
         document()->setDocumentMargin(0);
         document()->setDefaultFont(font());
         // Never read as markup, whatever the file holds.
@@ -57,7 +77,7 @@ public:
         QTextCursor all(document());
         all.select(QTextCursor::Document);
         QTextBlockFormat spaced;
-        spaced.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
+        spaced.setLineHeight(noticesLineSpacing, QTextBlockFormat::LineDistanceHeight);
         all.mergeBlockFormat(spaced);
         // A copy to measure heights for other widths with, so measuring never
         // re-lays the shown document out.
@@ -82,7 +102,7 @@ public:
 
     QSize sizeHint() const override
     {
-        const int width = std::max(this->width(), 200);
+        const int width = std::max(this->width(), noticesLeastWidth);
         return QSize(width, heightForWidth(width));
     }
 
@@ -138,34 +158,36 @@ std::optional<QString> OpenSourceNoticesView::notices(const QString &path)
 
 OpenSourceNoticesView::OpenSourceNoticesView(QWidget *parent, QString resource)
     : NuvoraSurfaceLayer(surfaceRadius, parent), m_resource(std::move(resource)), m_header(new NuvoraDisclosureHeaderStyle(surfaceRadius)),
-      m_chevron(new KitSymbol(Symbol::chevronDown, 11, QFont::Medium, ForegroundStyle::secondary)), m_body(new QWidget),
+      m_chevron(new KitSymbol(Symbol::chevronDown, chevronPoints, QFont::Medium, ForegroundStyle::secondary)),
+      m_body(new QWidget),
       m_openness(new KitAnimation(this, 0))
 {
     m_header->setAccessibleName(u"开源参考与许可"_s);
     auto *titles = new QVBoxLayout;
     titles->setContentsMargins(0, 0, 0, 0);
-    titles->setSpacing(5);
-    auto *title = new KitLabel(u"开源参考与许可"_s, 13, KitFont::semibold);
+    titles->setSpacing(titlesSpacing);
+    auto *title = new KitLabel(u"开源参考与许可"_s, titlePoints, KitFont::semibold);
     title->setWordWrap(false);
-    auto *credit = new KitLabel(u"Qt · QCoro · OpenSSL · GLib"_s, 10);
+    auto *credit = new KitLabel(u"Qt · QCoro · OpenSSL · GLib"_s, creditPoints);
     credit->setForeground(ForegroundStyle::secondary);
     credit->setWordWrap(false);
     titles->addWidget(title);
     titles->addWidget(credit);
     auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
-    row->addWidget(new KitSymbol(Symbol::docText, 18, QFont::Normal, ForegroundStyle::secondary), 0, Qt::AlignVCenter);
+    row->setContentsMargins(headerPadding);
+    row->setSpacing(headerSpacing);
+    row->addWidget(new KitSymbol(Symbol::docText, documentPoints, QFont::Normal, ForegroundStyle::secondary), 0,
+                   Qt::AlignVCenter);
     row->addLayout(titles, 0);
-    row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addSpacerItem(new QSpacerItem(chevronGap, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
     connect(m_header, &NuvoraDisclosureHeaderStyle::clicked, this, [this] { setExpanded(!m_expanded); });
 
-    auto *intro = new KitLabel(u"以下参考项目的来源、研究基线与完整许可保留如下。"_s, 11);
+    auto *intro = new KitLabel(u"以下参考项目的来源、研究基线与完整许可保留如下。"_s, introPoints);
     intro->setForeground(ForegroundStyle::secondary);
     auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(16, 4, 16, 16);
-    body->setSpacing(10);
+    body->setContentsMargins(bodyPadding);
+    body->setSpacing(bodySpacing);
     body->addWidget(intro);
     m_body->hide();
 
@@ -206,7 +228,7 @@ void OpenSourceNoticesView::rebuildBody()
     if (text) {
         m_content = new NoticesText(*text);
     } else {
-        auto *failure = new KitLabel(u"无法读取许可内容，请检查应用资源是否完整。"_s, 12);
+        auto *failure = new KitLabel(u"无法读取许可内容，请检查应用资源是否完整。"_s, failurePoints);
         failure->setForeground(ForegroundColor::warning());
         m_content = failure;
     }

@@ -14,8 +14,8 @@ class KitLabel;
 class KitSymbol;
 class NuvoraDisclosureHeaderStyle;
 
-// The collapsible open-source notices of the about page, on a raised surface of
-// radius 16. Closed it is one header row (document symbol, title, credit line,
+// The collapsible open-source notices of the about page, on a raised, rounded
+// surface. Closed it is one header row (document symbol, title, credit line,
 // chevron); clicking it opens the body: an introductory sentence and the notices
 // text, or an orange failure line when the notices cannot be read. Opening and
 // closing fade the body and turn the chevron over 0.2 s (at once with reduce motion).

@@ -13,7 +13,7 @@ namespace nuvora {
 // The square provider tile at the head of every account: the "terminal" symbol on
 // an accent tile for Codex, the "asterisk" in the Claude colour on an orange tint for
 // Claude. Inside a highlighted kit control (hovered or pressed) both take the
-// control's label colour instead. 34 × 34, decorative: what is around it names the
+// control's label colour instead. A `side` square, decorative: what is around it names the
 // provider.
 class ProviderBadge final : public QWidget {
     Q_OBJECT
