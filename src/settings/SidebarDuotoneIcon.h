@@ -26,7 +26,7 @@ inline constexpr qreal side = 24;
 QColor baseColor(const std::optional<QColor> &controlForeground, bool selected, ColorScheme scheme);
 
 // Draws the glyph named `symbol` scaled into `target` in `base`. The lighter parts
-// use `base` at 0.43 of its opacity when `selected`, 0.36 otherwise.
+// use `base` at part of its opacity, a larger part when `selected`.
 void paint(QPainter &painter, QStringView symbol, bool selected, const QRectF &target, const QColor &base);
 
 } // namespace SidebarDuotoneIcon
