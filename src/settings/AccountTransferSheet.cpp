@@ -37,6 +37,9 @@ namespace {
 
 constexpr int padding = 26;
 constexpr int spacing = 18;
+constexpr int buttonSpacing = 8;
+constexpr qreal errorSize = 11;
+constexpr qreal dividerOpacity = 0.55;
 constexpr int minimumPasswordLength = 12;
 
 // One element of the sheet's column: inset from the sheet's sides and carrying the
@@ -131,17 +134,17 @@ QWidget *AccountTransferSheet::makeBody()
     m_busyItem = item(m_busyRow, spacing);
     column->addWidget(m_busyItem);
 
-    m_errorLabel = new KitLabel({}, 11, KitFont::regular);
+    m_errorLabel = new KitLabel({}, errorSize, KitFont::regular);
     m_errorLabel->setForeground(ForegroundColor::warning());
     m_errorItem = item(m_errorLabel, spacing);
     column->addWidget(m_errorItem);
 
-    column->addWidget(item(new SettingsDivider(0.55), spacing));
+    column->addWidget(item(new SettingsDivider(dividerOpacity), spacing));
 
     auto *buttons = new QWidget;
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(buttonSpacing);
     m_cancel = new NuvoraButton(u"取消"_s, false);
     connect(m_cancel, &QAbstractButton::clicked, this, &AccountTransferSheet::reject);
     m_primary = new NuvoraButton({}, true);

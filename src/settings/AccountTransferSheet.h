@@ -32,7 +32,7 @@ class UiBus;
 // sheet presents a TransferSession, which holds the working state and does the work;
 // the sheet keeps the typed passwords and asks the user for files.
 //
-// The frame, 550 wide and as high as its content on the canvas colour: the mode's
+// The frame, `sheetWidth` wide and as high as its content on the canvas colour: the mode's
 // header, the form, the busy row while work runs, the error line, then Cancel and the
 // primary button. Cancel, Escape and the window's close button take one path, and
 // none of them closes the sheet while work runs. Return presses the primary button

@@ -31,16 +31,21 @@ public:
     }
 };
 
+constexpr qreal titleSize = 11;
+constexpr int titleSpacing = 7;
 constexpr qreal boxRadius = 11;
 constexpr int padding = 12;
 constexpr qreal glyphSize = 14;
+constexpr int glyphSpacing = 8;
+constexpr qreal textSize = 12;
 // The selection behind typed dots: the field colour, faint enough to read them on it.
 constexpr qreal selectionOpacity = 0.28;
 
 } // namespace
 
 PasswordEntry::PasswordEntry(const QString &title, const QString &placeholder, TransferIconKind glyph, QWidget *parent)
-    : QWidget(parent), m_title(new KitLabel(title, 11, KitFont::medium)), m_box(new NuvoraFieldChrome(boxRadius, false)),
+    : QWidget(parent), m_title(new KitLabel(title, titleSize, KitFont::medium)),
+      m_box(new NuvoraFieldChrome(boxRadius, false)),
       m_glyph(new TransferGlyphView(glyph, glyphSize)), m_field(new QLineEdit)
 {
     m_title->setForeground(ForegroundStyle::secondary);
@@ -52,14 +57,14 @@ PasswordEntry::PasswordEntry(const QString &title, const QString &placeholder, T
     m_field->setEchoMode(QLineEdit::Password);
     m_field->setFrame(false);
     m_field->setTextMargins(0, 0, 0, 0);
-    m_field->setFont(KitFont::font(12));
+    m_field->setFont(KitFont::font(textSize));
     m_field->setPlaceholderText(placeholder);
     m_field->setAccessibleName(title);
     m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto *line = new QHBoxLayout(m_box);
     line->setContentsMargins(padding, 0, padding, 0);
-    line->setSpacing(8);
+    line->setSpacing(glyphSpacing);
     line->addWidget(m_glyph, 0, Qt::AlignVCenter);
     line->addWidget(m_field, 1, Qt::AlignVCenter);
     m_box->setFixedHeight(boxHeight);
@@ -72,7 +77,7 @@ PasswordEntry::PasswordEntry(const QString &title, const QString &placeholder, T
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(7);
+    column->setSpacing(titleSpacing);
     column->addWidget(m_title);
     column->addWidget(m_box);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -13,13 +13,12 @@ class KitLabel;
 class NuvoraFieldChrome;
 class TransferGlyphView;
 
-// A titled password field of the transfer sheet: the title (11 medium, secondary)
-// over a box 42 high, 12 in from each side, holding a glyph (lock or check, 14) and
-// a masked field in 12 whose text, prompt (at 0.58), caret and selection are white
-// on a dark sheet and black on a light one. The box is an input region, a press
-// anywhere in it puts the focus in the field, and it wears the field chrome (radius
-// 11, not compact) focused exactly while the field has the focus. Takes the width it
-// is offered.
+// A titled password field of the transfer sheet: the title (medium, secondary) over
+// a box `boxHeight` high holding a glyph (lock or check) and a masked field whose
+// text, prompt (at `promptOpacity`), caret and selection are white on a dark sheet
+// and black on a light one. The box is an input region, a press anywhere in it puts
+// the focus in the field, and it wears the field chrome (not compact) focused
+// exactly while the field has the focus. Takes the width it is offered.
 class PasswordEntry final : public QWidget {
     Q_OBJECT
 public:

@@ -25,6 +25,18 @@ namespace {
 
 constexpr qreal productLogoSize = 76;
 constexpr qreal noteLineSpacing = 4;
+constexpr int pageSpacing = 22;
+// The product block: logo beside its texts, with air above and below.
+constexpr int productPadding = 18;
+constexpr int productSpacing = 20;
+constexpr int productTextSpacing = 7;
+constexpr qreal productNameSize = 25;
+constexpr qreal productTaglineSize = 12;
+constexpr qreal productTraitsSize = 10;
+constexpr int notesPadding = 12;
+constexpr int notesSpacing = 12;
+constexpr qreal notesTitleSize = 12;
+constexpr qreal noteSize = 11;
 
 // An untitled group box as the desktop draws one: a faint inset plate with a
 // hairline edge around its content.
@@ -32,6 +44,7 @@ class NotesBox final : public QWidget {
 public:
     static constexpr qreal radius = 8;
     static constexpr int inset = 4;
+    static constexpr qreal edgeWidth = 0.5;
 
     NotesBox()
     {
@@ -45,15 +58,15 @@ protected:
         const ColorScheme scheme = KitContext::colorScheme(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(NuvoraTheme::ink(scheme, 0.07), 0.5));
+        painter.setPen(QPen(NuvoraTheme::ink(scheme, 0.07), edgeWidth));
         painter.setBrush(NuvoraTheme::ink(scheme, scheme == ColorScheme::dark ? 0.05 : 0.035));
-        painter.drawPath(Squircle::path(Squircle::strokeInside(rect(), 0.5), radius));
+        painter.drawPath(Squircle::path(Squircle::strokeInside(rect(), edgeWidth), radius));
     }
 };
 
 KitLabel *note(const QString &text)
 {
-    auto *label = new KitLabel(text, 11, KitFont::regular);
+    auto *label = new KitLabel(text, noteSize, KitFont::regular);
     label->setForeground(ForegroundStyle::secondary);
     label->setLineSpacing(noteLineSpacing);
     return label;
@@ -77,7 +90,7 @@ SettingsAboutPage::SettingsAboutPage(Store &store, UpdateActions *updateActions,
 {
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(22);
+    page->setSpacing(pageSpacing);
 
     auto *headingRow = new QHBoxLayout;
     headingRow->addWidget(m_heading, 0, Qt::AlignVCenter);
@@ -87,22 +100,24 @@ SettingsAboutPage::SettingsAboutPage(Store &store, UpdateActions *updateActions,
     connect(m_update, &QAbstractButton::clicked, this, [updateActions] { requestUpdateCheck(updateActions); });
 
     auto *product = new QHBoxLayout;
-    product->setContentsMargins(0, 18, 0, 18);
-    product->setSpacing(20);
+    product->setContentsMargins(0, productPadding, 0, productPadding);
+    product->setSpacing(productSpacing);
     product->addWidget(m_logo, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(7);
-    texts->addWidget(line(u"Nuvora"_s, 25, KitFont::semibold, ForegroundStyle::primary));
-    texts->addWidget(line(u"Codex 与 Claude 的本机用量助手"_s, 12, KitFont::regular, ForegroundStyle::secondary));
-    texts->addWidget(line(u"系统托盘 · 多账号 · 无需 API Key"_s, 10, KitFont::regular, ForegroundStyle::tertiary));
+    texts->setSpacing(productTextSpacing);
+    texts->addWidget(line(u"Nuvora"_s, productNameSize, KitFont::semibold, ForegroundStyle::primary));
+    texts->addWidget(
+        line(u"Codex 与 Claude 的本机用量助手"_s, productTaglineSize, KitFont::regular, ForegroundStyle::secondary));
+    texts->addWidget(
+        line(u"系统托盘 · 多账号 · 无需 API Key"_s, productTraitsSize, KitFont::regular, ForegroundStyle::tertiary));
     product->addLayout(texts, 1);
     page->addLayout(product);
 
     auto *notes = new NotesBox;
     auto *noteColumn = new QVBoxLayout(notes);
-    noteColumn->setContentsMargins(12, 12, 12, 12);
-    noteColumn->setSpacing(12);
-    noteColumn->addWidget(line(u"关于数据"_s, 12, KitFont::semibold, ForegroundStyle::primary));
+    noteColumn->setContentsMargins(notesPadding, notesPadding, notesPadding, notesPadding);
+    noteColumn->setSpacing(notesSpacing);
+    noteColumn->addWidget(line(u"关于数据"_s, notesTitleSize, KitFont::semibold, ForegroundStyle::primary));
     noteColumn->addWidget(note(u"剩余百分比根据平台返回的已用比例计算。平台未返回的数据不会被补成 0。"
                                u"网络或登录失效时，上次成功数据会明确标注。恢复时间仅表示用量窗口重置。"_s));
     noteColumn->addWidget(note(u"本软件是独立工具，与 OpenAI、Anthropic 无隶属关系。平台登录与用量查询方式可能变化；"

@@ -25,7 +25,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr qreal cardRadius = 18;
+constexpr int padding = 16;
+constexpr int lineSpacing = 12;
 constexpr qreal lineSize = 11;
+constexpr qreal nicknameSize = 14;
+constexpr int nameSpacing = 5;
+// The identity line starts a little in, under the nickname's text.
+constexpr int identityInset = 6;
+constexpr int badgeSpacing = 11;
+constexpr int actionSpacing = 4;
+// The least room between the nickname field and the buttons.
+constexpr int actionsGap = 4;
 
 NuvoraIconButton *actionButton(AccountActionKind kind, const QString &label)
 {
@@ -89,7 +100,7 @@ SettingsAccountRow::Actions SettingsAccountRow::actionsFor(const Store &store, c
 }
 
 SettingsAccountRow::SettingsAccountRow(Store &store, UiBus &bus, const Account &account, QWidget *parent)
-    : NuvoraCardElevation(18, parent), m_store(store), m_account(account),
+    : NuvoraCardElevation(cardRadius, parent), m_store(store), m_account(account),
       m_badge(new ProviderBadge(account.provider)), m_nickname(new NuvoraFieldFeedback(bus)),
       m_identity(new KitLabel({}, lineSize)), m_up(actionButton(AccountActionKind::up, u"上移账号"_s)),
       m_down(actionButton(AccountActionKind::down, u"下移账号"_s)),
@@ -99,7 +110,7 @@ SettingsAccountRow::SettingsAccountRow(Store &store, UiBus &bus, const Account &
       m_error(new KitLabel({}, lineSize)), m_backoff(new ClockAlarm(store.clock(), this))
 {
     QLineEdit *field = m_nickname->field();
-    field->setFont(KitFont::font(14, KitFont::semibold));
+    field->setFont(KitFont::font(nicknameSize, KitFont::semibold));
     field->setPlaceholderText(u"工作账号 / 个人账号"_s);
     PlainText::setToolTip(field, u"编辑账号备注"_s);
     field->setAccessibleName(u"编辑账号备注"_s);
@@ -107,7 +118,7 @@ SettingsAccountRow::SettingsAccountRow(Store &store, UiBus &bus, const Account &
     m_identity->setForeground(ForegroundStyle::secondary);
     m_identity->setWordWrap(false);
     m_identity->setElideMode(Qt::ElideMiddle);
-    m_identity->setContentsMargins(6, 0, 0, 0);
+    m_identity->setContentsMargins(identityInset, 0, 0, 0);
     m_source->setForeground(ForegroundStyle::secondary);
     m_source->setWordWrap(false);
     m_status->setWordWrap(false);
@@ -115,24 +126,24 @@ SettingsAccountRow::SettingsAccountRow(Store &store, UiBus &bus, const Account &
 
     auto *names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
-    names->setSpacing(5);
+    names->setSpacing(nameSpacing);
     names->addWidget(m_nickname);
     names->addWidget(m_identity);
 
     auto *actions = new QHBoxLayout;
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(4);
+    actions->setSpacing(actionSpacing);
     for (NuvoraIconButton *button : {m_up, m_down, m_refresh, m_remove})
         actions->addWidget(button);
 
     auto *main = new QHBoxLayout;
     main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(11);
+    main->setSpacing(badgeSpacing);
     main->addWidget(m_badge, 0, Qt::AlignVCenter);
     main->addLayout(names, 1);
-    // The field takes the width; a spacer of at least 4 stays between it and the
-    // buttons, with the stack's spacing on both of its sides (the layout puts one in).
-    main->addSpacing(4 + main->spacing());
+    // The field takes the width; a spacer of at least `actionsGap` stays between it and
+    // the buttons, with the stack's spacing on both of its sides (the layout puts one in).
+    main->addSpacing(actionsGap + main->spacing());
     main->addLayout(actions);
 
     auto *status = new QHBoxLayout;
@@ -142,8 +153,8 @@ SettingsAccountRow::SettingsAccountRow(Store &store, UiBus &bus, const Account &
     status->addWidget(m_reauthorize, 0, Qt::AlignVCenter);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(lineSpacing);
     column->addLayout(main);
     column->addLayout(status);
     column->addWidget(m_error);

@@ -17,14 +17,14 @@ class ProviderBadge;
 class Store;
 class UiBus;
 
-// One account on the accounts page, on a hover-lifted card of radius 18: the
+// One account on the accounts page, on a hover-lifted card: the
 // provider's badge, the nickname field over the identity line, the buttons that move
 // the account up and down, refresh it and remove it, then a line with how it was
 // added and its status, and the last refresh's error, when there is one and the login
 // has not expired.
 //
 // The nickname field renames the account on every edit by the user, keystroke by
-// keystroke, and then shows what the store kept (60 characters; nothing changes
+// keystroke, and then shows what the store kept (cut to its length; nothing changes
 // during a transfer). Updates from the store reach the field only where its text
 // differs, so a field being edited keeps its focus and caret.
 //

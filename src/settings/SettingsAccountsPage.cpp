@@ -6,6 +6,7 @@
 #include "settings/SettingsAccountRow.h"
 #include "settings/SettingsHeading.h"
 #include "settings/SettingsListHeader.h"
+#include "settings/SettingsMetrics.h"
 #include "settings/SettingsPendingSignIn.h"
 #include "settings/SettingsSignInCard.h"
 #include "settings/SettingsTransferRow.h"
@@ -23,17 +24,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int pageSpacing = 20;
+constexpr int listSpacing = 10;
+constexpr qreal footnoteSize = 11;
+// The placeholder of an empty list: a symbol over a title and a hint, centred.
+constexpr int emptyPadding = 24;
+constexpr int emptySpacing = 8;
+constexpr qreal emptySymbolSize = 25;
+constexpr qreal emptyTitleSize = 13;
+constexpr qreal emptyHintSize = 12;
+
 // The placeholder of an empty list.
 QWidget *makeEmptyState()
 {
     auto *empty = new QWidget;
     auto *column = new QVBoxLayout(empty);
-    column->setContentsMargins(0, 24, 0, 24);
-    column->setSpacing(8);
-    column->addWidget(new KitSymbol(Symbol::personCropCircleBadgePlus, 25, QFont::Normal, ForegroundStyle::secondary),
-                      0, Qt::AlignHCenter);
-    auto *title = new KitLabel(u"还没有账号"_s, 13);
-    auto *hint = new KitLabel(u"选择上方的平台开始连接"_s, 12);
+    column->setContentsMargins(0, emptyPadding, 0, emptyPadding);
+    column->setSpacing(emptySpacing);
+    column->addWidget(
+        new KitSymbol(Symbol::personCropCircleBadgePlus, emptySymbolSize, QFont::Normal, ForegroundStyle::secondary), 0,
+        Qt::AlignHCenter);
+    auto *title = new KitLabel(u"还没有账号"_s, emptyTitleSize);
+    auto *hint = new KitLabel(u"选择上方的平台开始连接"_s, emptyHintSize);
     hint->setForeground(ForegroundStyle::secondary);
     for (KitLabel *label : {title, hint}) {
         label->setWordWrap(false);
@@ -49,16 +61,16 @@ SettingsAccountsPage::SettingsAccountsPage(Store &store, UiBus &bus, QWidget *pa
       m_transfer(new SettingsTransferRow(store)), m_pending(new SettingsPendingSignIn(store, this)),
       m_header(new SettingsListHeader), m_list(new QVBoxLayout), m_empty(makeEmptyState()), m_rows(m_list)
 {
-    auto *footnote = new KitLabel(u"通过平台登录查询，无需 API Key。用量恢复时间不等于会员到期时间。"_s, 11);
+    auto *footnote = new KitLabel(u"通过平台登录查询，无需 API Key。用量恢复时间不等于会员到期时间。"_s, footnoteSize);
     footnote->setForeground(ForegroundStyle::secondary);
-    footnote->setLineSpacing(3);
+    footnote->setLineSpacing(SettingsMetrics::noteLineSpacing);
 
     m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(10);
+    m_list->setSpacing(listSpacing);
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(shadowRoom(), 0, shadowRoom(), 0);
-    page->setSpacing(20);
+    page->setSpacing(pageSpacing);
     page->addWidget(new SettingsHeading(u"你的 AI 账号"_s, u"连接、管理，在这里整理好每一个账号。"_s));
     page->addWidget(m_signIn);
     page->addWidget(m_transfer);

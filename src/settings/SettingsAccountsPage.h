@@ -22,7 +22,7 @@ class UiBus;
 // The accounts page of the settings window: the heading, the sign-in card (Codex,
 // Claude, the local Codex login), the transfer row, the running sign-in with its
 // cancel button, the list of accounts with their count (or a placeholder while there
-// is none) and a footnote, 20 apart.
+// is none) and a footnote, evenly spaced.
 //
 // It holds no accounts: it shows the store's and changes them only through the
 // store's operations. Each account keeps its row for as long as it is listed; rows

@@ -10,6 +10,7 @@ namespace nuvora {
 namespace {
 
 constexpr qreal separatorOpacity = 0.1;
+constexpr int thickness = 1;
 
 } // namespace
 
@@ -25,12 +26,12 @@ void SettingsDivider::setOrientation(Qt::Orientation orientation)
     if (orientation == Qt::Horizontal) {
         setMinimumWidth(0);
         setMaximumWidth(QWIDGETSIZE_MAX);
-        setFixedHeight(1);
+        setFixedHeight(thickness);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     } else {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
-        setFixedWidth(1);
+        setFixedWidth(thickness);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
     update();

@@ -4,8 +4,8 @@
 
 namespace nuvora {
 
-// A separator line 1 point thick, in the desktop's separator colour (ink at 0.1),
-// optionally fainter (`opacity` multiplies it). Horizontal by default: as wide as it
+// A hairline separator in the desktop's separator colour (faint ink), optionally
+// fainter (`opacity` multiplies it). Horizontal by default: as wide as it
 // is laid out; a vertical one is as tall. Insets are the layout's.
 class SettingsDivider final : public QWidget {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "kit/NuvoraSwitchStyle.h"
 #include "settings/SettingsDivider.h"
 #include "settings/SettingsHeading.h"
+#include "settings/SettingsMetrics.h"
 #include "settings/SettingsNotice.h"
 #include "store/Store.h"
 
@@ -20,11 +21,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int pageSpacing = 22;
+// The heading's inset from the page's sides.
+constexpr int headingInset = 20;
 constexpr int cardPadding = 20;
 constexpr int cardSpacing = 16;
-constexpr qreal cardRadius = 20;
 constexpr int switchRowHeight = 34;
 constexpr qreal dividerOpacity = 0.5;
+constexpr qreal rowTitleSize = 13;
+constexpr int refreshTitleSpacing = 5;
+constexpr qreal refreshHintSize = 11;
 
 QList<NuvoraDropdown::Option> refreshOptions()
 {
@@ -41,7 +47,7 @@ QList<NuvoraDropdown::Option> appearanceOptions()
 
 KitLabel *rowTitle(const QString &text)
 {
-    auto *title = new KitLabel(text, 13, KitFont::medium);
+    auto *title = new KitLabel(text, rowTitleSize, KitFont::medium);
     title->setWordWrap(false);
     return title;
 }
@@ -72,14 +78,14 @@ SettingsGeneralPage::SettingsGeneralPage(Store &store, QWidget *parent)
 {
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(22);
+    page->setSpacing(pageSpacing);
 
     auto *heading = new QHBoxLayout;
-    heading->setContentsMargins(20, 0, 20, 0);
+    heading->setContentsMargins(headingInset, 0, headingInset, 0);
     heading->addWidget(m_heading);
     page->addLayout(heading);
 
-    auto *card = new NuvoraSurfaceLayer(cardRadius);
+    auto *card = new NuvoraSurfaceLayer(SettingsMetrics::cardRadius);
     auto *rows = new QVBoxLayout(card);
     rows->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     rows->setSpacing(cardSpacing);
@@ -87,9 +93,9 @@ SettingsGeneralPage::SettingsGeneralPage(Store &store, QWidget *parent)
     auto *refreshTitle = new QWidget;
     auto *refreshColumn = new QVBoxLayout(refreshTitle);
     refreshColumn->setContentsMargins(0, 0, 0, 0);
-    refreshColumn->setSpacing(5);
+    refreshColumn->setSpacing(refreshTitleSpacing);
     refreshColumn->addWidget(rowTitle(u"自动刷新"_s));
-    auto *hint = new KitLabel(u"平台限流时会自动延长等待时间"_s, 11, KitFont::regular);
+    auto *hint = new KitLabel(u"平台限流时会自动延长等待时间"_s, refreshHintSize, KitFont::regular);
     hint->setForeground(ForegroundStyle::secondary);
     hint->setWordWrap(false);
     refreshColumn->addWidget(hint);

@@ -7,14 +7,22 @@
 
 namespace nuvora {
 
+namespace {
+
+constexpr qreal titleSize = 25;
+constexpr qreal subtitleSize = 12;
+constexpr int lineSpacing = 7;
+
+} // namespace
+
 SettingsHeading::SettingsHeading(const QString &title, const QString &subtitle, QWidget *parent)
-    : QWidget(parent), m_title(new KitLabel(title, 25, KitFont::semibold)),
-      m_subtitle(new KitLabel(subtitle, 12, KitFont::regular))
+    : QWidget(parent), m_title(new KitLabel(title, titleSize, KitFont::semibold)),
+      m_subtitle(new KitLabel(subtitle, subtitleSize, KitFont::regular))
 {
     m_subtitle->setForeground(ForegroundStyle::secondary);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(7);
+    column->setSpacing(lineSpacing);
     column->addWidget(m_title);
     column->addWidget(m_subtitle);
 }

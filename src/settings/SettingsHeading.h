@@ -7,7 +7,7 @@ namespace nuvora {
 class KitLabel;
 
 // The page heading of the settings pages (the settings screen's `heading`): the
-// title in 25 semibold over the subtitle in 12 secondary, 7 apart, leading-aligned.
+// large semibold title over the secondary subtitle, leading-aligned.
 // Both texts are shown as they are given, as plain text.
 class SettingsHeading : public QWidget {
     Q_OBJECT

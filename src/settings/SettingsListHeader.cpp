@@ -6,22 +6,35 @@
 #include "kit/NuvoraTheme.h"
 
 #include <QHBoxLayout>
+#include <QMargins>
 #include <QPainter>
 
 namespace nuvora {
 
 using namespace Qt::StringLiterals;
 
-SettingsListHeader::SettingsListHeader(QWidget *parent) : QWidget(parent), m_count(new KitLabel(u"0"_s, 11, KitFont::medium))
+namespace {
+
+constexpr qreal titleSize = 15;
+constexpr qreal countSize = 11;
+// The count's room inside its capsule.
+constexpr QMargins countPadding{8, 4, 8, 4};
+constexpr int topInset = 2;
+constexpr int spacing = 8;
+
+} // namespace
+
+SettingsListHeader::SettingsListHeader(QWidget *parent)
+    : QWidget(parent), m_count(new KitLabel(u"0"_s, countSize, KitFont::medium))
 {
     m_count->setWordWrap(false);
-    m_count->setContentsMargins(8, 4, 8, 4);
-    auto *title = new KitLabel(u"已连接账号"_s, 15, KitFont::semibold);
+    m_count->setContentsMargins(countPadding);
+    auto *title = new KitLabel(u"已连接账号"_s, titleSize, KitFont::semibold);
     title->setWordWrap(false);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 2, 0, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(0, topInset, 0, 0);
+    row->setSpacing(spacing);
     row->addWidget(title, 0, Qt::AlignVCenter);
     row->addWidget(m_count, 0, Qt::AlignVCenter);
     row->addStretch(1);

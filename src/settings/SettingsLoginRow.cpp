@@ -13,15 +13,25 @@ namespace nuvora {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr int padding = 16;
+constexpr int spacing = 11;
+constexpr int nameSpacing = 4;
+constexpr qreal titleSize = 13;
+constexpr qreal hintSize = 11;
+
+} // namespace
+
 SettingsLoginRow::SettingsLoginRow(Store &store, Provider provider, QWidget *parent)
     : QWidget(parent), m_store(store), m_provider(provider),
       m_button(new NuvoraLoginButton(u"登录 "_s + title(provider)))
 {
     auto *names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
-    names->setSpacing(4);
-    auto *titleLabel = new KitLabel(title(provider), 13, KitFont::semibold);
-    auto *hint = new KitLabel(subtitle(provider), 11);
+    names->setSpacing(nameSpacing);
+    auto *titleLabel = new KitLabel(title(provider), titleSize, KitFont::semibold);
+    auto *hint = new KitLabel(subtitle(provider), hintSize);
     hint->setForeground(ForegroundStyle::secondary);
     for (KitLabel *label : {titleLabel, hint}) {
         label->setWordWrap(false);
@@ -29,8 +39,8 @@ SettingsLoginRow::SettingsLoginRow(Store &store, Provider provider, QWidget *par
     }
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(11);
+    row->setContentsMargins(padding, padding, padding, padding);
+    row->setSpacing(spacing);
     row->addWidget(new ProviderBadge(provider), 0, Qt::AlignVCenter);
     row->addLayout(names, 1);
     row->addWidget(m_button, 0, Qt::AlignVCenter);

@@ -12,7 +12,7 @@ class ProviderBadge;
 class Store;
 
 // One sign-in row of the accounts page: the provider's badge, its title over the
-// sign-in hint, and "登录 <provider>" at the trailing end, 16 of padding around. The
+// sign-in hint, and "登录 <provider>" at the trailing end, padded all round. The
 // button starts a sign-in of a new account through the store (Codex in the default
 // browser, Claude in the web window); in the demo store it only says that sign-in is
 // a preview there. It is enabled while the store could start one.

@@ -7,6 +7,7 @@
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
 #include "kit/SymbolIcon.h"
+#include "settings/SettingsMetrics.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -18,6 +19,8 @@ namespace {
 constexpr qreal textSize = 11;
 constexpr qreal radius = 12;
 constexpr qreal plateOpacity = 0.05;
+constexpr int padding = 14;
+constexpr int symbolSpacing = 8;
 
 } // namespace
 
@@ -26,10 +29,10 @@ SettingsNotice::SettingsNotice(const QString &text, std::optional<Symbol> symbol
       m_text(new KitLabel(text, textSize, KitFont::regular))
 {
     m_text->setForeground(ForegroundStyle::secondary);
-    m_text->setLineSpacing(3);
+    m_text->setLineSpacing(SettingsMetrics::noteLineSpacing);
     auto *line = new QHBoxLayout(this);
-    line->setContentsMargins(14, 14, 14, 14);
-    line->setSpacing(8);
+    line->setContentsMargins(padding, padding, padding, padding);
+    line->setSpacing(symbolSpacing);
     line->addWidget(m_symbol, 0, Qt::AlignTop);
     line->addWidget(m_text, 1, Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

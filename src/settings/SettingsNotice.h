@@ -12,9 +12,9 @@ class KitLabel;
 class KitSymbol;
 
 // The notice box of the settings window (the settings screen's `notice`): a symbol
-// beside a text in 11 secondary that wraps onto as many lines as it needs (3 between
-// lines), 14 of padding, on a faint accent plate (0.05) with continuous corners of
-// radius 12, as wide as it is offered. The text is shown as plain text; it often
+// beside a small secondary text that wraps onto as many lines as it needs, padded
+// all round, on a faint accent plate with continuous corners, as wide as it is
+// offered. The text is shown as plain text; it often
 // comes from outside (the store's message, the account file's error).
 class SettingsNotice : public QWidget {
     Q_OBJECT

@@ -11,14 +11,23 @@ namespace nuvora {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr qreal surfaceRadius = 12;
+constexpr qreal textSize = 12;
+constexpr int padding = 14;
+constexpr int spacing = 9;
+
+} // namespace
+
 SettingsPendingSignIn::SettingsPendingSignIn(Store &store, QWidget *parent)
-    : NuvoraSurfaceLayer(12, parent), m_store(store), m_indicator(new ActivityIndicator),
-      m_label(new KitLabel({}, 12)), m_cancel(new NuvoraButton(u"取消"_s))
+    : NuvoraSurfaceLayer(surfaceRadius, parent), m_store(store), m_indicator(new ActivityIndicator),
+      m_label(new KitLabel({}, textSize)), m_cancel(new NuvoraButton(u"取消"_s))
 {
     m_label->setWordWrap(false);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(9);
+    row->setContentsMargins(padding, padding, padding, padding);
+    row->setSpacing(spacing);
     row->addWidget(m_indicator, 0, Qt::AlignVCenter);
     row->addWidget(m_label, 1, Qt::AlignVCenter);
     row->addWidget(m_cancel, 0, Qt::AlignVCenter);

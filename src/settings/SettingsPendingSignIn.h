@@ -11,7 +11,7 @@ class KitLabel;
 class NuvoraButton;
 class Store;
 
-// The row shown while a sign-in runs, on a raised surface of radius 12: a busy
+// The row shown while a sign-in runs, on a raised surface: a busy
 // indicator, "请在浏览器完成 Codex 授权" (Codex signs in in the default browser) or
 // "请在登录窗口完成 Claude 授权" and "取消", which ends the sign-in
 // through the store. It shows itself exactly while the store's sign-in runs.

@@ -37,6 +37,11 @@ namespace {
 
 constexpr int detailPadding = 30;
 constexpr int detailSpacing = 22;
+// How far the detail column's content fades out under its top and bottom edges.
+constexpr qreal fadeTop = 14;
+constexpr qreal fadeBottom = 22;
+constexpr qreal demoLineSize = 11;
+constexpr int demoLineSpacing = 5;
 
 
 // The real sheet, which hears from `bus` when editing ends.
@@ -52,9 +57,10 @@ QWidget *demoLine()
     auto *line = new QWidget;
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(5);
-    row->addWidget(new KitSymbol(Symbol::eye, 11, QFont::Normal, ForegroundStyle::secondary), 0, Qt::AlignVCenter);
-    auto *text = new KitLabel(u"界面演示 · 示例账号"_s, 11, KitFont::regular);
+    row->setSpacing(demoLineSpacing);
+    row->addWidget(new KitSymbol(Symbol::eye, demoLineSize, QFont::Normal, ForegroundStyle::secondary), 0,
+                   Qt::AlignVCenter);
+    auto *text = new KitLabel(u"界面演示 · 示例账号"_s, demoLineSize, KitFont::regular);
     text->setForeground(ForegroundStyle::secondary);
     text->setWordWrap(false);
     row->addWidget(text, 0, Qt::AlignVCenter);
@@ -90,7 +96,7 @@ SettingsScreen::SettingsScreen(const ViewContext &context, QWidget *parent)
 
     // The accounts page keeps room at its sides for the shadows of its cards, which
     // only it can paint: the column's sides are that much narrower, and everything
-    // else stands in that much, so that all content starts 30 in.
+    // else stands in that much, so that all content starts `detailPadding` in.
     const int room = SettingsAccountsPage::shadowRoom();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -117,7 +123,7 @@ SettingsScreen::SettingsScreen(const ViewContext &context, QWidget *parent)
     m_detail->setWidget(content);
     content->setAutoFillBackground(false); // after setWidget(), which turns it on
     NuvoraMenuScrollChrome::apply(m_detail);
-    new NuvoraScrollEdgeFade(m_detail->viewport(), 14, 22);
+    new NuvoraScrollEdgeFade(m_detail->viewport(), fadeTop, fadeBottom);
 
     // A row's remove button asks first; the transfer buttons open the sheet when they may.
     connect(m_accountsPage, &SettingsAccountsPage::removeRequested, this, &SettingsScreen::requestRemoval);

@@ -9,12 +9,12 @@ namespace nuvora {
 class KitAnimation;
 
 // One page button of the settings sidebar: the page's two-tone glyph and its title
-// (13, semibold when selected, medium otherwise), 12 apart, 12 in from the leading
-// edge, at least 42 high and as wide as the sidebar, on the kit's ink of radius 12:
-// the primary (near-black) ink when its page is shown, the surface ink otherwise.
-// The glyph and title draw in the ink's own foreground, like every kit control's
-// content. Selecting and deselecting fade between the two looks over 0.16 s (at
-// once with reduce motion). Read as a button named by its title.
+// (semibold when selected, medium otherwise), at least `minimumHeight` high and as
+// wide as the sidebar, on the kit's ink with corners of `radius`: the primary
+// (near-black) ink when its page is shown, the surface ink otherwise. The glyph and
+// title draw in the ink's own foreground, like every kit control's content.
+// Selecting and deselecting fade briefly between the two looks (at once with reduce
+// motion). Read as a button named by its title.
 class SettingsSideButton final : public NuvoraPlainButton {
     Q_OBJECT
 public:

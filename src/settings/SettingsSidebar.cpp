@@ -24,10 +24,18 @@ constexpr int padding = 18;
 constexpr int spacing = 5;
 constexpr qreal logoSize = 35;
 constexpr int footerInset = 9;
+constexpr qreal footerSize = 10;
+// The version line keeps a little room under it at the foot of the column.
+constexpr int footerBottom = 6;
+// The logo and the product name, with air above and more below before the buttons.
+constexpr int headerSpacing = 10;
+constexpr int headerTop = 12;
+constexpr int headerBottom = 32;
+constexpr qreal nameSize = 17;
 
 KitLabel *footerText(const QString &text)
 {
-    auto *label = new KitLabel(text, 10, KitFont::regular);
+    auto *label = new KitLabel(text, footerSize, KitFont::regular);
     label->setForeground(ForegroundStyle::tertiary);
     label->setWordWrap(false);
     label->setContentsMargins(footerInset, 0, 0, 0);
@@ -46,10 +54,10 @@ SettingsSidebar::SettingsSidebar(Store &store, UpdateActions *updateActions, QWi
     column->setSpacing(spacing);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->setContentsMargins(0, 12, 0, 32);
+    header->setSpacing(headerSpacing);
+    header->setContentsMargins(0, headerTop, 0, headerBottom);
     header->addWidget(m_logo, 0, Qt::AlignVCenter);
-    auto *name = new KitLabel(u"Nuvora"_s, 17, KitFont::semibold);
+    auto *name = new KitLabel(u"Nuvora"_s, nameSize, KitFont::semibold);
     name->setWordWrap(false);
     header->addWidget(name, 1, Qt::AlignVCenter);
     column->addLayout(header);
@@ -80,7 +88,7 @@ SettingsSidebar::SettingsSidebar(Store &store, UpdateActions *updateActions, QWi
 
     column->addStretch(1);
     column->addWidget(footerText(u"本机保存 · 平台直连"_s));
-    m_version->setContentsMargins(footerInset, 0, 0, 6);
+    m_version->setContentsMargins(footerInset, 0, 0, footerBottom);
     column->addWidget(m_version);
 
     connect(&m_store, &Store::selectionChanged, this, &SettingsSidebar::showSelection);

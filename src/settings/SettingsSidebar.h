@@ -15,7 +15,7 @@ class Store;
 class UpdateActions;
 class UpdateLogoButton;
 
-// The settings window's sidebar, 178 wide on the surface colour: the logo (the
+// The settings window's sidebar, `fixedWidth` wide on the surface colour: the logo (the
 // check-for-updates button) and "Nuvora", the three page buttons, and at the foot the
 // note "本机保存 · 平台直连" and the version label. A page button sets the store's
 // selection; the button of the selected page shows selected, and none does for a

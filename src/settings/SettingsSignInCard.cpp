@@ -5,6 +5,7 @@
 #include "kit/SymbolIcon.h"
 #include "settings/SettingsDivider.h"
 #include "settings/SettingsLoginRow.h"
+#include "settings/SettingsMetrics.h"
 #include "store/Store.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qreal connectPoints = 12;
+constexpr qreal connectRadius = 11;
+constexpr int connectPadding = 12;
+constexpr int connectMinimumHeight = 38;
+// The connect button's room inside the card.
+constexpr int connectInset = 12;
+// A divider's inset from the card's sides: the rows' padding; the one between the
+// rows starts under their texts, past the badge (padding, badge and the gap after it).
+constexpr int dividerInset = 16;
+constexpr int textDividerInset = 62;
 
 QLayout *inset(QWidget *widget, int leading, int trailing, int vertical = 0)
 {
@@ -29,8 +39,9 @@ QLayout *inset(QWidget *widget, int leading, int trailing, int vertical = 0)
 } // namespace
 
 SettingsSignInCard::SettingsSignInCard(Store &store, QWidget *parent)
-    : NuvoraSurfaceLayer(20, parent), m_store(store), m_codex(new SettingsLoginRow(store, Provider::codex)),
-      m_claude(new SettingsLoginRow(store, Provider::claude)), m_connect(new NuvoraPlainButton(11, NuvoraControlTone::inset))
+    : NuvoraSurfaceLayer(SettingsMetrics::cardRadius, parent), m_store(store),
+      m_codex(new SettingsLoginRow(store, Provider::codex)), m_claude(new SettingsLoginRow(store, Provider::claude)),
+      m_connect(new NuvoraPlainButton(connectRadius, NuvoraControlTone::inset))
 {
     m_connect->setText(u"连接本机已登录的 Codex"_s);
     m_connect->setFont(KitFont::font(connectPoints));
@@ -39,19 +50,19 @@ SettingsSignInCard::SettingsSignInCard(Store &store, QWidget *parent)
                            const QColor &color) { SymbolIcon::paint(painter, Symbol::link, box, color); },
                         {side, side});
     m_connect->setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_connect->setContentsMargins(12, 0, 12, 0);
-    m_connect->setMinimumHeight(38);
+    m_connect->setContentsMargins(connectPadding, 0, connectPadding, 0);
+    m_connect->setMinimumHeight(connectMinimumHeight);
     m_connect->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_codex);
-    // Under the texts only, past the badge: 16 of padding, the 34 badge and 11 between.
-    column->addLayout(inset(new SettingsDivider, 62, 16));
+    // Under the texts only, past the badge.
+    column->addLayout(inset(new SettingsDivider, textDividerInset, dividerInset));
     column->addWidget(m_claude);
-    column->addLayout(inset(new SettingsDivider, 16, 16));
-    column->addLayout(inset(m_connect, 12, 12, 12));
+    column->addLayout(inset(new SettingsDivider, dividerInset, dividerInset));
+    column->addLayout(inset(m_connect, connectInset, connectInset, connectInset));
 
     connect(m_connect, &QAbstractButton::clicked, this, [this] {
         m_store.connectCurrentCodex();

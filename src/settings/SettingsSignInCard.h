@@ -9,7 +9,7 @@ class NuvoraPlainButton;
 class SettingsLoginRow;
 class Store;
 
-// The sign-in card at the top of the accounts page, on a raised surface of radius 20:
+// The sign-in card at the top of the accounts page, on a raised card surface:
 // the Codex and Claude sign-in rows, and under them the button that connects the
 // Codex command-line login already on this computer. That button is enabled while
 // the store could adopt the local login: not in an ephemeral store, while no sign-in

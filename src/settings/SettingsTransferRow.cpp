@@ -13,11 +13,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr qreal buttonTextSize = 12;
+constexpr qreal noteSize = 11;
+constexpr int spacing = 10;
+
 NuvoraButton *transferButton(const QString &text, Symbol symbol)
 {
     auto *button = new NuvoraButton(text);
-    // The symbol beside text of the row's 12 points.
-    const qreal side = SymbolIcon::side(12);
+    // The symbol beside the button's text, at the text's size.
+    const qreal side = SymbolIcon::side(buttonTextSize);
     button->setGlyph([symbol](QPainter &painter, const QRectF &box,
                               const QColor &color) { SymbolIcon::paint(painter, symbol, box, color); },
                      {side, side});
@@ -30,13 +34,13 @@ SettingsTransferRow::SettingsTransferRow(Store &store, QWidget *parent)
     : QWidget(parent), m_store(store), m_export(transferButton(u"加密导出"_s, Symbol::squareAndArrowUp)),
       m_merge(transferButton(u"合并导入"_s, Symbol::squareAndArrowDown))
 {
-    auto *note = new KitLabel(u"只追加 · 重复跳过"_s, 11);
+    auto *note = new KitLabel(u"只追加 · 重复跳过"_s, noteSize);
     note->setForeground(ForegroundStyle::secondary);
     note->setWordWrap(false);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(spacing);
     row->addWidget(m_export);
     row->addWidget(m_merge);
     row->addStretch(1);

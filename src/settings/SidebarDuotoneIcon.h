@@ -28,8 +28,8 @@ inline constexpr qreal side = 24;
 // palette's onInk for a selected button and its ink otherwise.
 QColor baseColor(const std::optional<QColor> &controlForeground, bool selected, ColorScheme scheme);
 
-// Draws `symbol` scaled into `target` in `base`. The lighter parts
-// use `base` at 0.43 of its opacity when `selected`, 0.36 otherwise.
+// Draws `symbol` scaled into `target` in `base`. The lighter parts use `base` at
+// part of its opacity, a larger part when `selected`.
 void paint(QPainter &painter, SidebarSymbol symbol, bool selected, const QRectF &target, const QColor &base);
 
 } // namespace SidebarDuotoneIcon

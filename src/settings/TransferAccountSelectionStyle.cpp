@@ -7,16 +7,29 @@
 #include "views/ProviderBadge.h"
 
 #include <QHBoxLayout>
+#include <QMargins>
 #include <QVBoxLayout>
 
 namespace nuvora {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr qreal rowRadius = 10;
+constexpr QMargins padding{12, 11, 12, 11};
+constexpr int markSpacing = 12;
+constexpr int badgeSpacing = 10;
+constexpr int lineSpacing = 4;
+constexpr qreal nameSize = 13;
+constexpr qreal detailSize = 11;
+
+} // namespace
+
 TransferAccountSelectionStyle::TransferAccountSelectionStyle(const Account &account, const QString &shownEmail,
                                                              QWidget *parent)
-    : NuvoraPlainButton(10, NuvoraControlTone::surface, parent), m_badge(new ProviderBadge(account.provider)),
-      m_name(new KitLabel({}, 13, KitFont::medium)), m_detail(new KitLabel({}, 11, KitFont::regular)),
+    : NuvoraPlainButton(rowRadius, NuvoraControlTone::surface, parent), m_badge(new ProviderBadge(account.provider)),
+      m_name(new KitLabel({}, nameSize, KitFont::medium)), m_detail(new KitLabel({}, detailSize, KitFont::regular)),
       m_mark(new TransferSelectionMark(false))
 {
     AccessibleValue::enable(this);
@@ -32,19 +45,19 @@ TransferAccountSelectionStyle::TransferAccountSelectionStyle(const Account &acco
 
     auto *lines = new QVBoxLayout;
     lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(4);
+    lines->setSpacing(lineSpacing);
     lines->addWidget(m_name);
     lines->addWidget(m_detail);
 
     auto *label = new QHBoxLayout;
     label->setContentsMargins(0, 0, 0, 0);
-    label->setSpacing(10);
+    label->setSpacing(badgeSpacing);
     label->addWidget(m_badge, 0, Qt::AlignVCenter);
     label->addLayout(lines, 1);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 11, 12, 11);
-    row->setSpacing(12);
+    row->setContentsMargins(padding);
+    row->setSpacing(markSpacing);
     row->addLayout(label, 1);
     row->addWidget(m_mark, 0, Qt::AlignVCenter);
 

@@ -9,8 +9,8 @@ class KitLabel;
 class ProviderBadge;
 class TransferSelectionMark;
 
-// One selectable account of the export list: a checkable row (the surface ink,
-// radius 10, 12 in from the sides and 11 from top and bottom) holding the provider
+// One selectable account of the export list: a checkable row on the surface ink,
+// padded inside, holding the provider
 // badge, the name over the detail line, and the selection mark at its end. A click
 // anywhere on the row toggles it; assistive technology reads "已选择" or "未选择".
 //

@@ -12,14 +12,25 @@ namespace nuvora {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr qreal surfaceRadius = 14;
+constexpr int padding = 14;
+constexpr int spacing = 10;
+constexpr int lineSpacing = 4;
+constexpr qreal nameSize = 13;
+constexpr qreal lineSize = 11;
+
+} // namespace
+
 TransferAdditionRow::TransferAdditionRow(const Account &account, const QString &name, QWidget *parent)
-    : NuvoraSurfaceLayer(14, parent), m_name(new KitLabel(name, 13, KitFont::medium)),
-      m_status(new KitLabel(status(account), 11, KitFont::regular))
+    : NuvoraSurfaceLayer(surfaceRadius, parent), m_name(new KitLabel(name, nameSize, KitFont::medium)),
+      m_status(new KitLabel(status(account), lineSize, KitFont::regular))
 {
     m_name->setWordWrap(false);
     m_name->setElideMode(Qt::ElideMiddle);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    auto *provider = new KitLabel(title(account.provider), 11, KitFont::regular);
+    auto *provider = new KitLabel(title(account.provider), lineSize, KitFont::regular);
     provider->setForeground(ForegroundStyle::secondary);
     provider->setWordWrap(false);
 
@@ -31,13 +42,13 @@ TransferAdditionRow::TransferAdditionRow(const Account &account, const QString &
 
     auto *lines = new QVBoxLayout;
     lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(4);
+    lines->setSpacing(lineSpacing);
     lines->addWidget(m_name);
     lines->addWidget(provider);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(10);
+    row->setContentsMargins(padding, padding, padding, padding);
+    row->setSpacing(spacing);
     row->addWidget(new ProviderBadge(account.provider), 0, Qt::AlignVCenter);
     row->addLayout(lines, 1);
     row->addWidget(m_status, 0, Qt::AlignVCenter);

@@ -7,11 +7,10 @@ namespace nuvora {
 
 class KitLabel;
 
-// One account that a merge would add: the provider badge, the name (13 medium, one
-// line, shortened in the middle) over the provider's title (11 secondary), and at the
+// One account that a merge would add: the provider badge, the name (medium, one
+// line, shortened in the middle) over the provider's title (secondary), and at the
 // end what will happen to it: "需重新登录" in orange when it arrives without a usable
-// session, else "将新增" in the accent colour. 14 in from every edge, on a raised
-// surface of radius 14.
+// session, else "将新增" in the accent colour. Padded all round, on a raised surface.
 class TransferAdditionRow final : public NuvoraSurfaceLayer {
     Q_OBJECT
 public:

@@ -15,6 +15,17 @@ namespace nuvora {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr qreal labelSize = 10;
+constexpr int spacing = 8;
+// A spoke runs between these distances from the spinner's centre.
+constexpr qreal spokeInner = 4;
+constexpr qreal spokeOuter = 7;
+constexpr qreal spokeWidth = 1.6;
+
+} // namespace
+
 // Twelve spokes, the brightest one stepping round once a second.
 class TransferBusyRow::Spinner final : public QWidget {
 public:
@@ -48,10 +59,10 @@ protected:
             const int behind = (lead - spoke + spokes) % spokes;
             QColor shade = color;
             shade.setAlphaF(float(color.alphaF() * (1.0 - 0.75 * behind / (spokes - 1))));
-            painter.setPen(QPen(shade, 1.6, Qt::SolidLine, Qt::RoundCap));
+            painter.setPen(QPen(shade, spokeWidth, Qt::SolidLine, Qt::RoundCap));
             painter.save();
             painter.rotate(spoke * 360.0 / spokes);
-            painter.drawLine(QPointF(0, -4), QPointF(0, -7));
+            painter.drawLine(QPointF(0, -spokeInner), QPointF(0, -spokeOuter));
             painter.restore();
         }
     }
@@ -65,13 +76,13 @@ protected:
 };
 
 TransferBusyRow::TransferBusyRow(QWidget *parent)
-    : QWidget(parent), m_spinner(new Spinner), m_label(new KitLabel(u"正在安全处理，请稍候…"_s, 10, KitFont::regular))
+    : QWidget(parent), m_spinner(new Spinner), m_label(new KitLabel(u"正在安全处理，请稍候…"_s, labelSize, KitFont::regular))
 {
     m_label->setForeground(ForegroundStyle::secondary);
     m_label->setWordWrap(false);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(spacing);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     row->addWidget(m_label, 1, Qt::AlignVCenter);
 }

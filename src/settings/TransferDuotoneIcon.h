@@ -23,7 +23,7 @@ enum class TransferIconKind {
 namespace TransferDuotoneIcon {
 
 // Draws `kind` scaled into `target` in `base`: the enclosing control's foreground, or
-// the palette's ink outside any control. The lighter parts use `base` at 0.36 of its
+// the palette's ink outside any control. The lighter parts use `base` at part of its
 // opacity.
 void paint(QPainter &painter, TransferIconKind kind, const QRectF &target, const QColor &base);
 

@@ -8,6 +8,7 @@
 #include "kit/NuvoraSurfaceLayer.h"
 #include "settings/PasswordEntry.h"
 #include "settings/SettingsDivider.h"
+#include "settings/SettingsMetrics.h"
 #include "settings/TransferAccountSelectionStyle.h"
 #include "settings/TransferGlyphView.h"
 #include "settings/TransferListView.h"
@@ -23,29 +24,45 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int formSpacing = 16;
 constexpr int cardPadding = 16;
-constexpr qreal cardRadius = 20;
+constexpr int cardSpacing = 12;
+constexpr qreal cardTitleSize = 13;
+constexpr qreal captionSize = 11;
+constexpr int headerSpacing = 8;
+constexpr int fieldSpacing = 12;
+constexpr int hintSpacing = 4;
+// The notices under the cards stand a little in from the form's sides.
+constexpr int noticesInset = 2;
+constexpr int noticeSpacing = 8;
+constexpr qreal warningGlyphSize = 18;
+constexpr qreal warningSize = 12;
+constexpr qreal warningLineSpacing = 3;
+// A divider between two rows, inset to run under the text column, clear of the badge.
+constexpr int dividerLeading = 56;
+constexpr int dividerTrailing = 12;
+constexpr qreal dividerOpacity = 0.55;
 
 KitLabel *cardTitle(const QString &text)
 {
-    auto *title = new KitLabel(text, 13, KitFont::semibold);
+    auto *title = new KitLabel(text, cardTitleSize, KitFont::semibold);
     title->setWordWrap(false);
     return title;
 }
 
 KitLabel *caption(const QString &text)
 {
-    auto *label = new KitLabel(text, 11, KitFont::regular);
+    auto *label = new KitLabel(text, captionSize, KitFont::regular);
     label->setForeground(ForegroundStyle::secondary);
     return label;
 }
 
 NuvoraSurfaceLayer *card(QWidget *parent)
 {
-    auto *surface = new NuvoraSurfaceLayer(cardRadius, parent);
+    auto *surface = new NuvoraSurfaceLayer(SettingsMetrics::cardRadius, parent);
     auto *column = new QVBoxLayout(surface);
     column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
-    column->setSpacing(12);
+    column->setSpacing(cardSpacing);
     return surface;
 }
 
@@ -55,7 +72,7 @@ TransferExportForm::TransferExportForm(Store &store, QWidget *parent) : QWidget(
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(formSpacing);
     column->addWidget(makeSelectionCard());
     column->addWidget(makePasswordCard());
     column->addWidget(makeNotices());
@@ -75,7 +92,7 @@ QWidget *TransferExportForm::makeSelectionCard()
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(8);
+    header->setSpacing(headerSpacing);
     header->addWidget(cardTitle(u"选择导出账号"_s), 0, Qt::AlignVCenter);
     m_counter = caption({});
     m_counter->setWordWrap(false);
@@ -98,7 +115,7 @@ QWidget *TransferExportForm::makePasswordCard()
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(8);
+    header->setSpacing(headerSpacing);
     header->addWidget(cardTitle(u"设置迁移密码"_s), 0, Qt::AlignVCenter);
     header->addStretch(1);
     KitLabel *rule = caption(u"至少 12 个字符"_s);
@@ -110,15 +127,15 @@ QWidget *TransferExportForm::makePasswordCard()
     m_confirmation = new PasswordEntry(u"确认密码"_s, u"再次输入密码"_s, TransferIconKind::check);
     auto *fields = new QHBoxLayout;
     fields->setContentsMargins(0, 0, 0, 0);
-    fields->setSpacing(12);
+    fields->setSpacing(fieldSpacing);
     fields->addWidget(m_password, 1, Qt::AlignTop);
     fields->addWidget(m_confirmation, 1, Qt::AlignTop);
     layout->addLayout(fields);
 
     auto *hint = new QHBoxLayout;
     hint->setContentsMargins(0, 0, 0, 0);
-    hint->setSpacing(4);
-    m_hintSymbol = new KitSymbol(Symbol::exclamationmarkCircle, 11);
+    hint->setSpacing(hintSpacing);
+    m_hintSymbol = new KitSymbol(Symbol::exclamationmarkCircle, captionSize);
     m_hintSymbol->setForeground(ForegroundColor::warning());
     m_hint = caption({});
     hint->addWidget(m_hintSymbol, 0, Qt::AlignTop);
@@ -135,15 +152,15 @@ QWidget *TransferExportForm::makeNotices()
 {
     auto *notices = new QWidget(this);
     auto *column = new QVBoxLayout(notices);
-    column->setContentsMargins(2, 0, 2, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(noticesInset, 0, noticesInset, 0);
+    column->setSpacing(noticeSpacing);
 
     auto *first = new QHBoxLayout;
     first->setContentsMargins(0, 0, 0, 0);
-    first->setSpacing(8);
-    first->addWidget(new TransferGlyphView(TransferIconKind::shield, 18), 0, Qt::AlignVCenter);
-    auto *warning = new KitLabel(u"文件包含登录会话，请妥善保管"_s, 12, KitFont::medium);
-    warning->setLineSpacing(3);
+    first->setSpacing(noticeSpacing);
+    first->addWidget(new TransferGlyphView(TransferIconKind::shield, warningGlyphSize), 0, Qt::AlignVCenter);
+    auto *warning = new KitLabel(u"文件包含登录会话，请妥善保管"_s, warningSize, KitFont::medium);
+    warning->setLineSpacing(warningLineSpacing);
     first->addWidget(warning, 1, Qt::AlignVCenter);
     column->addLayout(first);
     column->addWidget(TransferNote::info(u"导出不会删除或退出本机账号。请将迁移密码与文件分开保存。"_s));
@@ -163,11 +180,10 @@ void TransferExportForm::rebuildRows()
     for (qsizetype index = 0; index < accounts.size(); ++index) {
         const Account &account = accounts[index];
         if (index > 0) {
-            // Under the text column, clear of the badge.
             auto *divider = new QWidget;
             auto *inset = new QHBoxLayout(divider);
-            inset->setContentsMargins(56, 0, 12, 0);
-            inset->addWidget(new SettingsDivider(0.55));
+            inset->setContentsMargins(dividerLeading, 0, dividerTrailing, 0);
+            inset->addWidget(new SettingsDivider(dividerOpacity));
             m_list->addRow(divider);
         }
         auto *row = new TransferAccountSelectionStyle(account, m_store.email(account.email));

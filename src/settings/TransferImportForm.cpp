@@ -21,11 +21,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int formSpacing = 14;
+constexpr int fileSpacing = 8;
+constexpr qreal filenameSize = 11;
+constexpr int figureSpacing = 10;
+constexpr qreal previewTitleSize = 14;
+constexpr int additionSpacing = 8;
+
 QVBoxLayout *formColumn(QWidget *page)
 {
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setSpacing(formSpacing);
     return column;
 }
 
@@ -52,11 +59,11 @@ QWidget *TransferImportForm::makeLocked()
 
     auto *file = new QHBoxLayout;
     file->setContentsMargins(0, 0, 0, 0);
-    file->setSpacing(8);
+    file->setSpacing(fileSpacing);
     m_chooseFile = new NuvoraButton(u"选择迁移文件…"_s, false);
     connect(m_chooseFile, &QAbstractButton::clicked, this, &TransferImportForm::chooseFileRequested);
     file->addWidget(m_chooseFile, 0, Qt::AlignVCenter);
-    m_filename = new KitLabel({}, 11, KitFont::regular);
+    m_filename = new KitLabel({}, filenameSize, KitFont::regular);
     m_filename->setForeground(ForegroundStyle::secondary);
     m_filename->setWordWrap(false);
     m_filename->setElideMode(Qt::ElideMiddle);
@@ -78,7 +85,7 @@ QWidget *TransferImportForm::makePreview()
 
     auto *figures = new QHBoxLayout;
     figures->setContentsMargins(0, 0, 0, 0);
-    figures->setSpacing(10);
+    figures->setSpacing(figureSpacing);
     for (const QString &title : {u"文件账号"_s, u"新增"_s, u"重复跳过"_s}) {
         auto *metric = new TransferMetric(title, 0, page);
         m_metrics.append(metric);
@@ -86,9 +93,9 @@ QWidget *TransferImportForm::makePreview()
     }
     column->addLayout(figures);
 
-    column->addWidget(new KitLabel(u"合并预览"_s, 14, KitFont::semibold));
+    column->addWidget(new KitLabel(u"合并预览"_s, previewTitleSize, KitFont::semibold));
     column->addWidget(TransferNote::info(u"重复账号只跳过，不替换凭据或备注；文件中的新账号追加到现有列表末尾。"_s));
-    m_additions = new TransferListView(8);
+    m_additions = new TransferListView(additionSpacing);
     column->addWidget(m_additions);
     m_allExist = TransferNote::info(u"这些账号都已存在。确认后不会写入或修改任何账号。"_s);
     column->addWidget(m_allExist);

@@ -14,10 +14,20 @@
 
 namespace nuvora {
 
+namespace {
+
+constexpr qreal surfaceRadius = 18;
+constexpr int padding = 18;
+constexpr int spacing = 8;
+constexpr qreal valueSize = 32;
+constexpr qreal titleSize = 12;
+
+} // namespace
+
 // The value, drawn with tabular digits.
 class TransferMetric::Figure final : public QWidget {
 public:
-    Figure() : m_font(KitFont::font(32, KitFont::semibold))
+    Figure() : m_font(KitFont::font(valueSize, KitFont::semibold))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -60,14 +70,14 @@ private:
 };
 
 TransferMetric::TransferMetric(const QString &title, qint64 value, QWidget *parent)
-    : NuvoraSurfaceLayer(18, parent), m_value(value), m_figure(new Figure),
-      m_title(new KitLabel(title, 12, KitFont::regular))
+    : NuvoraSurfaceLayer(surfaceRadius, parent), m_value(value), m_figure(new Figure),
+      m_title(new KitLabel(title, titleSize, KitFont::regular))
 {
     m_title->setForeground(ForegroundStyle::secondary);
     m_title->setWordWrap(false);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(8);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(spacing);
     column->addWidget(m_figure);
     column->addWidget(m_title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

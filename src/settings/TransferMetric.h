@@ -6,9 +6,9 @@ namespace nuvora {
 
 class KitLabel;
 
-// One figure tile of the merge preview: the value in 32 semibold with digits of
-// equal width over its title in 12 secondary, 8 apart, 18 in from every edge, on a
-// raised surface of radius 18. Tiles in a row share its width.
+// One figure tile of the merge preview: the value, large and semibold, with digits of
+// equal width over its secondary title, padded all round, on a raised surface.
+// Tiles in a row share its width.
 class TransferMetric final : public NuvoraSurfaceLayer {
     Q_OBJECT
 public:

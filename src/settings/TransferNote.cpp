@@ -2,16 +2,23 @@
 
 #include "kit/KitFont.h"
 #include "kit/KitLabel.h"
+#include "settings/SettingsMetrics.h"
 
 namespace nuvora::TransferNote {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr qreal textSize = 11;
+
+} // namespace
+
 KitLabel *info(const QString &text, QWidget *parent)
 {
-    auto *label = new KitLabel(text, 11, KitFont::regular, parent);
+    auto *label = new KitLabel(text, textSize, KitFont::regular, parent);
     label->setForeground(ForegroundStyle::secondary);
-    label->setLineSpacing(3);
+    label->setLineSpacing(SettingsMetrics::noteLineSpacing);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }

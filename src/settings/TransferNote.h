@@ -8,8 +8,8 @@ namespace nuvora {
 
 class KitLabel;
 
-// The small notes of the transfer sheet's forms: 11 secondary, 3 between lines,
-// wrapping onto as many lines as they need and never cut.
+// The small notes of the transfer sheet's forms: small secondary text, spaced as the
+// window's other notes, wrapping onto as many lines as they need and never cut.
 namespace TransferNote {
 
 // A note of `text`, shown verbatim.

@@ -18,6 +18,8 @@ constexpr qreal radius = 6;
 constexpr qreal offFill = 0.06;
 constexpr qreal offOutline = 0.35;
 constexpr qreal checkPointSize = 10;
+constexpr qreal outlineWidth = 1;
+constexpr double easeSeconds = 0.16;
 
 } // namespace
 
@@ -36,7 +38,7 @@ void TransferSelectionMark::setOn(bool on, bool animated)
         return;
     m_isOn = on;
     if (animated)
-        m_progress->animateTo(on ? 1 : 0, 0.16, KitEasing::easeOut());
+        m_progress->animateTo(on ? 1 : 0, easeSeconds, KitEasing::easeOut());
     else
         m_progress->jumpTo(on ? 1 : 0);
     update();
@@ -59,8 +61,9 @@ void TransferSelectionMark::paintEvent(QPaintEvent *)
     painter.drawPath(Squircle::path(box, radius));
     if (on < 1) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withOpacity(ink, offOutline * (1 - on)), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        painter.drawPath(Squircle::path(Squircle::strokeInside(box, 1), radius));
+        painter.setPen(
+            QPen(withOpacity(ink, offOutline * (1 - on)), outlineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.drawPath(Squircle::path(Squircle::strokeInside(box, outlineWidth), radius));
     }
     if (on > 0) {
         QRectF check(0, 0, SymbolIcon::side(checkPointSize), SymbolIcon::side(checkPointSize));

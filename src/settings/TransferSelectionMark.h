@@ -6,11 +6,11 @@ namespace nuvora {
 
 class KitAnimation;
 
-// The check box at the end of an export row, 21 × 21, drawn in the enclosing
-// control's colours (the palette's ink and onInk outside one): while on, a box of
-// radius 6 filled with the ink holding a check in the control's fill; while off, the
-// same box at 0.06 with a 1-wide outline at 0.35. Changes ease out over 0.16 s (at
-// once under reduce motion). Decorative: the row says whether it is selected.
+// The check box at the end of an export row, `side` square, drawn in the enclosing
+// control's colours (the palette's ink and onInk outside one): while on, a rounded
+// box filled with the ink holding a check in the control's fill; while off, the same
+// box faintly filled with a hairline outline. Changes ease out briefly (at once under
+// reduce motion). Decorative: the row says whether it is selected.
 class TransferSelectionMark final : public QWidget {
     Q_OBJECT
 public:

@@ -15,6 +15,17 @@ namespace nuvora {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr qreal glyphSize = 26;
+constexpr qreal tileRadius = 15;
+constexpr qreal titleSize = 24;
+constexpr qreal subtitleSize = 11;
+constexpr int lineSpacing = 5;
+constexpr int tileSpacing = 12;
+
+} // namespace
+
 // The glyph's tile.
 class TransferSheetHeader::Tile final : public QWidget {
 public:
@@ -28,7 +39,7 @@ public:
         center->setContentsMargins(0, 0, 0, 0);
         center->addWidget(new TransferGlyphView(mode == TransferMode::export_ ? TransferIconKind::export_
                                                                               : TransferIconKind::merge,
-                                                26),
+                                                glyphSize),
                           0, Qt::AlignCenter);
     }
 
@@ -39,7 +50,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(NuvoraTheme::surface(KitContext::colorScheme(this)));
-        painter.drawPath(Squircle::path(rect(), 15));
+        painter.drawPath(Squircle::path(rect(), tileRadius));
     }
 
     bool event(QEvent *event) override
@@ -51,21 +62,21 @@ protected:
 };
 
 TransferSheetHeader::TransferSheetHeader(TransferMode mode, QWidget *parent)
-    : QWidget(parent), m_title(new KitLabel(title(mode), 24, KitFont::semibold)),
-      m_subtitle(new KitLabel(subtitle(mode), 11, KitFont::regular))
+    : QWidget(parent), m_title(new KitLabel(title(mode), titleSize, KitFont::semibold)),
+      m_subtitle(new KitLabel(subtitle(mode), subtitleSize, KitFont::regular))
 {
     m_title->setWordWrap(false);
     m_subtitle->setForeground(ForegroundStyle::secondary);
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(5);
+    texts->setSpacing(lineSpacing);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(tileSpacing);
     row->addWidget(new Tile(mode), 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);
 }

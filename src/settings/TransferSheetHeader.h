@@ -9,9 +9,9 @@ namespace nuvora {
 class KitLabel;
 class TransferGlyphView;
 
-// The head of the transfer sheet: the mode's glyph (26) in a 48 × 48 tile of the
-// surface colour with continuous corners of radius 15, beside the mode's title (24
-// semibold) over its subtitle (11 secondary, wrapping), 12 apart.
+// The head of the transfer sheet: the mode's glyph in a square tile of the surface
+// colour with continuous corners, beside the mode's title (large, semibold) over its
+// subtitle (small, secondary, wrapping).
 class TransferSheetHeader final : public QWidget {
     Q_OBJECT
 public:
