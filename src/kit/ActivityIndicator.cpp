@@ -2,7 +2,7 @@
 
 #include "kit/ForegroundStyle.h"
 #include "kit/FrameTicker.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 
 #include <QPainter>
 
@@ -53,7 +53,7 @@ void ActivityIndicator::hideEvent(QHideEvent *event)
 
 bool ActivityIndicator::event(QEvent *event)
 {
-    if (event->type() == KitContext::changeEvent())
+    if (event->type() == ControlContext::changeEvent())
         update();
     return QWidget::event(event);
 }

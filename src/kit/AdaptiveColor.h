@@ -8,7 +8,7 @@ namespace nuvora {
 
 // A named colour with one value for the light and one for the dark scheme. Views
 // resolve it where they draw, against the scheme in effect there:
-//     painter.setPen(NuvoraTheme::ink(KitContext::colorScheme(this), 0.78));
+//     painter.setPen(NuvoraTheme::ink(ControlContext::colorScheme(this), 0.78));
 class AdaptiveColor {
 public:
     AdaptiveColor(const char *name, const QColor &light, const QColor &dark)

@@ -32,7 +32,7 @@ void DropShadow::setRadius(qreal radius)
     repaintParent();
 }
 
-void DropShadow::setShadows(const QList<KitShadow> &shadows)
+void DropShadow::setShadows(const QList<ShadowStyle> &shadows)
 {
     if (shadows == m_shadows)
         return;
@@ -43,7 +43,7 @@ void DropShadow::setShadows(const QList<KitShadow> &shadows)
 QMarginsF DropShadow::extent() const
 {
     QMarginsF reach;
-    for (const KitShadow &shadow : m_shadows) {
+    for (const ShadowStyle &shadow : m_shadows) {
         const QMarginsF one = shadow.extent();
         reach = QMarginsF(std::max(reach.left(), one.left()), std::max(reach.top(), one.top()),
                           std::max(reach.right(), one.right()), std::max(reach.bottom(), one.bottom()));
@@ -63,7 +63,7 @@ void DropShadow::paint(QPainter &painter) const
 {
     if (m_owner->isHidden())
         return;
-    for (const KitShadow &shadow : m_shadows)
+    for (const ShadowStyle &shadow : m_shadows)
         ShadowCache::paint(painter, QRectF(m_owner->geometry()), m_radius, shadow);
 }
 

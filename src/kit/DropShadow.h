@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/KitShadow.h"
+#include "kit/ShadowStyle.h"
 
 #include <QList>
 #include <QObject>
@@ -31,8 +31,8 @@ public:
     void setRadius(qreal radius);
     qreal radius() const { return m_radius; }
     // Painted in order, each over the previous one.
-    void setShadows(const QList<KitShadow> &shadows);
-    const QList<KitShadow> &shadows() const { return m_shadows; }
+    void setShadows(const QList<ShadowStyle> &shadows);
+    const QList<ShadowStyle> &shadows() const { return m_shadows; }
 
     // How far the shadows reach beyond the widget on each side.
     QMarginsF extent() const;
@@ -51,7 +51,7 @@ private:
 
     QWidget *m_owner;
     qreal m_radius;
-    QList<KitShadow> m_shadows;
+    QList<ShadowStyle> m_shadows;
     QPointer<DropShadowHost> m_host;
     QRect m_painted;
 };

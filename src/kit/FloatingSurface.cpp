@@ -1,7 +1,7 @@
 #include "kit/FloatingSurface.h"
 
 #include "kit/HairlineEdge.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/ShadowCache.h"
 #include "kit/Squircle.h"
@@ -20,14 +20,14 @@ namespace nuvora {
 
 namespace {
 
-KitShadow black(float opacity, qreal blur, qreal y) { return {QColor::fromRgbF(0, 0, 0, opacity), blur, {0, y}}; }
+ShadowStyle black(float opacity, qreal blur, qreal y) { return {QColor::fromRgbF(0, 0, 0, opacity), blur, {0, y}}; }
 
 // Room for the shadows of both schemes, so a change of scheme never resizes.
 QMargins shadowRoom()
 {
     QMarginsF room;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        for (const KitShadow &shadow : FloatingSurface::shadows(scheme)) {
+        for (const ShadowStyle &shadow : FloatingSurface::shadows(scheme)) {
             const QMarginsF reach = shadow.extent();
             room = QMarginsF(std::max(room.left(), reach.left()), std::max(room.top(), reach.top()),
                              std::max(room.right(), reach.right()), std::max(room.bottom(), reach.bottom()));
@@ -52,7 +52,7 @@ FloatingSurface::FloatingSurface(QWidget *window, qreal radius)
 
 QRect FloatingSurface::plate() const { return m_window->rect().marginsRemoved(m_margins); }
 
-QList<KitShadow> FloatingSurface::shadows(ColorScheme scheme)
+QList<ShadowStyle> FloatingSurface::shadows(ColorScheme scheme)
 {
     // A wide, soft shadow that lifts the plate off whatever lies under it (often a
     // surface of its own colour), and a tight one that draws its outline.
@@ -70,13 +70,13 @@ QColor FloatingSurface::cutEdge(ColorScheme scheme) { return NuvoraTheme::ink(sc
 
 void FloatingSurface::paint(QPainter &painter) const
 {
-    const ColorScheme scheme = KitContext::colorScheme(m_window);
+    const ColorScheme scheme = ControlContext::colorScheme(m_window);
     const QRectF plate = this->plate();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     if (m_translucent) {
-        for (const KitShadow &shadow : shadows(scheme))
+        for (const ShadowStyle &shadow : shadows(scheme))
             ShadowCache::paint(painter, plate, m_radius, shadow);
         painter.setBrush(NuvoraTheme::surface(scheme));
         painter.drawPath(Squircle::path(plate, m_radius));
@@ -118,7 +118,7 @@ bool FloatingSurface::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window) {
         if (event->type() == QEvent::Resize)
             cut();
-        else if (event->type() == KitContext::changeEvent())
+        else if (event->type() == ControlContext::changeEvent())
             m_window->update();
     }
     return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/ColorScheme.h"
-#include "kit/KitShadow.h"
+#include "kit/ShadowStyle.h"
 
 #include <QList>
 #include <QMargins>
@@ -40,7 +40,7 @@ public:
     void paint(QPainter &painter) const;
 
     // The shadow of a floating plate, and its edge when see-through or cut.
-    static QList<KitShadow> shadows(ColorScheme scheme);
+    static QList<ShadowStyle> shadows(ColorScheme scheme);
     static QColor hairline(ColorScheme scheme);
     static QColor cutEdge(ColorScheme scheme);
     // The width of the edge of a cut window.

@@ -1,6 +1,6 @@
 #include "kit/ForegroundColor.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/SystemColor.h"
 
 namespace nuvora {
@@ -25,7 +25,7 @@ ForegroundColor ForegroundColor::warning()
 QColor ForegroundColor::resolve(const QWidget *widget) const
 {
     if (m_color)
-        return m_color(KitContext::colorScheme(widget));
+        return m_color(ControlContext::colorScheme(widget));
     return foregroundColor(widget, m_style);
 }
 

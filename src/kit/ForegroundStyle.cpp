@@ -1,7 +1,7 @@
 #include "kit/ForegroundStyle.h"
 
 #include "kit/AdaptiveColor.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/SystemColor.h"
 
@@ -23,8 +23,8 @@ qreal foregroundOpacity(ForegroundStyle style, ColorScheme scheme)
 
 QColor foregroundColor(const QWidget *widget, ForegroundStyle style)
 {
-    const ColorScheme scheme = KitContext::colorScheme(widget);
-    const QColor base = KitContext::controlForeground(widget).value_or(NuvoraTheme::ink(scheme));
+    const ColorScheme scheme = ControlContext::colorScheme(widget);
+    const QColor base = ControlContext::controlForeground(widget).value_or(NuvoraTheme::ink(scheme));
     return withOpacity(base, foregroundOpacity(style, scheme));
 }
 

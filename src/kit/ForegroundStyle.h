@@ -18,7 +18,7 @@ enum class ForegroundStyle { primary, secondary, tertiary };
 // The opacity factor of `style` against a background of `scheme`.
 qreal foregroundOpacity(ForegroundStyle style, ColorScheme scheme);
 
-// The colour of `style` where `widget` sits, resolved through KitContext now. Views
+// The colour of `style` where `widget` sits, resolved through ControlContext now. Views
 // call it while painting, so it follows scheme and control changes by itself.
 QColor foregroundColor(const QWidget *widget, ForegroundStyle style);
 

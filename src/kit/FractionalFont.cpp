@@ -1,6 +1,6 @@
 #include "kit/FractionalFont.h"
 
-#include "kit/KitFont.h"
+#include "kit/AppFont.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,7 +16,7 @@ constexpr qreal scale = 4;
 } // namespace
 
 FractionalFont::FractionalFont(qreal pixelSize, int weight)
-    : m_pixelSize(std::round(pixelSize * scale) / scale), m_large(KitFont::font(m_pixelSize * scale, weight))
+    : m_pixelSize(std::round(pixelSize * scale) / scale), m_large(AppFont::font(m_pixelSize * scale, weight))
 {
 }
 

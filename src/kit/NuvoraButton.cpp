@@ -1,7 +1,7 @@
 #include "kit/NuvoraButton.h"
 
-#include "kit/KitFont.h"
-#include "kit/KitMetrics.h"
+#include "kit/AppFont.h"
+#include "kit/ControlMetrics.h"
 
 namespace nuvora {
 
@@ -13,10 +13,10 @@ constexpr int sidePadding = 16;
 } // namespace
 
 NuvoraButton::NuvoraButton(const QString &text, bool primary, QWidget *parent)
-    : NuvoraPlainButton(KitMetrics::controlRadius, primary ? NuvoraControlTone::primary : NuvoraControlTone::surface, parent)
+    : NuvoraPlainButton(ControlMetrics::controlRadius, primary ? NuvoraControlTone::primary : NuvoraControlTone::surface, parent)
 {
     setText(text);
-    setFont(KitFont::font(KitMetrics::controlTextPoints, KitFont::medium));
+    setFont(AppFont::font(ControlMetrics::controlTextPoints, AppFont::medium));
     setContentsMargins(sidePadding, 0, sidePadding, 0);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -1,11 +1,11 @@
 #include "kit/NuvoraDropdown.h"
 
 #include "kit/DropdownKeyMonitor.h"
-#include "kit/KitAnimation.h"
-#include "kit/KitEasing.h"
-#include "kit/KitFont.h"
-#include "kit/KitMetrics.h"
-#include "kit/NuvoraDropdownList.h"
+#include "kit/AnimatedValue.h"
+#include "kit/Easing.h"
+#include "kit/AppFont.h"
+#include "kit/ControlMetrics.h"
+#include "kit/DropdownList.h"
 #include "kit/SymbolIcon.h"
 
 #include <QAccessibleActionInterface>
@@ -26,18 +26,18 @@ constexpr qreal secondaryOpacity = 0.5;
 } // namespace
 
 NuvoraDropdown::NuvoraDropdown(const QString &title, const QList<Option> &options, QWidget *parent)
-    : NuvoraPlainButton(KitMetrics::controlRadius, NuvoraControlTone::inset, parent), m_title(title), m_options(options),
-      m_keys(new DropdownKeyMonitor(this)), m_chevron(new KitAnimation(this))
+    : NuvoraPlainButton(ControlMetrics::controlRadius, NuvoraControlTone::inset, parent), m_title(title), m_options(options),
+      m_keys(new DropdownKeyMonitor(this)), m_chevron(new AnimatedValue(this))
 {
     setFixedSize(fixedSize);
     setContentsMargins(padding, 0, padding, 0);
-    setFont(KitFont::font(KitMetrics::controlTextPoints, KitFont::medium));
+    setFont(AppFont::font(ControlMetrics::controlTextPoints, AppFont::medium));
     if (!m_options.isEmpty())
         m_selection = m_options.first().value;
     m_keys->setHandler([this](int key) { return handleKey(key); });
-    connect(m_chevron, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_chevron, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
-    KitAccessible::install();
+    AccessibleControl::install();
 }
 
 NuvoraDropdown::~NuvoraDropdown() { delete m_list; }
@@ -87,7 +87,7 @@ void NuvoraDropdown::setExpanded(bool expanded)
     } else {
         closeList();
     }
-    m_chevron->animateTo(expanded ? 1 : 0, 0.16, KitEasing::easeOut());
+    m_chevron->animateTo(expanded ? 1 : 0, 0.16, Easing::easeOut());
     QAccessible::State changed;
     changed.expanded = true;
     changed.collapsed = true;
@@ -101,9 +101,9 @@ void NuvoraDropdown::openList()
     QStringList labels;
     for (const Option &option : std::as_const(m_options))
         labels.append(option.label);
-    m_list = new NuvoraDropdownList(this, m_title, labels);
-    connect(m_list, &NuvoraDropdownList::chosen, this, &NuvoraDropdown::commit);
-    connect(m_list, &NuvoraDropdownList::dismissed, this, [this] { setExpanded(false); });
+    m_list = new DropdownList(this, m_title, labels);
+    connect(m_list, &DropdownList::chosen, this, &NuvoraDropdown::commit);
+    connect(m_list, &DropdownList::dismissed, this, [this] { setExpanded(false); });
     markList();
     m_list->place();
     m_list->show();
@@ -230,7 +230,7 @@ void NuvoraDropdown::paintContent(QPainter &painter, const QRectF &area, const Q
                      metrics.elidedText(selectedLabel(), Qt::ElideRight, text.width() + 0.5));
 }
 
-NuvoraDropdownList *NuvoraDropdown::list() const
+DropdownList *NuvoraDropdown::list() const
 {
     return m_list;
 }

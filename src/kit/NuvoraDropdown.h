@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/KitAccessible.h"
+#include "kit/AccessibleControl.h"
 #include "kit/NuvoraPlainButton.h"
 
 #include <QList>
@@ -12,12 +12,12 @@
 namespace nuvora {
 
 class DropdownKeyMonitor;
-class KitAnimation;
-class NuvoraDropdownList;
+class AnimatedValue;
+class DropdownList;
 
 // The option picker of every choice setting: a trigger of `fixedSize` (inset ink,
 // rounded) showing the chosen option's label and a chevron, which opens the list of all
-// options below it (NuvoraDropdownList). The user picks with the pointer or with the
+// options below it (DropdownList). The user picks with the pointer or with the
 // keyboard while the list is open:
 //
 //   Return, Enter, Space   pick the keyboard's row (at first the selected one)
@@ -35,7 +35,7 @@ class NuvoraDropdownList;
 //
 // A dropdown told to open by itself (a developer switch, handed down by the view that
 // owns it) opens its list whenever it is shown.
-class NuvoraDropdown final : public NuvoraPlainButton, public KitAccessible {
+class NuvoraDropdown final : public NuvoraPlainButton, public AccessibleControl {
     Q_OBJECT
 public:
     struct Option {
@@ -63,7 +63,7 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     // The open list's window, or null while closed.
-    NuvoraDropdownList *list() const;
+    DropdownList *list() const;
     // The row the keyboard last highlighted; set to the selected row each time the
     // list opens.
     std::optional<int> focusedOption() const { return m_focusedOption; }
@@ -108,9 +108,9 @@ private:
     bool m_expanded = false;
     bool m_opensWhenShown = false;
     std::optional<int> m_focusedOption;
-    QPointer<NuvoraDropdownList> m_list;
+    QPointer<DropdownList> m_list;
     DropdownKeyMonitor *m_keys;
-    KitAnimation *m_chevron;
+    AnimatedValue *m_chevron;
 };
 
 } // namespace nuvora

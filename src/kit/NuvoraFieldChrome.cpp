@@ -2,9 +2,9 @@
 
 #include "kit/AdaptiveColor.h"
 #include "kit/DropShadow.h"
-#include "kit/KitAnimation.h"
-#include "kit/KitContext.h"
-#include "kit/KitEasing.h"
+#include "kit/AnimatedValue.h"
+#include "kit/ControlContext.h"
+#include "kit/Easing.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PointerHover.h"
 #include "kit/Squircle.h"
@@ -22,7 +22,7 @@ namespace {
 constexpr qreal sweepWidth = 1;
 // Placeholder text: ink, faint.
 constexpr qreal placeholderOpacity = 0.35;
-const KitShadow hoverShadow{QColor(), 6, {0, 2}};
+const ShadowStyle hoverShadow{QColor(), 6, {0, 2}};
 
 QColor mix(const QColor &from, const QColor &to, qreal amount)
 {
@@ -59,7 +59,7 @@ protected:
             // The outline inset by half the line, so the whole stroke shows; trimmed by
             // a single dash as long as the share of the outline that is drawn.
             const QPainterPath outline = Squircle::path(Squircle::strokeInside(bounds, sweepWidth), radius);
-            const ColorScheme scheme = KitContext::colorScheme(m_chrome);
+            const ColorScheme scheme = ControlContext::colorScheme(m_chrome);
             QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
             gradient.setColorAt(0, NuvoraTheme::ink(scheme, 0.02));
             gradient.setColorAt(0.5, NuvoraTheme::ink(scheme, 0.24));
@@ -81,16 +81,16 @@ private:
 NuvoraFieldChrome::NuvoraFieldChrome(qreal radius, bool compact, QWidget *parent)
     : QWidget(parent), m_radius(radius), m_compact(compact)
 {
-    m_hover = new KitAnimation(this);
-    m_focus = new KitAnimation(this);
+    m_hover = new AnimatedValue(this);
+    m_focus = new AnimatedValue(this);
     m_shadow = new DropShadow(this, radius);
     m_overlay = new Overlay(this);
     m_overlay->setGeometry(rect());
     // Enter and leave come for the whole box, also while the pointer is over the
     // field inside it.
     setAttribute(Qt::WA_Hover);
-    for (KitAnimation *animation : {m_hover, m_focus})
-        connect(animation, &KitAnimation::valueChanged, this, &NuvoraFieldChrome::refresh);
+    for (AnimatedValue *animation : {m_hover, m_focus})
+        connect(animation, &AnimatedValue::valueChanged, this, &NuvoraFieldChrome::refresh);
     restyle();
 }
 
@@ -101,7 +101,7 @@ void NuvoraFieldChrome::setFocused(bool focused)
     if (focused == m_focused)
         return;
     m_focused = focused;
-    m_focus->animateTo(focused ? 1 : 0, 0.16, KitEasing::easeOut());
+    m_focus->animateTo(focused ? 1 : 0, 0.16, Easing::easeOut());
     refresh();
 }
 
@@ -110,7 +110,7 @@ void NuvoraFieldChrome::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    m_hover->animateTo(hovered ? 1 : 0, 0.34, KitEasing::hover());
+    m_hover->animateTo(hovered ? 1 : 0, 0.34, Easing::hover());
     refresh();
 }
 
@@ -118,7 +118,7 @@ bool NuvoraFieldChrome::isActive() const { return isEnabled() && (m_hovered || m
 
 NuvoraFieldChrome::Look NuvoraFieldChrome::look() const
 {
-    const ColorScheme scheme = KitContext::colorScheme(this);
+    const ColorScheme scheme = ControlContext::colorScheme(this);
     const bool enabled = isEnabled();
     const qreal hover = m_hover->value();
     const qreal focus = m_focus->value();
@@ -139,8 +139,8 @@ void NuvoraFieldChrome::refresh()
 {
     const Look now = look();
     if (now.shadowOpacity > 0) {
-        KitShadow shadow = hoverShadow;
-        shadow.color = NuvoraTheme::ink(KitContext::colorScheme(this), now.shadowOpacity);
+        ShadowStyle shadow = hoverShadow;
+        shadow.color = NuvoraTheme::ink(ControlContext::colorScheme(this), now.shadowOpacity);
         m_shadow->setShadows({shadow});
     } else {
         m_shadow->setShadows({});
@@ -153,7 +153,7 @@ void NuvoraFieldChrome::restyle()
 {
     // What the field inside draws: its text, caret and selection in ink, on no
     // background of its own.
-    const ColorScheme scheme = KitContext::colorScheme(this);
+    const ColorScheme scheme = ControlContext::colorScheme(this);
     QPalette colours = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         colours.setColor(group, QPalette::Base, Qt::transparent);
@@ -193,7 +193,7 @@ bool NuvoraFieldChrome::event(QEvent *event)
             m_overlay->raise();
         break;
     default:
-        if (type == KitContext::changeEvent())
+        if (type == ControlContext::changeEvent())
             restyle();
         break;
     }

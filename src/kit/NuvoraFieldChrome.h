@@ -6,7 +6,7 @@
 namespace nuvora {
 
 class DropShadow;
-class KitAnimation;
+class AnimatedValue;
 
 // The box of a text field, for QLineEdits that draw no frame or background of their
 // own (give them setFrame(false); the chrome makes their base transparent). A
@@ -66,8 +66,8 @@ private:
     class Overlay;
     // Made in the constructor's body, the overlay last: events that arrive while
     // the parts are being made find them missing.
-    KitAnimation *m_hover = nullptr;
-    KitAnimation *m_focus = nullptr;
+    AnimatedValue *m_hover = nullptr;
+    AnimatedValue *m_focus = nullptr;
     DropShadow *m_shadow = nullptr;
     Overlay *m_overlay = nullptr;
     qreal m_radius;

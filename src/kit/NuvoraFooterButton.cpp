@@ -1,7 +1,7 @@
 #include "kit/NuvoraFooterButton.h"
 
-#include "kit/KitFont.h"
-#include "kit/KitMetrics.h"
+#include "kit/AppFont.h"
+#include "kit/ControlMetrics.h"
 
 namespace nuvora {
 
@@ -17,7 +17,7 @@ NuvoraFooterButton::NuvoraFooterButton(const QString &text, QWidget *parent)
     : NuvoraPlainButton(cornerRadius, NuvoraControlTone::footer, parent)
 {
     setText(text);
-    setFont(KitFont::font(KitMetrics::controlTextPoints, KitFont::medium));
+    setFont(AppFont::font(ControlMetrics::controlTextPoints, AppFont::medium));
     setContentsMargins(sidePadding, 0, sidePadding, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -1,7 +1,7 @@
 #include "kit/NuvoraInteraction.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitEasing.h"
+#include "kit/ControlContext.h"
+#include "kit/Easing.h"
 #include "kit/Squircle.h"
 
 #include <QEvent>
@@ -11,11 +11,11 @@
 namespace nuvora {
 
 NuvoraInteraction::NuvoraInteraction(QWidget *control, qreal radius)
-    : QObject(control), m_control(control), m_radius(radius), m_progress(new KitAnimation(control))
+    : QObject(control), m_control(control), m_radius(radius), m_progress(new AnimatedValue(control))
 {
     control->setAttribute(Qt::WA_Hover);
     control->installEventFilter(this);
-    connect(m_progress, &KitAnimation::valueChanged, this, &NuvoraInteraction::progressChanged);
+    connect(m_progress, &AnimatedValue::valueChanged, this, &NuvoraInteraction::progressChanged);
     if (control->testAttribute(Qt::WA_WState_Polished))
         start();
 }
@@ -36,7 +36,7 @@ void NuvoraInteraction::start()
     // The developer hover switch is read where the control sits, so only once it
     // has its place; every control starts hovered under it and shows that at once.
     m_started = true;
-    m_hovered = KitContext::hoverAll(m_control);
+    m_hovered = ControlContext::hoverAll(m_control);
     m_progress->jumpTo(targetProgress());
 }
 
@@ -45,7 +45,7 @@ void NuvoraInteraction::setPressed(bool pressed)
     if (pressed == m_pressed)
         return;
     m_pressed = pressed;
-    m_progress->animateTo(targetProgress(), 0.1, KitEasing::easeOut());
+    m_progress->animateTo(targetProgress(), 0.1, Easing::easeOut());
 }
 
 void NuvoraInteraction::setHovered(bool hovered)
@@ -53,7 +53,7 @@ void NuvoraInteraction::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    m_progress->animateTo(targetProgress(), hovered ? 0.32 : 0.26, KitEasing::hover());
+    m_progress->animateTo(targetProgress(), hovered ? 0.32 : 0.26, Easing::hover());
     Q_EMIT hoveredChanged(hovered);
 }
 
@@ -76,11 +76,11 @@ bool NuvoraInteraction::eventFilter(QObject *watched, QEvent *event)
     case QEvent::HoverEnter:
     case QEvent::HoverMove: {
         const QPointF at = static_cast<QHoverEvent *>(event)->position();
-        setHovered(m_control->isEnabled() && (inside(at) || KitContext::hoverAll(m_control)));
+        setHovered(m_control->isEnabled() && (inside(at) || ControlContext::hoverAll(m_control)));
         break;
     }
     case QEvent::HoverLeave:
-        setHovered(m_control->isEnabled() && KitContext::hoverAll(m_control));
+        setHovered(m_control->isEnabled() && ControlContext::hoverAll(m_control));
         break;
     case QEvent::EnabledChange:
         m_progress->jumpTo(targetProgress());

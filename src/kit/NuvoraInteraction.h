@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/KitAnimation.h"
+#include "kit/AnimatedValue.h"
 
 #include <QObject>
 #include <QPointF>
@@ -24,7 +24,7 @@ namespace nuvora {
 // motion makes every change jump.
 //
 // The control is hovered while it is enabled and the pointer is inside its rounded
-// shape (or where it sits has the hover-all switch on, see KitContext::hoverAll, which
+// shape (or where it sits has the hover-all switch on, see ControlContext::hoverAll, which
 // also makes it start hovered). The interaction watches the control's hover and enabled events itself;
 // the owner reports presses.
 class NuvoraInteraction final : public QObject {
@@ -45,7 +45,7 @@ public:
     // The progress shown now, and where it is heading.
     qreal progress() const { return m_progress->value(); }
     qreal targetProgress() const;
-    const KitAnimation &animation() const { return *m_progress; }
+    const AnimatedValue &animation() const { return *m_progress; }
 
 Q_SIGNALS:
     void progressChanged(qreal progress);
@@ -64,7 +64,7 @@ private:
     bool m_started = false;
     bool m_hovered = false;
     bool m_pressed = false;
-    KitAnimation *m_progress;
+    AnimatedValue *m_progress;
 };
 
 } // namespace nuvora

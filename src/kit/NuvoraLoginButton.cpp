@@ -1,7 +1,7 @@
 #include "kit/NuvoraLoginButton.h"
 
-#include "kit/KitFont.h"
-#include "kit/KitMetrics.h"
+#include "kit/AppFont.h"
+#include "kit/ControlMetrics.h"
 
 namespace nuvora {
 
@@ -13,10 +13,10 @@ constexpr int sidePadding = 16;
 } // namespace
 
 NuvoraLoginButton::NuvoraLoginButton(const QString &text, QWidget *parent)
-    : NuvoraPlainButton(KitMetrics::controlRadius, NuvoraControlTone::inset, parent)
+    : NuvoraPlainButton(ControlMetrics::controlRadius, NuvoraControlTone::inset, parent)
 {
     setText(text);
-    setFont(KitFont::font(KitMetrics::controlTextPoints, KitFont::medium));
+    setFont(AppFont::font(ControlMetrics::controlTextPoints, AppFont::medium));
     setContentsMargins(sidePadding, 0, sidePadding, 0);
     setContentAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFixedSize(fixedSize);

@@ -1,6 +1,6 @@
 #include "kit/NuvoraPlainButton.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraInteraction.h"
 #include "kit/Squircle.h"
 
@@ -71,14 +71,14 @@ NuvoraInkPhase NuvoraPlainButton::inkPhase() const
 {
     // The ink sits in its surroundings' scheme; this button's own context carries
     // the scheme of its label.
-    return {m_interaction->progress(), m_tone, isEnabled(), m_radius, KitContext::colorScheme(parentWidget())};
+    return {m_interaction->progress(), m_tone, isEnabled(), m_radius, ControlContext::colorScheme(parentWidget())};
 }
 
 void NuvoraPlainButton::publish()
 {
     const NuvoraInk look = ink();
-    KitContext *context = KitContext::of(this);
-    KitValues values = context->values();
+    ControlContext *context = ControlContext::of(this);
+    ControlValues values = context->values();
     values.colorScheme = look.labelScheme;
     values.controlForeground = look.foreground;
     values.controlBackground = look.fill;
@@ -174,7 +174,7 @@ void NuvoraPlainButton::paintEvent(QPaintEvent *)
 bool NuvoraPlainButton::event(QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == KitContext::changeEvent() || type == QEvent::EnabledChange)
+    if (type == ControlContext::changeEvent() || type == QEvent::EnabledChange)
         publish();
     return QAbstractButton::event(event);
 }

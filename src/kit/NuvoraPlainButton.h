@@ -20,11 +20,11 @@ class NuvoraInteraction;
 //   ink's foreground. The text is plain text and is elided when it does not fit.
 // - Container: give it a layout and child widgets (a card, a settings row, a
 //   dropdown trigger). The contents margins pad the layout as usual. Children read
-//   the values the button publishes through KitContext and repaint with it:
-//     KitContext::controlForeground(child)  the label colour
-//     KitContext::controlBackground(child)  the fill colour
-//     KitContext::controlActive(child)      enabled and hovered or pressed
-//     KitContext::colorScheme(child)        dark over fills below level 0.46
+//   the values the button publishes through ControlContext and repaint with it:
+//     ControlContext::controlForeground(child)  the label colour
+//     ControlContext::controlBackground(child)  the fill colour
+//     ControlContext::controlActive(child)      enabled and hovered or pressed
+//     ControlContext::colorScheme(child)        dark over fills below level 0.46
 //   Children that take no clicks (labels, glyph views) let them through to the
 //   button; the button does not clip them, so keep them inside its padding.
 //

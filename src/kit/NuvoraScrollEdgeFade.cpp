@@ -1,7 +1,7 @@
 #include "kit/NuvoraScrollEdgeFade.h"
 
 #include "kit/AdaptiveColor.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 
 #include <QChildEvent>
@@ -24,7 +24,7 @@ NuvoraScrollEdgeFade::NuvoraScrollEdgeFade(QWidget *target, qreal top, qreal bot
 
 void NuvoraScrollEdgeFade::paintEvent(QPaintEvent *)
 {
-    const QColor canvas = NuvoraTheme::canvas(KitContext::colorScheme(this));
+    const QColor canvas = NuvoraTheme::canvas(ControlContext::colorScheme(this));
     const QColor clear = withOpacity(canvas, 0);
     const qreal height = this->height();
     QPainter painter(this);
@@ -56,7 +56,7 @@ bool NuvoraScrollEdgeFade::eventFilter(QObject *watched, QEvent *event)
 
 bool NuvoraScrollEdgeFade::event(QEvent *event)
 {
-    if (event->type() == KitContext::changeEvent())
+    if (event->type() == ControlContext::changeEvent())
         update();
     return QWidget::event(event);
 }

@@ -2,7 +2,7 @@
 
 #include "kit/DropShadow.h"
 #include "kit/HairlineEdge.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
 
@@ -21,7 +21,7 @@ constexpr qreal shadowDrop = 3;
 NuvoraSurfaceLayer::NuvoraSurfaceLayer(qreal radius, QWidget *parent)
     : QWidget(parent), m_radius(radius), m_shadow(new DropShadow(this, radius)),
       m_edge(new HairlineEdge(this, radius, [this] {
-          return KitContext::colorScheme(this) == ColorScheme::dark ? QColor::fromRgbF(1, 1, 1, 0.045f)
+          return ControlContext::colorScheme(this) == ColorScheme::dark ? QColor::fromRgbF(1, 1, 1, 0.045f)
                                                                    : QColor::fromRgbF(0, 0, 0, 0.025f);
       }))
 {
@@ -40,7 +40,7 @@ QMarginsF NuvoraSurfaceLayer::shadowExtent() const { return m_shadow->extent(); 
 
 void NuvoraSurfaceLayer::restyle()
 {
-    const bool dark = KitContext::colorScheme(this) == ColorScheme::dark;
+    const bool dark = ControlContext::colorScheme(this) == ColorScheme::dark;
     m_shadow->setShadows({{QColor::fromRgbF(0, 0, 0, dark ? 0.12f : 0.026f), shadowBlur, {0, shadowDrop}}});
     update();
     m_edge->update();
@@ -51,13 +51,13 @@ void NuvoraSurfaceLayer::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(NuvoraTheme::surface(KitContext::colorScheme(this)));
+    painter.setBrush(NuvoraTheme::surface(ControlContext::colorScheme(this)));
     painter.drawPath(Squircle::path(rect(), m_radius));
 }
 
 bool NuvoraSurfaceLayer::event(QEvent *event)
 {
-    if (event->type() == KitContext::changeEvent())
+    if (event->type() == ControlContext::changeEvent())
         restyle();
     return QWidget::event(event);
 }

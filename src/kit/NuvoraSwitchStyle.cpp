@@ -1,9 +1,9 @@
 #include "kit/NuvoraSwitchStyle.h"
 
 #include "kit/AdaptiveColor.h"
-#include "kit/KitAnimation.h"
-#include "kit/KitContext.h"
-#include "kit/KitEasing.h"
+#include "kit/AnimatedValue.h"
+#include "kit/ControlContext.h"
+#include "kit/Easing.h"
 #include "kit/NuvoraRevealMask.h"
 #include "kit/PointerHover.h"
 #include "kit/Squircle.h"
@@ -27,19 +27,19 @@ QPainterPath capsule(const QRectF &rect) { return Squircle::path(rect, rect.heig
 } // namespace
 
 NuvoraSwitchStyle::NuvoraSwitchStyle(const QString &title, QWidget *parent)
-    : QAbstractButton(parent), m_title(title), m_knob(new KitAnimation(this)), m_reveal(new KitAnimation(this)),
-      m_scale(new KitAnimation(this, 1))
+    : QAbstractButton(parent), m_title(title), m_knob(new AnimatedValue(this)), m_reveal(new AnimatedValue(this)),
+      m_scale(new AnimatedValue(this, 1))
 {
     setCheckable(true);
     setFixedSize(fixedSize);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    for (KitAnimation *animation : {m_knob, m_reveal, m_scale})
-        connect(animation, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    for (AnimatedValue *animation : {m_knob, m_reveal, m_scale})
+        connect(animation, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
         // The knob slides; the track, shade and knob greys change at once.
         if (isVisible())
-            m_knob->animateTo(on ? 1 : 0, 0.2, KitEasing::hover());
+            m_knob->animateTo(on ? 1 : 0, 0.2, Easing::hover());
         else
             m_knob->jumpTo(on ? 1 : 0);
         QAccessible::State changed;
@@ -49,7 +49,7 @@ NuvoraSwitchStyle::NuvoraSwitchStyle(const QString &title, QWidget *parent)
     });
     connect(this, &QAbstractButton::pressed, this, &NuvoraSwitchStyle::followPress);
     connect(this, &QAbstractButton::released, this, &NuvoraSwitchStyle::followPress);
-    KitAccessible::install();
+    AccessibleControl::install();
 }
 
 NuvoraSwitchStyle::~NuvoraSwitchStyle() = default;
@@ -89,7 +89,7 @@ void NuvoraSwitchStyle::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    m_reveal->animateTo(hovered && isEnabled() ? 1 : 0, 0.24, KitEasing::easeOut());
+    m_reveal->animateTo(hovered && isEnabled() ? 1 : 0, 0.24, Easing::easeOut());
 }
 
 void NuvoraSwitchStyle::followState()
@@ -104,8 +104,8 @@ void NuvoraSwitchStyle::followState()
 
 void NuvoraSwitchStyle::followPress()
 {
-    const bool shrink = isDown() && isEnabled() && !KitContext::reduceMotion(this);
-    m_scale->animateTo(shrink ? pressedScale : 1, 0.1, KitEasing::easeOut());
+    const bool shrink = isDown() && isEnabled() && !ControlContext::reduceMotion(this);
+    m_scale->animateTo(shrink ? pressedScale : 1, 0.1, Easing::easeOut());
 }
 
 bool NuvoraSwitchStyle::hitButton(const QPoint &position) const
@@ -126,7 +126,7 @@ bool NuvoraSwitchStyle::event(QEvent *event)
         m_knob->jumpTo(isChecked() ? 1 : 0);
         break;
     default:
-        if (event->type() == KitContext::changeEvent())
+        if (event->type() == ControlContext::changeEvent())
             update();
         break;
     }
@@ -135,7 +135,7 @@ bool NuvoraSwitchStyle::event(QEvent *event)
 
 void NuvoraSwitchStyle::paintEvent(QPaintEvent *)
 {
-    const Greys look = greys(isChecked(), KitContext::colorScheme(this));
+    const Greys look = greys(isChecked(), ControlContext::colorScheme(this));
     const QRectF bounds(QPointF(0, 0), QSizeF(fixedSize));
 
     QPainter painter(this);

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "kit/ColorScheme.h"
-#include "kit/KitAccessible.h"
+#include "kit/AccessibleControl.h"
 
 #include <QAbstractButton>
 #include <QColor>
 
 namespace nuvora {
 
-class KitAnimation;
+class AnimatedValue;
 
 // The switch of every on/off setting: a capsule of `fixedSize` in greys that follow
 // the colour scheme, a round knob that slides either side of the middle, a
@@ -26,7 +26,7 @@ class KitAnimation;
 // Disabled, it draws at opacity 0.38, does not react to the pointer and cannot be
 // toggled. Reduce motion makes the knob jump, the shade appear and vanish at once
 // and the press shrink not happen.
-class NuvoraSwitchStyle final : public QAbstractButton, public KitAccessible {
+class NuvoraSwitchStyle final : public QAbstractButton, public AccessibleControl {
     Q_OBJECT
 public:
     explicit NuvoraSwitchStyle(const QString &title, QWidget *parent = nullptr);
@@ -76,9 +76,9 @@ private:
 
     QString m_title;
     bool m_hovered = false;
-    KitAnimation *m_knob;
-    KitAnimation *m_reveal;
-    KitAnimation *m_scale;
+    AnimatedValue *m_knob;
+    AnimatedValue *m_reveal;
+    AnimatedValue *m_scale;
 };
 
 } // namespace nuvora

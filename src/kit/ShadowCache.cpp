@@ -174,7 +174,7 @@ qreal pixelRatio(const QPainter &painter)
 
 } // namespace
 
-void paint(QPainter &painter, const QRectF &shape, qreal radius, const KitShadow &shadow)
+void paint(QPainter &painter, const QRectF &shape, qreal radius, const ShadowStyle &shadow)
 {
     // Nothing to see: a panel opening draws its cards' shadows at no opacity first.
     if (shape.isEmpty() || shadow.color.alpha() == 0 || painter.opacity() <= 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/KitShadow.h"
+#include "kit/ShadowStyle.h"
 
 #include <QRectF>
 
@@ -15,7 +15,7 @@ namespace nuvora::ShadowCache {
 // small plate, so any size costs the same; a small plate gets a picture of its own
 // size. The shadow's opacity is applied when drawing, so animating it costs no new
 // picture.
-void paint(QPainter &painter, const QRectF &shape, qreal radius, const KitShadow &shadow);
+void paint(QPainter &painter, const QRectF &shape, qreal radius, const ShadowStyle &shadow);
 
 // The pictures kept now, and forgetting them all (for tests).
 int cachedPictures();

@@ -1,8 +1,8 @@
 #include "kit/ThinScroller.h"
 
-#include "kit/KitAnimation.h"
-#include "kit/KitContext.h"
-#include "kit/KitEasing.h"
+#include "kit/AnimatedValue.h"
+#include "kit/ControlContext.h"
+#include "kit/Easing.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,7 +24,7 @@ constexpr double fadeSeconds = 0.25;
 } // namespace
 
 ThinScroller::ThinScroller(QScrollBar *source, QWidget *parent)
-    : QAbstractSlider(parent), m_source(source), m_visibility(new KitAnimation(this, 0))
+    : QAbstractSlider(parent), m_source(source), m_visibility(new AnimatedValue(this, 0))
 {
     setOrientation(Qt::Vertical);
     setFocusPolicy(Qt::NoFocus);
@@ -32,7 +32,7 @@ ThinScroller::ThinScroller(QScrollBar *source, QWidget *parent)
     m_rest.setSingleShot(true);
     m_rest.setInterval(defaultHideDelay);
     connect(&m_rest, &QTimer::timeout, this, &ThinScroller::fadeOut);
-    connect(m_visibility, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_visibility, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
 
     // Both ways: the list scrolls the knob, the knob scrolls the list.
     connect(source, &QScrollBar::rangeChanged, this, &ThinScroller::follow);
@@ -105,7 +105,7 @@ void ThinScroller::restAfterwards()
 void ThinScroller::fadeOut()
 {
     setShown(false);
-    m_visibility->animateTo(0, fadeSeconds, KitEasing::easeOut());
+    m_visibility->animateTo(0, fadeSeconds, Easing::easeOut());
 }
 
 void ThinScroller::setShown(bool shown)
@@ -127,7 +127,7 @@ void ThinScroller::paintEvent(QPaintEvent *)
     painter.setOpacity(opacity);
     QPainterPath shape;
     shape.addRoundedRect(*knob, knobWidth / 2, knobWidth / 2);
-    const float label = KitContext::colorScheme(this) == ColorScheme::dark ? 1.0f : 0.0f;
+    const float label = ControlContext::colorScheme(this) == ColorScheme::dark ? 1.0f : 0.0f;
     painter.fillPath(shape, QColor::fromRgbF(label, label, label, float(knobAlpha)));
 }
 
@@ -191,7 +191,7 @@ void ThinScroller::leaveEvent(QEvent *event)
 
 bool ThinScroller::event(QEvent *event)
 {
-    if (event->type() == KitContext::changeEvent())
+    if (event->type() == ControlContext::changeEvent())
         update();
     return QAbstractSlider::event(event);
 }

@@ -11,7 +11,7 @@ class QScrollBar;
 
 namespace nuvora {
 
-class KitAnimation;
+class AnimatedValue;
 
 // The menu scroll chrome's vertical scroller: an overlay over the right edge of a
 // scroll area that draws only a thin, round-ended knob inset at each end (in a faint
@@ -67,7 +67,7 @@ private:
     void setShown(bool shown);
 
     QPointer<QScrollBar> m_source;
-    KitAnimation *m_visibility;
+    AnimatedValue *m_visibility;
     QTimer m_rest;
     bool m_shown = false;
     bool m_hovered = false;

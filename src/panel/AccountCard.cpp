@@ -1,8 +1,8 @@
 #include "panel/AccountCard.h"
 
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
-#include "kit/KitSymbol.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
+#include "kit/SymbolView.h"
 #include "kit/PlainText.h"
 #include "panel/NuvoraPanelRefresh.h"
 #include "panel/PanelTime.h"
@@ -78,7 +78,7 @@ AccountCard::AccountCard(Store &store, UiBus &bus, const Account &account, std::
     auto *names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(namesSpacing);
-    m_title = new KitLabel({}, titlePoints, KitFont::semibold);
+    m_title = new TextLabel({}, titlePoints, AppFont::semibold);
     m_title->setWordWrap(false);
     m_title->setElideMode(Qt::ElideMiddle);
     names->addWidget(m_title);
@@ -198,7 +198,7 @@ void AccountCard::followNames()
         qDeleteAll(m_subLine);
         m_subLine.clear();
         for (qsizetype i = 0; i < texts.size(); ++i) {
-            auto *label = new KitLabel({}, subLinePoints);
+            auto *label = new TextLabel({}, subLinePoints);
             label->setForeground(ForegroundStyle::secondary);
             label->setWordWrap(false);
             m_subLineRow->insertWidget(int(i), label);
@@ -208,8 +208,8 @@ void AccountCard::followNames()
     for (qsizetype i = 0; i < texts.size(); ++i)
         m_subLine[i]->setText(texts[i]);
     // The reading's time tells the full moment under the pointer.
-    KitLabel *time = m_account.snapshot ? m_subLine.last() : nullptr;
-    for (KitLabel *label : std::as_const(m_subLine)) {
+    TextLabel *time = m_account.snapshot ? m_subLine.last() : nullptr;
+    for (TextLabel *label : std::as_const(m_subLine)) {
         const bool helped = label == time;
         label->setAttribute(Qt::WA_TransparentForMouseEvents, !helped);
         PlainText::setToolTip(label, helped ? u"此账号上次成功更新："_s + PanelTime::dateAndTime(m_account.snapshot->fetchedAt)
@@ -260,9 +260,9 @@ void AccountCard::followBody()
         auto *line = new QHBoxLayout(m_body);
         line->setContentsMargins(0, waitingInset, 0, waitingInset);
         line->setSpacing(subLineSpacing);
-        line->addWidget(new KitSymbol(Symbol::clock, waitingPoints, QFont::Normal, ForegroundStyle::secondary), 0,
+        line->addWidget(new SymbolView(Symbol::clock, waitingPoints, QFont::Normal, ForegroundStyle::secondary), 0,
                         Qt::AlignVCenter);
-        auto *text = new KitLabel(u"等待获取用量"_s, waitingPoints);
+        auto *text = new TextLabel(u"等待获取用量"_s, waitingPoints);
         text->setForeground(ForegroundStyle::secondary);
         text->setWordWrap(false);
         line->addWidget(text, 0, Qt::AlignVCenter);
@@ -326,10 +326,10 @@ void AccountCard::followFooter()
             auto *lines = new QVBoxLayout(m_footer);
             lines->setContentsMargins(0, 0, 0, 0);
             lines->setSpacing(spacing);
-            m_error = new KitLabel({}, errorPoints);
+            m_error = new TextLabel({}, errorPoints);
             m_error->setForeground(ForegroundColor::warning());
             lines->addWidget(m_error);
-            m_nextAttempt = new KitLabel({}, errorPoints);
+            m_nextAttempt = new TextLabel({}, errorPoints);
             m_nextAttempt->setForeground(ForegroundStyle::secondary);
             m_nextAttempt->setWordWrap(false);
             lines->addWidget(m_nextAttempt);

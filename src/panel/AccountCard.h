@@ -15,7 +15,7 @@ class QVBoxLayout;
 namespace nuvora {
 
 class ClockAlarm;
-class KitLabel;
+class TextLabel;
 class NuvoraPanelEntry;
 class NuvoraPanelRefresh;
 class NuvoraReauthorizeButton;
@@ -75,15 +75,15 @@ public:
     NuvoraPanelEntry *panelEntry() const { return m_entry; }
 
     // Parts, for the panel's tests and pictures.
-    KitLabel *titleLabel() const { return m_title; }
-    QList<KitLabel *> subLineLabels() const { return m_subLine; }
+    TextLabel *titleLabel() const { return m_title; }
+    QList<TextLabel *> subLineLabels() const { return m_subLine; }
     NuvoraPanelRefresh *refreshButton() const { return m_refresh; }
     QuotaResetHeader *resetHeader() const { return m_resetHeader; }
     QList<QuotaRow *> rows() const { return m_rows; }
     QWidget *waitingLabel() const { return m_waiting; }
     NuvoraReauthorizeButton *reauthorizeButton() const { return m_reauthorize; }
-    KitLabel *errorLabel() const { return m_error; }
-    KitLabel *nextAttemptLabel() const { return m_nextAttempt; }
+    TextLabel *errorLabel() const { return m_error; }
+    TextLabel *nextAttemptLabel() const { return m_nextAttempt; }
     // When the card will look at the clock again by itself, if it waits for a moment.
     std::optional<Timestamp> recheckAt() const;
 
@@ -111,9 +111,9 @@ private:
 
     QVBoxLayout *m_column;
     ProviderBadge *m_badge;
-    KitLabel *m_title;
+    TextLabel *m_title;
     QHBoxLayout *m_subLineRow;
-    QList<KitLabel *> m_subLine;
+    QList<TextLabel *> m_subLine;
     NuvoraPanelRefresh *m_refresh;
 
     QWidget *m_body = nullptr;
@@ -126,8 +126,8 @@ private:
     QWidget *m_footer = nullptr;
     Footer m_footerKind = Footer::none;
     NuvoraReauthorizeButton *m_reauthorize = nullptr;
-    KitLabel *m_error = nullptr;
-    KitLabel *m_nextAttempt = nullptr;
+    TextLabel *m_error = nullptr;
+    TextLabel *m_nextAttempt = nullptr;
 
     NuvoraPanelEntry *m_entry = nullptr;
     ClockAlarm *m_recheck = nullptr;

@@ -1,10 +1,10 @@
 #include "panel/EmptyState.h"
 
 #include "kit/GlyphGrid.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
-#include "kit/KitSymbol.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
+#include "kit/SymbolView.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
 #include "views/NuvoraSignal.h"
@@ -48,7 +48,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ColorScheme scheme = KitContext::colorScheme(this);
+        const ColorScheme scheme = ControlContext::colorScheme(this);
         const QRectF bounds = rect();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -65,10 +65,10 @@ protected:
 EmptyState::EmptyState(std::function<void()> action, QWidget *parent)
     : QWidget(parent), m_action(std::move(action)), m_button(new NuvoraButton(u"添加第一个账号"_s, true))
 {
-    auto *headline = new KitLabel(u"让用量，一目了然"_s, headlinePoints, KitFont::semibold);
+    auto *headline = new TextLabel(u"让用量，一目了然"_s, headlinePoints, AppFont::semibold);
     headline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    auto *hint = new KitLabel(u"连接 Codex 或 Claude 账号\n剩余额度与恢复时间，都在这里"_s, hintPoints);
+    auto *hint = new TextLabel(u"连接 Codex 或 Claude 账号\n剩余额度与恢复时间，都在这里"_s, hintPoints);
     hint->setForeground(ForegroundStyle::secondary);
     hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     hint->setLineSpacing(hintLineSpacing);
@@ -87,9 +87,9 @@ EmptyState::EmptyState(std::function<void()> action, QWidget *parent)
     auto *noteLine = new QHBoxLayout(note);
     noteLine->setContentsMargins(0, 0, 0, 0);
     noteLine->setSpacing(noteSpacing);
-    noteLine->addWidget(new KitSymbol(Symbol::lockShield, notePoints, QFont::Normal, ForegroundStyle::tertiary), 0,
+    noteLine->addWidget(new SymbolView(Symbol::lockShield, notePoints, QFont::Normal, ForegroundStyle::tertiary), 0,
                         Qt::AlignVCenter);
-    auto *noteText = new KitLabel(u"本机保存 · 无需 API Key"_s, notePoints);
+    auto *noteText = new TextLabel(u"本机保存 · 无需 API Key"_s, notePoints);
     noteText->setForeground(ForegroundStyle::tertiary);
     noteText->setWordWrap(false);
     noteText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,10 +1,10 @@
 #include "panel/MenuPanel.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
-#include "kit/KitShadow.h"
-#include "kit/KitSymbol.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
+#include "kit/ShadowStyle.h"
+#include "kit/SymbolView.h"
 #include "kit/NuvoraFooterButton.h"
 #include "kit/NuvoraPlainButton.h"
 #include "kit/NuvoraTheme.h"
@@ -83,12 +83,12 @@ constexpr qreal footerGlyphSide = 16;
 // The footer's shadow, cast upwards over the list's lower edge.
 constexpr qreal footerShadowBlur = 12;
 constexpr qreal footerShadowRise = 3;
-KitShadow footerShadow() { return {QColor::fromRgbF(0, 0, 0, 0.035f), footerShadowBlur, {0, -footerShadowRise}}; }
+ShadowStyle footerShadow() { return {QColor::fromRgbF(0, 0, 0, 0.035f), footerShadowBlur, {0, -footerShadowRise}}; }
 
-KitLabel *line(const QString &text, qreal size, int weight = KitFont::regular,
+TextLabel *line(const QString &text, qreal size, int weight = AppFont::regular,
                ForegroundStyle style = ForegroundStyle::primary)
 {
-    auto *label = new KitLabel(text, size, weight);
+    auto *label = new TextLabel(text, size, weight);
     label->setForeground(style);
     label->setWordWrap(false);
     return label;
@@ -145,7 +145,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(ControlContext::colorScheme(this)));
     }
 };
 
@@ -260,7 +260,7 @@ MenuPanel::MenuPanel(const ViewContext &context, std::function<void()> openSetti
     m_storageErrorLine = new QWidget;
     auto *errorColumn = new QVBoxLayout(m_storageErrorLine);
     errorColumn->setContentsMargins(storageErrorPadding);
-    m_storageError = new KitLabel({}, storageErrorPoints);
+    m_storageError = new TextLabel({}, storageErrorPoints);
     m_storageError->setForeground(ForegroundColor::warning());
     errorColumn->addWidget(m_storageError, 0, Qt::AlignHCenter);
     m_column->addWidget(m_storageErrorLine);
@@ -296,11 +296,11 @@ QWidget *MenuPanel::makeHeader()
     auto *nameLine = new QHBoxLayout;
     nameLine->setContentsMargins(0, 0, 0, 0);
     nameLine->setSpacing(nameLineSpacing);
-    nameLine->addWidget(line(u"Nuvora"_s, namePoints, KitFont::semibold), 0, Qt::AlignVCenter);
+    nameLine->addWidget(line(u"Nuvora"_s, namePoints, AppFont::semibold), 0, Qt::AlignVCenter);
     nameLine->addWidget(new UpdateVersionPill(m_context.updateStatus, m_context.updateActions), 0, Qt::AlignVCenter);
     nameLine->addStretch(1);
     names->addLayout(nameLine);
-    m_summary = line({}, summaryPoints, KitFont::regular, ForegroundStyle::secondary);
+    m_summary = line({}, summaryPoints, AppFont::regular, ForegroundStyle::secondary);
     names->addWidget(m_summary);
     row->addLayout(names, 1);
     // The gap between the names and the button, with the row's spacing on both sides
@@ -328,9 +328,9 @@ QWidget *MenuPanel::makeBanner()
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(bannerPadding);
     row->setSpacing(bannerSpacing);
-    row->addWidget(new KitSymbol(Symbol::eye, bannerPoints, QFont::Normal, ForegroundStyle::secondary), 0,
+    row->addWidget(new SymbolView(Symbol::eye, bannerPoints, QFont::Normal, ForegroundStyle::secondary), 0,
                    Qt::AlignVCenter);
-    row->addWidget(line(u"界面演示 · 示例账号"_s, bannerPoints, KitFont::regular, ForegroundStyle::secondary), 0,
+    row->addWidget(line(u"界面演示 · 示例账号"_s, bannerPoints, AppFont::regular, ForegroundStyle::secondary), 0,
                    Qt::AlignVCenter);
     row->addStretch(1);
     return banner;
@@ -342,11 +342,11 @@ QWidget *MenuPanel::makeStatusLine()
     auto *row = new QHBoxLayout(status);
     row->setContentsMargins(statusPadding);
     row->setSpacing(statusSpacing);
-    m_interval = line({}, statusPoints, KitFont::regular, ForegroundStyle::secondary);
+    m_interval = line({}, statusPoints, AppFont::regular, ForegroundStyle::secondary);
     row->addWidget(m_interval, 0, Qt::AlignVCenter);
     // At least the status gap between the two, with the row's spacing on both sides.
     row->addSpacerItem(new QSpacerItem(statusGap + statusSpacing, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_status = line({}, statusPoints, KitFont::regular, ForegroundStyle::secondary);
+    m_status = line({}, statusPoints, AppFont::regular, ForegroundStyle::secondary);
     row->addWidget(m_status, 0, Qt::AlignVCenter);
     return status;
 }
@@ -518,7 +518,7 @@ void MenuPanel::openSettings()
 
 void MenuPanel::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+    QPainter(this).fillRect(rect(), NuvoraTheme::canvas(ControlContext::colorScheme(this)));
 }
 
 } // namespace nuvora

@@ -17,7 +17,7 @@ namespace nuvora {
 
 class AccountCard;
 class EmptyState;
-class KitLabel;
+class TextLabel;
 class NuvoraFooterButton;
 class NuvoraMenuScrollView;
 class NuvoraPanelRefresh;
@@ -76,13 +76,13 @@ public:
 
     // Parts, for the host's and the tests' use.
     NuvoraPlainButton *settingsButton() const { return m_settings; }
-    KitLabel *summaryLabel() const { return m_summary; }
+    TextLabel *summaryLabel() const { return m_summary; }
     QWidget *demoBanner() const { return m_banner; }
-    KitLabel *intervalLabel() const { return m_interval; }
-    KitLabel *statusLabel() const { return m_status; }
+    TextLabel *intervalLabel() const { return m_interval; }
+    TextLabel *statusLabel() const { return m_status; }
     NuvoraMenuScrollView *list() const { return m_list; }
     EmptyState *emptyState() const { return m_empty; }
-    KitLabel *storageErrorLabel() const { return m_storageError; }
+    TextLabel *storageErrorLabel() const { return m_storageError; }
     NuvoraFooterButton *addButton() const { return m_add; }
     NuvoraPanelRefresh *refreshAllButton() const { return m_refreshAll; }
     NuvoraFooterButton *quitButton() const { return m_quit; }
@@ -121,17 +121,17 @@ private:
 
     QVBoxLayout *m_column;
     NuvoraPlainButton *m_settings = nullptr;
-    KitLabel *m_summary = nullptr;
+    TextLabel *m_summary = nullptr;
     QWidget *m_banner = nullptr;
-    KitLabel *m_interval = nullptr;
-    KitLabel *m_status = nullptr;
+    TextLabel *m_interval = nullptr;
+    TextLabel *m_status = nullptr;
     NuvoraMenuScrollView *m_list = nullptr;
     QWidget *m_listContent = nullptr;
     QVBoxLayout *m_cardColumn = nullptr;
     QWidget *m_emptyHolder = nullptr;
     EmptyState *m_empty = nullptr;
     QWidget *m_storageErrorLine = nullptr;
-    KitLabel *m_storageError = nullptr;
+    TextLabel *m_storageError = nullptr;
     Footer *m_footer = nullptr;
     FooterShadow *m_footerShadow = nullptr;
     NuvoraFooterButton *m_add = nullptr;

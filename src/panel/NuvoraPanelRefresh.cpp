@@ -2,7 +2,7 @@
 
 #include "kit/AccessibleValue.h"
 #include "kit/FrameTicker.h"
-#include "kit/KitFont.h"
+#include "kit/AppFont.h"
 #include "kit/PlainText.h"
 #include "panel/NuvoraRefreshGlyph.h"
 
@@ -27,7 +27,7 @@ constexpr qreal titledGlyphSide = 16;
 constexpr qreal iconGlyphSide = 18;
 constexpr qreal labelPoints = 12;
 
-QFont labelFont() { return KitFont::font(labelPoints, KitFont::medium); }
+QFont labelFont() { return AppFont::font(labelPoints, AppFont::medium); }
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "panel/NuvoraRefreshGlyph.h"
 
 #include "kit/FrameTicker.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PanelActionIcon.h"
 
@@ -44,7 +44,7 @@ void NuvoraRefreshGlyph::setActive(bool active)
 
 void NuvoraRefreshGlyph::restart()
 {
-    if (m_active && isVisible() && !KitContext::reduceMotion(this)) {
+    if (m_active && isVisible() && !ControlContext::reduceMotion(this)) {
         m_start = now();
         FrameTicker::instance().attach(this, [this] { frame(); });
         update();
@@ -76,7 +76,7 @@ void NuvoraRefreshGlyph::frame()
 void NuvoraRefreshGlyph::paintEvent(QPaintEvent *)
 {
     const QColor color =
-        KitContext::controlForeground(this).value_or(NuvoraTheme::ink(KitContext::colorScheme(this)));
+        ControlContext::controlForeground(this).value_or(NuvoraTheme::ink(ControlContext::colorScheme(this)));
     QPainter painter(this);
     QRectF box(0, 0, m_size, m_size);
     box.moveCenter(QRectF(rect()).center());
@@ -97,7 +97,7 @@ void NuvoraRefreshGlyph::hideEvent(QHideEvent *event)
 
 bool NuvoraRefreshGlyph::event(QEvent *event)
 {
-    if (event->type() == KitContext::changeEvent() && m_start && KitContext::reduceMotion(this))
+    if (event->type() == ControlContext::changeEvent() && m_start && ControlContext::reduceMotion(this))
         rest();
     return QWidget::event(event);
 }

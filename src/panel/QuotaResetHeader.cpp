@@ -1,7 +1,7 @@
 #include "panel/QuotaResetHeader.h"
 
 #include "kit/FractionalFont.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/SystemColor.h"
@@ -80,7 +80,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const QColor color = SystemColor::secondary(KitContext::colorScheme(this));
+        const QColor color = SystemColor::secondary(ControlContext::colorScheme(this));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal side = SymbolIcon::side(clockPoints);

@@ -1,9 +1,9 @@
 #include "panel/QuotaRow.h"
 
-#include "kit/KitAnimation.h"
-#include "kit/KitContext.h"
-#include "kit/KitEasing.h"
-#include "kit/KitFont.h"
+#include "kit/AnimatedValue.h"
+#include "kit/ControlContext.h"
+#include "kit/Easing.h"
+#include "kit/AppFont.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
 #include "kit/SymbolIcon.h"
@@ -36,20 +36,20 @@ constexpr qreal titlePoints = 11;
 constexpr qreal figurePoints = 23;
 constexpr qreal percentPoints = 13;
 
-QFont titleFont() { return KitFont::font(titlePoints, KitFont::medium); }
-QFont figureFont() { return KitFont::font(figurePoints, KitFont::semibold); }
-QFont percentFont() { return KitFont::font(percentPoints, KitFont::medium); }
+QFont titleFont() { return AppFont::font(titlePoints, AppFont::medium); }
+QFont figureFont() { return AppFont::font(figurePoints, AppFont::semibold); }
+QFont percentFont() { return AppFont::font(percentPoints, AppFont::medium); }
 
 } // namespace
 
 QuotaRow::QuotaRow(const QuotaWindow &window, bool expanded, UiBus &bus, QWidget *parent)
     : QWidget(parent), m_window(window), m_expanded(expanded), m_previousFigure(figure(remaining(window))),
-      m_reveal(new KitAnimation(this, 0)), m_share(new KitAnimation(this, remaining(window))),
-      m_change(new KitAnimation(this, 1))
+      m_reveal(new AnimatedValue(this, 0)), m_share(new AnimatedValue(this, remaining(window))),
+      m_change(new AnimatedValue(this, 1))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    for (KitAnimation *animation : {m_reveal, m_share, m_change})
-        connect(animation, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    for (AnimatedValue *animation : {m_reveal, m_share, m_change})
+        connect(animation, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&bus, &UiBus::panelOpened, this, &QuotaRow::reveal);
     describe();
 }
@@ -87,12 +87,12 @@ void QuotaRow::setWindow(const QuotaWindow &window)
     m_window = window;
     const double now = remaining(window);
     if (now != before) {
-        m_share->animateTo(now, 0.4, KitEasing::easeOut());
+        m_share->animateTo(now, 0.4, Easing::easeOut());
         const int shown = figure(before);
         if (figure(now) != shown) {
             m_previousFigure = shown;
             m_change->jumpTo(0);
-            m_change->animateTo(1, 0.4, KitEasing::easeOut());
+            m_change->animateTo(1, 0.4, Easing::easeOut());
         }
     }
     if (retitled)
@@ -121,7 +121,7 @@ void QuotaRow::setOpacity(qreal opacity)
 qreal QuotaRow::barFraction() const
 {
     const double share = remaining(m_window);
-    if (KitContext::reduceMotion(this))
+    if (ControlContext::reduceMotion(this))
         return share / 100;
     return std::clamp(m_share->value() / 100 * m_reveal->value(), 0.0, 1.0);
 }
@@ -135,7 +135,7 @@ void QuotaRow::reveal()
         this,
         [this] {
             m_revealed = true;
-            m_reveal->animateTo(1, 0.52, KitEasing::hover());
+            m_reveal->animateTo(1, 0.52, Easing::hover());
         },
         Qt::QueuedConnection);
 }
@@ -176,7 +176,7 @@ QSize QuotaRow::minimumSizeHint() const { return QSize(int(2 * padding), sizeHin
 
 void QuotaRow::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = KitContext::colorScheme(this);
+    const ColorScheme scheme = ControlContext::colorScheme(this);
     const QColor ink = NuvoraTheme::ink(scheme);
     const QColor secondary = SystemColor::secondary(scheme);
     const double share = remaining(m_window);
@@ -228,7 +228,7 @@ void QuotaRow::paintEvent(QPaintEvent *)
     }
 
     painter.setFont(figureText);
-    const qreal change = KitContext::reduceMotion(this) ? 1.0 : m_change->value();
+    const qreal change = ControlContext::reduceMotion(this) ? 1.0 : m_change->value();
     if (change < 1) {
         painter.setPen(withOpacity(ink, 1 - change));
         TabularDigits::draw(painter, QPointF(x, baseline - digitTravel * change), QString::number(m_previousFigure));
@@ -244,7 +244,7 @@ void QuotaRow::paintEvent(QPaintEvent *)
     if (low) {
         const qreal markLeft = m_expanded ? x + figureSpacing : content.right() - markSide;
         // Centred on the middle of the capitals of its 12-point line.
-        const qreal middle = baseline - QFontMetricsF(KitFont::font(markPoints)).capHeight() / 2;
+        const qreal middle = baseline - QFontMetricsF(AppFont::font(markPoints)).capHeight() / 2;
         SymbolIcon::paint(painter, Symbol::exclamationmarkCircle,
                           QRectF(markLeft, middle - markSide / 2, markSide, markSide), SystemColor::orange(scheme));
     }

@@ -6,7 +6,7 @@
 
 namespace nuvora {
 
-class KitAnimation;
+class AnimatedValue;
 class UiBus;
 
 // One quota window as the share that is left: the window's title, the rounded
@@ -71,9 +71,9 @@ private:
     bool m_revealed = false;
     bool m_shownOnce = false;
     int m_previousFigure;
-    KitAnimation *m_reveal; // 0 empty ... 1 filled in
-    KitAnimation *m_share; // the share drawn, following new readings
-    KitAnimation *m_change; // 0 ... 1 across a change of the figure
+    AnimatedValue *m_reveal; // 0 empty ... 1 filled in
+    AnimatedValue *m_share; // the share drawn, following new readings
+    AnimatedValue *m_change; // 0 ... 1 across a change of the figure
 };
 
 } // namespace nuvora

@@ -1,9 +1,9 @@
 #include "panel/UpdateVersionPill.h"
 
-#include "kit/KitAnimation.h"
-#include "kit/KitContext.h"
-#include "kit/KitEasing.h"
-#include "kit/KitFont.h"
+#include "kit/AnimatedValue.h"
+#include "kit/ControlContext.h"
+#include "kit/Easing.h"
+#include "kit/AppFont.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PlainText.h"
 #include "kit/Squircle.h"
@@ -31,18 +31,18 @@ constexpr qreal glyphSpacing = 4;
 constexpr int sidePadding = 8;
 constexpr int leastHeight = 22;
 
-QFont pillFont() { return KitFont::font(fontPoints, KitFont::semibold); }
+QFont pillFont() { return AppFont::font(fontPoints, AppFont::semibold); }
 
 } // namespace
 
 UpdateVersionPill::UpdateVersionPill(NuvoraUpdateStatus &status, UpdateActions *actions, QWidget *parent)
-    : QAbstractButton(parent), m_status(status), m_hover(new KitAnimation(this, 0))
+    : QAbstractButton(parent), m_status(status), m_hover(new AnimatedValue(this, 0))
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(pillFont());
-    connect(m_hover, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_hover, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&status, &NuvoraUpdateStatus::availableVersionChanged, this, &UpdateVersionPill::follow);
     connect(this, &QAbstractButton::clicked, this, [actions] { requestUpdateCheck(actions); });
     follow();
@@ -86,7 +86,7 @@ void UpdateVersionPill::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    m_hover->animateTo(hovered ? 1 : 0, 0.18, KitEasing::easeInOut());
+    m_hover->animateTo(hovered ? 1 : 0, 0.18, Easing::easeInOut());
 }
 
 qreal UpdateVersionPill::contentWidth() const
@@ -112,7 +112,7 @@ bool UpdateVersionPill::hitButton(const QPoint &position) const
 
 void UpdateVersionPill::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = KitContext::colorScheme(this);
+    const ColorScheme scheme = ControlContext::colorScheme(this);
     const bool isOffered = offered();
     const QColor tint = isOffered ? NuvoraTheme::accent(scheme) : NuvoraTheme::ink(scheme);
     const QColor foreground = isOffered ? tint : NuvoraTheme::ink(scheme, 0.78);

@@ -6,7 +6,7 @@
 
 namespace nuvora {
 
-class KitAnimation;
+class AnimatedValue;
 class NuvoraUpdateStatus;
 class UpdateActions;
 
@@ -49,7 +49,7 @@ private:
 
     NuvoraUpdateStatus &m_status;
     bool m_hovered = false;
-    KitAnimation *m_hover;
+    AnimatedValue *m_hover;
 };
 
 } // namespace nuvora

@@ -2,9 +2,9 @@
 
 #include "core/CanonicalText.h"
 #include "core/TextMeasure.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/UiBus.h"
@@ -134,7 +134,7 @@ QWidget *AccountTransferSheet::makeBody()
     m_busyItem = item(m_busyRow, spacing);
     column->addWidget(m_busyItem);
 
-    m_errorLabel = new KitLabel({}, errorSize, KitFont::regular);
+    m_errorLabel = new TextLabel({}, errorSize, AppFont::regular);
     m_errorLabel->setForeground(ForegroundColor::warning());
     m_errorItem = item(m_errorLabel, spacing);
     column->addWidget(m_errorItem);
@@ -419,7 +419,7 @@ void AccountTransferSheet::keyPressEvent(QKeyEvent *event)
 
 void AccountTransferSheet::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+    QPainter(this).fillRect(rect(), NuvoraTheme::canvas(ControlContext::colorScheme(this)));
 }
 
 // ---- The work, presented ----

@@ -14,7 +14,7 @@
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 class NuvoraButton;
 class PasswordEntry;
 class Store;
@@ -100,7 +100,7 @@ public:
     TransferExportForm *exportForm() const { return m_exportForm; }
     TransferImportForm *importForm() const { return m_importForm; }
     TransferBusyRow *busyRow() const { return m_busyRow; }
-    KitLabel *errorLabel() const { return m_errorLabel; }
+    TextLabel *errorLabel() const { return m_errorLabel; }
 
 Q_SIGNALS:
     void busyChanged(bool busy);
@@ -156,7 +156,7 @@ private:
     QWidget *m_busyItem = nullptr;
     TransferBusyRow *m_busyRow = nullptr;
     QWidget *m_errorItem = nullptr;
-    KitLabel *m_errorLabel = nullptr;
+    TextLabel *m_errorLabel = nullptr;
     NuvoraButton *m_cancel = nullptr;
     NuvoraButton *m_primary = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "settings/PasswordEntry.h"
 
 #include "kit/AdaptiveColor.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraFieldChrome.h"
 #include "kit/NuvoraInputRegionView.h"
 #include "settings/TransferGlyphView.h"
@@ -44,7 +44,7 @@ constexpr qreal selectionOpacity = 0.28;
 } // namespace
 
 PasswordEntry::PasswordEntry(const QString &title, const QString &placeholder, TransferIconKind glyph, QWidget *parent)
-    : QWidget(parent), m_title(new KitLabel(title, titleSize, KitFont::medium)),
+    : QWidget(parent), m_title(new TextLabel(title, titleSize, AppFont::medium)),
       m_box(new NuvoraFieldChrome(boxRadius, false)),
       m_glyph(new TransferGlyphView(glyph, glyphSize)), m_field(new QLineEdit)
 {
@@ -57,7 +57,7 @@ PasswordEntry::PasswordEntry(const QString &title, const QString &placeholder, T
     m_field->setEchoMode(QLineEdit::Password);
     m_field->setFrame(false);
     m_field->setTextMargins(0, 0, 0, 0);
-    m_field->setFont(KitFont::font(textSize));
+    m_field->setFont(AppFont::font(textSize));
     m_field->setPlaceholderText(placeholder);
     m_field->setAccessibleName(title);
     m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -96,7 +96,7 @@ bool PasswordEntry::hasFieldFocus() const { return m_field->hasFocus(); }
 
 void PasswordEntry::restyle()
 {
-    const QColor color = fieldColor(KitContext::colorScheme(this));
+    const QColor color = fieldColor(ControlContext::colorScheme(this));
     QPalette colours = m_field->palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         colours.setColor(group, QPalette::Base, Qt::transparent);
@@ -122,7 +122,7 @@ bool PasswordEntry::eventFilter(QObject *watched, QEvent *event)
 
 bool PasswordEntry::event(QEvent *event)
 {
-    if (event->type() == KitContext::changeEvent())
+    if (event->type() == ControlContext::changeEvent())
         restyle();
     return QWidget::event(event);
 }

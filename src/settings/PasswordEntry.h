@@ -9,7 +9,7 @@ class QLineEdit;
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 class NuvoraFieldChrome;
 class TransferGlyphView;
 
@@ -36,7 +36,7 @@ public:
 
     QLineEdit *field() const { return m_field; }
     NuvoraFieldChrome *box() const { return m_box; }
-    KitLabel *titleLabel() const { return m_title; }
+    TextLabel *titleLabel() const { return m_title; }
     TransferGlyphView *glyph() const { return m_glyph; }
 
 Q_SIGNALS:
@@ -50,7 +50,7 @@ protected:
 private:
     void restyle();
 
-    KitLabel *m_title;
+    TextLabel *m_title;
     NuvoraFieldChrome *m_box;
     TransferGlyphView *m_glyph;
     QLineEdit *m_field;

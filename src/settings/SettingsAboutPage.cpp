@@ -1,8 +1,8 @@
 #include "settings/SettingsAboutPage.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
@@ -55,7 +55,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ColorScheme scheme = KitContext::colorScheme(this);
+        const ColorScheme scheme = ControlContext::colorScheme(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(NuvoraTheme::ink(scheme, 0.07), edgeWidth));
@@ -64,17 +64,17 @@ protected:
     }
 };
 
-KitLabel *note(const QString &text)
+TextLabel *note(const QString &text)
 {
-    auto *label = new KitLabel(text, noteSize, KitFont::regular);
+    auto *label = new TextLabel(text, noteSize, AppFont::regular);
     label->setForeground(ForegroundStyle::secondary);
     label->setLineSpacing(noteLineSpacing);
     return label;
 }
 
-KitLabel *line(const QString &text, qreal size, int weight, ForegroundStyle style)
+TextLabel *line(const QString &text, qreal size, int weight, ForegroundStyle style)
 {
-    auto *label = new KitLabel(text, size, weight);
+    auto *label = new TextLabel(text, size, weight);
     label->setForeground(style);
     label->setWordWrap(false);
     return label;
@@ -105,11 +105,11 @@ SettingsAboutPage::SettingsAboutPage(Store &store, UpdateActions *updateActions,
     product->addWidget(m_logo, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(productTextSpacing);
-    texts->addWidget(line(u"Nuvora"_s, productNameSize, KitFont::semibold, ForegroundStyle::primary));
+    texts->addWidget(line(u"Nuvora"_s, productNameSize, AppFont::semibold, ForegroundStyle::primary));
     texts->addWidget(
-        line(u"Codex 与 Claude 的本机用量助手"_s, productTaglineSize, KitFont::regular, ForegroundStyle::secondary));
+        line(u"Codex 与 Claude 的本机用量助手"_s, productTaglineSize, AppFont::regular, ForegroundStyle::secondary));
     texts->addWidget(
-        line(u"系统托盘 · 多账号 · 无需 API Key"_s, productTraitsSize, KitFont::regular, ForegroundStyle::tertiary));
+        line(u"系统托盘 · 多账号 · 无需 API Key"_s, productTraitsSize, AppFont::regular, ForegroundStyle::tertiary));
     product->addLayout(texts, 1);
     page->addLayout(product);
 
@@ -117,7 +117,7 @@ SettingsAboutPage::SettingsAboutPage(Store &store, UpdateActions *updateActions,
     auto *noteColumn = new QVBoxLayout(notes);
     noteColumn->setContentsMargins(notesPadding, notesPadding, notesPadding, notesPadding);
     noteColumn->setSpacing(notesSpacing);
-    noteColumn->addWidget(line(u"关于数据"_s, notesTitleSize, KitFont::semibold, ForegroundStyle::primary));
+    noteColumn->addWidget(line(u"关于数据"_s, notesTitleSize, AppFont::semibold, ForegroundStyle::primary));
     noteColumn->addWidget(note(u"剩余百分比根据平台返回的已用比例计算。平台未返回的数据不会被补成 0。"
                                u"网络或登录失效时，上次成功数据会明确标注。恢复时间仅表示用量窗口重置。"_s));
     noteColumn->addWidget(note(u"本软件是独立工具，与 OpenAI、Anthropic 无隶属关系。平台登录与用量查询方式可能变化；"

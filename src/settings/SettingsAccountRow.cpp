@@ -1,8 +1,8 @@
 #include "settings/SettingsAccountRow.h"
 
 #include "kit/AccountActionIcon.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraFieldFeedback.h"
 #include "kit/NuvoraIconButton.h"
 #include "kit/NuvoraTheme.h"
@@ -102,15 +102,15 @@ SettingsAccountRow::Actions SettingsAccountRow::actionsFor(const Store &store, c
 SettingsAccountRow::SettingsAccountRow(Store &store, UiBus &bus, const Account &account, QWidget *parent)
     : NuvoraCardElevation(cardRadius, parent), m_store(store), m_account(account),
       m_badge(new ProviderBadge(account.provider)), m_nickname(new NuvoraFieldFeedback(bus)),
-      m_identity(new KitLabel({}, lineSize)), m_up(actionButton(AccountActionKind::up, u"上移账号"_s)),
+      m_identity(new TextLabel({}, lineSize)), m_up(actionButton(AccountActionKind::up, u"上移账号"_s)),
       m_down(actionButton(AccountActionKind::down, u"下移账号"_s)),
       m_refresh(actionButton(AccountActionKind::refresh, u"刷新账号"_s)),
-      m_remove(actionButton(AccountActionKind::delete_, u"移除账号"_s)), m_source(new KitLabel({}, lineSize)),
-      m_status(new KitLabel({}, lineSize)), m_reauthorize(new NuvoraReauthorizeButton(store, account)),
-      m_error(new KitLabel({}, lineSize)), m_backoff(new ClockAlarm(store.clock(), this))
+      m_remove(actionButton(AccountActionKind::delete_, u"移除账号"_s)), m_source(new TextLabel({}, lineSize)),
+      m_status(new TextLabel({}, lineSize)), m_reauthorize(new NuvoraReauthorizeButton(store, account)),
+      m_error(new TextLabel({}, lineSize)), m_backoff(new ClockAlarm(store.clock(), this))
 {
     QLineEdit *field = m_nickname->field();
-    field->setFont(KitFont::font(nicknameSize, KitFont::semibold));
+    field->setFont(AppFont::font(nicknameSize, AppFont::semibold));
     field->setPlaceholderText(u"工作账号 / 个人账号"_s);
     PlainText::setToolTip(field, u"编辑账号备注"_s);
     field->setAccessibleName(u"编辑账号备注"_s);

@@ -9,7 +9,7 @@ class QLineEdit;
 namespace nuvora {
 
 class ClockAlarm;
-class KitLabel;
+class TextLabel;
 class NuvoraFieldFeedback;
 class NuvoraIconButton;
 class NuvoraReauthorizeButton;
@@ -64,15 +64,15 @@ public:
     void follow();
 
     QLineEdit *nicknameField() const;
-    KitLabel *identityLine() const { return m_identity; }
+    TextLabel *identityLine() const { return m_identity; }
     NuvoraIconButton *moveUpButton() const { return m_up; }
     NuvoraIconButton *moveDownButton() const { return m_down; }
     NuvoraIconButton *refreshButton() const { return m_refresh; }
     NuvoraIconButton *removeButton() const { return m_remove; }
-    KitLabel *sourceLine() const { return m_source; }
-    KitLabel *statusLabel() const { return m_status; }
+    TextLabel *sourceLine() const { return m_source; }
+    TextLabel *statusLabel() const { return m_status; }
     NuvoraReauthorizeButton *reauthorizeButton() const { return m_reauthorize; }
-    KitLabel *errorLine() const { return m_error; }
+    TextLabel *errorLine() const { return m_error; }
     // Wakes the refresh button when the back-off ends; armed only while the row is
     // shown.
     ClockAlarm *backoffAlarm() const { return m_backoff; }
@@ -103,15 +103,15 @@ private:
 
     ProviderBadge *m_badge;
     NuvoraFieldFeedback *m_nickname;
-    KitLabel *m_identity;
+    TextLabel *m_identity;
     NuvoraIconButton *m_up;
     NuvoraIconButton *m_down;
     NuvoraIconButton *m_refresh;
     NuvoraIconButton *m_remove;
-    KitLabel *m_source;
-    KitLabel *m_status;
+    TextLabel *m_source;
+    TextLabel *m_status;
     NuvoraReauthorizeButton *m_reauthorize;
-    KitLabel *m_error;
+    TextLabel *m_error;
     ClockAlarm *m_backoff;
 };
 

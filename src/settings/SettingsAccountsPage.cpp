@@ -1,7 +1,7 @@
 #include "settings/SettingsAccountsPage.h"
 
-#include "kit/KitLabel.h"
-#include "kit/KitSymbol.h"
+#include "kit/TextLabel.h"
+#include "kit/SymbolView.h"
 #include "kit/LayoutOrder.h"
 #include "settings/SettingsAccountRow.h"
 #include "settings/SettingsHeading.h"
@@ -42,12 +42,12 @@ QWidget *makeEmptyState()
     column->setContentsMargins(0, emptyPadding, 0, emptyPadding);
     column->setSpacing(emptySpacing);
     column->addWidget(
-        new KitSymbol(Symbol::personCropCircleBadgePlus, emptySymbolSize, QFont::Normal, ForegroundStyle::secondary), 0,
+        new SymbolView(Symbol::personCropCircleBadgePlus, emptySymbolSize, QFont::Normal, ForegroundStyle::secondary), 0,
         Qt::AlignHCenter);
-    auto *title = new KitLabel(u"还没有账号"_s, emptyTitleSize);
-    auto *hint = new KitLabel(u"选择上方的平台开始连接"_s, emptyHintSize);
+    auto *title = new TextLabel(u"还没有账号"_s, emptyTitleSize);
+    auto *hint = new TextLabel(u"选择上方的平台开始连接"_s, emptyHintSize);
     hint->setForeground(ForegroundStyle::secondary);
-    for (KitLabel *label : {title, hint}) {
+    for (TextLabel *label : {title, hint}) {
         label->setWordWrap(false);
         column->addWidget(label, 0, Qt::AlignHCenter);
     }
@@ -61,7 +61,7 @@ SettingsAccountsPage::SettingsAccountsPage(Store &store, UiBus &bus, QWidget *pa
       m_transfer(new SettingsTransferRow(store)), m_pending(new SettingsPendingSignIn(store, this)),
       m_header(new SettingsListHeader), m_list(new QVBoxLayout), m_empty(makeEmptyState()), m_rows(m_list)
 {
-    auto *footnote = new KitLabel(u"通过平台登录查询，无需 API Key。用量恢复时间不等于会员到期时间。"_s, footnoteSize);
+    auto *footnote = new TextLabel(u"通过平台登录查询，无需 API Key。用量恢复时间不等于会员到期时间。"_s, footnoteSize);
     footnote->setForeground(ForegroundStyle::secondary);
     footnote->setLineSpacing(SettingsMetrics::noteLineSpacing);
 

@@ -10,7 +10,7 @@ class QVBoxLayout;
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 class SettingsAccountRow;
 class SettingsListHeader;
 class SettingsPendingSignIn;

@@ -1,6 +1,6 @@
 #include "settings/SettingsDivider.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 
 #include <QPainter>
@@ -39,7 +39,7 @@ void SettingsDivider::setOrientation(Qt::Orientation orientation)
 
 QColor SettingsDivider::color() const
 {
-    return NuvoraTheme::ink(KitContext::colorScheme(this), separatorOpacity * m_opacity);
+    return NuvoraTheme::ink(ControlContext::colorScheme(this), separatorOpacity * m_opacity);
 }
 
 void SettingsDivider::paintEvent(QPaintEvent *)

@@ -1,9 +1,9 @@
 #include "settings/SettingsGeneralPage.h"
 
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraDropdown.h"
-#include "kit/NuvoraDropdownList.h"
+#include "kit/DropdownList.h"
 #include "kit/NuvoraSurfaceLayer.h"
 #include "kit/NuvoraSwitchStyle.h"
 #include "settings/SettingsDivider.h"
@@ -45,9 +45,9 @@ QList<NuvoraDropdown::Option> appearanceOptions()
     return {{u"system"_s, u"跟随系统"_s}, {u"light"_s, u"浅色"_s}, {u"dark"_s, u"深色"_s}};
 }
 
-KitLabel *rowTitle(const QString &text)
+TextLabel *rowTitle(const QString &text)
 {
-    auto *title = new KitLabel(text, rowTitleSize, KitFont::medium);
+    auto *title = new TextLabel(text, rowTitleSize, AppFont::medium);
     title->setWordWrap(false);
     return title;
 }
@@ -95,7 +95,7 @@ SettingsGeneralPage::SettingsGeneralPage(Store &store, QWidget *parent)
     refreshColumn->setContentsMargins(0, 0, 0, 0);
     refreshColumn->setSpacing(refreshTitleSpacing);
     refreshColumn->addWidget(rowTitle(u"自动刷新"_s));
-    auto *hint = new KitLabel(u"平台限流时会自动延长等待时间"_s, refreshHintSize, KitFont::regular);
+    auto *hint = new TextLabel(u"平台限流时会自动延长等待时间"_s, refreshHintSize, AppFont::regular);
     hint->setForeground(ForegroundStyle::secondary);
     hint->setWordWrap(false);
     refreshColumn->addWidget(hint);

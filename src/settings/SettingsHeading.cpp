@@ -1,7 +1,7 @@
 #include "settings/SettingsHeading.h"
 
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 
 #include <QVBoxLayout>
 
@@ -16,8 +16,8 @@ constexpr int lineSpacing = 7;
 } // namespace
 
 SettingsHeading::SettingsHeading(const QString &title, const QString &subtitle, QWidget *parent)
-    : QWidget(parent), m_title(new KitLabel(title, titleSize, KitFont::semibold)),
-      m_subtitle(new KitLabel(subtitle, subtitleSize, KitFont::regular))
+    : QWidget(parent), m_title(new TextLabel(title, titleSize, AppFont::semibold)),
+      m_subtitle(new TextLabel(subtitle, subtitleSize, AppFont::regular))
 {
     m_subtitle->setForeground(ForegroundStyle::secondary);
     auto *column = new QVBoxLayout(this);

@@ -4,7 +4,7 @@
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 
 // The page heading of the settings pages (the settings screen's `heading`): the
 // large semibold title over the secondary subtitle, leading-aligned.
@@ -19,12 +19,12 @@ public:
     // The about page's subtitle is the version label, read on each showing.
     void setSubtitle(const QString &subtitle);
 
-    KitLabel *titleLabel() const { return m_title; }
-    KitLabel *subtitleLabel() const { return m_subtitle; }
+    TextLabel *titleLabel() const { return m_title; }
+    TextLabel *subtitleLabel() const { return m_subtitle; }
 
 private:
-    KitLabel *m_title;
-    KitLabel *m_subtitle;
+    TextLabel *m_title;
+    TextLabel *m_subtitle;
 };
 
 } // namespace nuvora

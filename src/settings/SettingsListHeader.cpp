@@ -1,8 +1,8 @@
 #include "settings/SettingsListHeader.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraTheme.h"
 
 #include <QHBoxLayout>
@@ -25,11 +25,11 @@ constexpr int spacing = 8;
 } // namespace
 
 SettingsListHeader::SettingsListHeader(QWidget *parent)
-    : QWidget(parent), m_count(new KitLabel(u"0"_s, countSize, KitFont::medium))
+    : QWidget(parent), m_count(new TextLabel(u"0"_s, countSize, AppFont::medium))
 {
     m_count->setWordWrap(false);
     m_count->setContentsMargins(countPadding);
-    auto *title = new KitLabel(u"已连接账号"_s, titleSize, KitFont::semibold);
+    auto *title = new TextLabel(u"已连接账号"_s, titleSize, AppFont::semibold);
     title->setWordWrap(false);
 
     auto *row = new QHBoxLayout(this);
@@ -54,13 +54,13 @@ void SettingsListHeader::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(NuvoraTheme::surface(KitContext::colorScheme(this)));
+    painter.setBrush(NuvoraTheme::surface(ControlContext::colorScheme(this)));
     painter.drawRoundedRect(capsule, radius, radius);
 }
 
 bool SettingsListHeader::event(QEvent *event)
 {
-    if (event->type() == KitContext::changeEvent())
+    if (event->type() == ControlContext::changeEvent())
         update();
     return QWidget::event(event);
 }

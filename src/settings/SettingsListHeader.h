@@ -4,7 +4,7 @@
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 
 // The header over the account list: "已连接账号" and the number of accounts in a
 // small capsule of the surface colour.
@@ -14,14 +14,14 @@ public:
     explicit SettingsListHeader(QWidget *parent = nullptr);
 
     void setCount(qsizetype count);
-    KitLabel *countLabel() const { return m_count; }
+    TextLabel *countLabel() const { return m_count; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
-    KitLabel *m_count;
+    TextLabel *m_count;
 };
 
 } // namespace nuvora

@@ -1,7 +1,7 @@
 #include "settings/SettingsLoginRow.h"
 
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraLoginButton.h"
 #include "store/Store.h"
 #include "views/ProviderBadge.h"
@@ -30,10 +30,10 @@ SettingsLoginRow::SettingsLoginRow(Store &store, Provider provider, QWidget *par
     auto *names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(nameSpacing);
-    auto *titleLabel = new KitLabel(title(provider), titleSize, KitFont::semibold);
-    auto *hint = new KitLabel(subtitle(provider), hintSize);
+    auto *titleLabel = new TextLabel(title(provider), titleSize, AppFont::semibold);
+    auto *hint = new TextLabel(subtitle(provider), hintSize);
     hint->setForeground(ForegroundStyle::secondary);
-    for (KitLabel *label : {titleLabel, hint}) {
+    for (TextLabel *label : {titleLabel, hint}) {
         label->setWordWrap(false);
         names->addWidget(label);
     }

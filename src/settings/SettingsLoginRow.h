@@ -6,7 +6,7 @@
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 class NuvoraLoginButton;
 class ProviderBadge;
 class Store;

@@ -1,9 +1,9 @@
 #include "settings/SettingsNotice.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
-#include "kit/KitSymbol.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
+#include "kit/SymbolView.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
 #include "kit/SymbolIcon.h"
@@ -25,8 +25,8 @@ constexpr int symbolSpacing = 8;
 } // namespace
 
 SettingsNotice::SettingsNotice(const QString &text, std::optional<Symbol> symbol, QWidget *parent)
-    : QWidget(parent), m_symbol(new KitSymbol(Symbol::infoCircle, textSize, QFont::Normal, ForegroundStyle::secondary)),
-      m_text(new KitLabel(text, textSize, KitFont::regular))
+    : QWidget(parent), m_symbol(new SymbolView(Symbol::infoCircle, textSize, QFont::Normal, ForegroundStyle::secondary)),
+      m_text(new TextLabel(text, textSize, AppFont::regular))
 {
     m_text->setForeground(ForegroundStyle::secondary);
     m_text->setLineSpacing(SettingsMetrics::noteLineSpacing);
@@ -56,7 +56,7 @@ void SettingsNotice::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(NuvoraTheme::accent(KitContext::colorScheme(this), plateOpacity));
+    painter.setBrush(NuvoraTheme::accent(ControlContext::colorScheme(this), plateOpacity));
     painter.drawPath(Squircle::path(rect(), radius));
 }
 

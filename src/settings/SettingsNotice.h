@@ -8,8 +8,8 @@
 
 namespace nuvora {
 
-class KitLabel;
-class KitSymbol;
+class TextLabel;
+class SymbolView;
 
 // The notice box of the settings window (the settings screen's `notice`): a symbol
 // beside a small secondary text that wraps onto as many lines as it needs, padded
@@ -27,15 +27,15 @@ public:
     std::optional<Symbol> symbol() const { return m_symbolShown; }
     void setSymbol(std::optional<Symbol> symbol);
 
-    KitLabel *label() const { return m_text; }
+    TextLabel *label() const { return m_text; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     std::optional<Symbol> m_symbolShown;
-    KitSymbol *m_symbol;
-    KitLabel *m_text;
+    SymbolView *m_symbol;
+    TextLabel *m_text;
 };
 
 } // namespace nuvora

@@ -1,7 +1,7 @@
 #include "settings/SettingsPendingSignIn.h"
 
 #include "kit/ActivityIndicator.h"
-#include "kit/KitLabel.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "store/Store.h"
 
@@ -22,7 +22,7 @@ constexpr int spacing = 9;
 
 SettingsPendingSignIn::SettingsPendingSignIn(Store &store, QWidget *parent)
     : NuvoraSurfaceLayer(surfaceRadius, parent), m_store(store), m_indicator(new ActivityIndicator),
-      m_label(new KitLabel({}, textSize)), m_cancel(new NuvoraButton(u"取消"_s))
+      m_label(new TextLabel({}, textSize)), m_cancel(new NuvoraButton(u"取消"_s))
 {
     m_label->setWordWrap(false);
     auto *row = new QHBoxLayout(this);

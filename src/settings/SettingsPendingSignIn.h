@@ -7,7 +7,7 @@
 namespace nuvora {
 
 class ActivityIndicator;
-class KitLabel;
+class TextLabel;
 class NuvoraButton;
 class Store;
 
@@ -20,7 +20,7 @@ class SettingsPendingSignIn final : public NuvoraSurfaceLayer {
 public:
     explicit SettingsPendingSignIn(Store &store, QWidget *parent = nullptr);
 
-    KitLabel *label() const { return m_label; }
+    TextLabel *label() const { return m_label; }
     NuvoraButton *cancelButton() const { return m_cancel; }
     // The line for a running sign-in of `provider`.
     static QString pendingText(Provider provider);
@@ -30,7 +30,7 @@ private:
 
     Store &m_store;
     ActivityIndicator *m_indicator;
-    KitLabel *m_label;
+    TextLabel *m_label;
     NuvoraButton *m_cancel;
 };
 

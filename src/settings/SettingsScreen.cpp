@@ -1,10 +1,10 @@
 #include "settings/SettingsScreen.h"
 
-#include "kit/KitAlert.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
-#include "kit/KitSymbol.h"
+#include "kit/Alert.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
+#include "kit/SymbolView.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraMenuScrollChrome.h"
 #include "kit/NuvoraScrollEdgeFade.h"
@@ -58,9 +58,9 @@ QWidget *demoLine()
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(demoLineSpacing);
-    row->addWidget(new KitSymbol(Symbol::eye, demoLineSize, QFont::Normal, ForegroundStyle::secondary), 0,
+    row->addWidget(new SymbolView(Symbol::eye, demoLineSize, QFont::Normal, ForegroundStyle::secondary), 0,
                    Qt::AlignVCenter);
-    auto *text = new KitLabel(u"界面演示 · 示例账号"_s, demoLineSize, KitFont::regular);
+    auto *text = new TextLabel(u"界面演示 · 示例账号"_s, demoLineSize, AppFont::regular);
     text->setForeground(ForegroundStyle::secondary);
     text->setWordWrap(false);
     row->addWidget(text, 0, Qt::AlignVCenter);
@@ -244,12 +244,12 @@ void SettingsScreen::hideEvent(QHideEvent *event)
 
 void SettingsScreen::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+    QPainter(this).fillRect(rect(), NuvoraTheme::canvas(ControlContext::colorScheme(this)));
 }
 
 // ---- Removal ----
 
-KitAlert *SettingsScreen::removalAlert() const { return m_alert; }
+Alert *SettingsScreen::removalAlert() const { return m_alert; }
 
 void SettingsScreen::requestRemoval(QUuid id)
 {
@@ -263,7 +263,7 @@ void SettingsScreen::requestRemoval(QUuid id)
 
     // "取消" is the default: Return, Escape and closing keep the account; only a
     // deliberate choice of "移除" removes it.
-    auto *alert = new KitAlert(u"移除这个账号？"_s, u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s,
+    auto *alert = new Alert(u"移除这个账号？"_s, u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s,
                                u"取消"_s, u"移除"_s, this);
     m_alert = alert;
     connect(alert, &QDialog::finished, this, [this, alert](int result) {

@@ -18,7 +18,7 @@ class QScrollArea;
 
 namespace nuvora {
 
-class KitAlert;
+class Alert;
 class SettingsAboutPage;
 class SettingsAccountsPage;
 class SettingsGeneralPage;
@@ -59,7 +59,7 @@ public:
     void requestRemoval(QUuid id);
     // The account awaiting the answer.
     const std::optional<Account> &removing() const { return m_removing; }
-    KitAlert *removalAlert() const;
+    Alert *removalAlert() const;
 
     // ---- Account transfer ----
     // Outside the demo store nothing happens unless the store allows a transfer now;
@@ -121,7 +121,7 @@ private:
     bool m_revealQueued = false;
 
     std::optional<Account> m_removing;
-    QPointer<KitAlert> m_alert;
+    QPointer<Alert> m_alert;
 
     UiBus &m_bus;
     TransferSheetFactory m_sheetFactory;

@@ -1,8 +1,8 @@
 #include "settings/SettingsSideButton.h"
 
-#include "kit/KitAnimation.h"
-#include "kit/KitEasing.h"
-#include "kit/KitFont.h"
+#include "kit/AnimatedValue.h"
+#include "kit/Easing.h"
+#include "kit/AppFont.h"
 #include "kit/NuvoraInteraction.h"
 #include "settings/SidebarDuotoneIcon.h"
 
@@ -23,21 +23,21 @@ constexpr double blendSeconds = 0.16;
 
 NuvoraControlTone toneFor(bool selected) { return selected ? NuvoraControlTone::primary : NuvoraControlTone::surface; }
 
-QFont titleFont(bool selected) { return KitFont::font(titleSize, selected ? KitFont::semibold : KitFont::medium); }
+QFont titleFont(bool selected) { return AppFont::font(titleSize, selected ? AppFont::semibold : AppFont::medium); }
 
 } // namespace
 
 SettingsSideButton::SettingsSideButton(SettingsPage page, const QString &title, SidebarSymbol symbol,
                                        QWidget *parent)
     : NuvoraPlainButton(radius, toneFor(false), parent), m_page(page), m_symbol(symbol),
-      m_blend(new KitAnimation(this, 1))
+      m_blend(new AnimatedValue(this, 1))
 {
     setText(title);
     setAccessibleName(title);
     setFont(titleFont(false));
     setContentsMargins(padding, 0, padding, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_blend, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_blend, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 SettingsSideButton::~SettingsSideButton() = default;
@@ -55,7 +55,7 @@ void SettingsSideButton::setSelected(bool selected)
     }
     // The new look fades in over the old one.
     m_blend->jumpTo(0);
-    m_blend->animateTo(1, blendSeconds, KitEasing::easeOut());
+    m_blend->animateTo(1, blendSeconds, Easing::easeOut());
 }
 
 qreal SettingsSideButton::selectionBlend() const { return m_blend->value(); }

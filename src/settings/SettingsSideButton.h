@@ -6,7 +6,7 @@
 
 namespace nuvora {
 
-class KitAnimation;
+class AnimatedValue;
 
 // One page button of the settings sidebar: the page's two-tone glyph and its title
 // (semibold when selected, medium otherwise), at least `minimumHeight` high and as
@@ -45,7 +45,7 @@ private:
     SettingsPage m_page;
     SidebarSymbol m_symbol;
     bool m_selected = false;
-    KitAnimation *m_blend;
+    AnimatedValue *m_blend;
 };
 
 } // namespace nuvora

@@ -1,8 +1,8 @@
 #include "settings/SettingsSidebar.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraInteraction.h"
 #include "kit/NuvoraTheme.h"
 #include "settings/NuvoraVersion.h"
@@ -33,9 +33,9 @@ constexpr int headerTop = 12;
 constexpr int headerBottom = 32;
 constexpr qreal nameSize = 17;
 
-KitLabel *footerText(const QString &text)
+TextLabel *footerText(const QString &text)
 {
-    auto *label = new KitLabel(text, footerSize, KitFont::regular);
+    auto *label = new TextLabel(text, footerSize, AppFont::regular);
     label->setForeground(ForegroundStyle::tertiary);
     label->setWordWrap(false);
     label->setContentsMargins(footerInset, 0, 0, 0);
@@ -57,7 +57,7 @@ SettingsSidebar::SettingsSidebar(Store &store, UpdateActions *updateActions, QWi
     header->setSpacing(headerSpacing);
     header->setContentsMargins(0, headerTop, 0, headerBottom);
     header->addWidget(m_logo, 0, Qt::AlignVCenter);
-    auto *name = new KitLabel(u"Nuvora"_s, nameSize, KitFont::semibold);
+    auto *name = new TextLabel(u"Nuvora"_s, nameSize, AppFont::semibold);
     name->setWordWrap(false);
     header->addWidget(name, 1, Qt::AlignVCenter);
     column->addLayout(header);
@@ -113,7 +113,7 @@ void SettingsSidebar::showSelection()
 
 void SettingsSidebar::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), NuvoraTheme::surface(KitContext::colorScheme(this)));
+    QPainter(this).fillRect(rect(), NuvoraTheme::surface(ControlContext::colorScheme(this)));
 }
 
 void SettingsSidebar::showEvent(QShowEvent *event)

@@ -9,7 +9,7 @@
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 class SettingsSideButton;
 class Store;
 class UpdateActions;
@@ -32,7 +32,7 @@ public:
     // The button of `page`, or null.
     SettingsSideButton *button(SettingsPage page) const;
     UpdateLogoButton *logo() const { return m_logo; }
-    KitLabel *versionLabel() const { return m_version; }
+    TextLabel *versionLabel() const { return m_version; }
     // The page whose button the pointer is over.
     std::optional<SettingsPage> hoveredPage() const { return m_hovered; }
 
@@ -46,7 +46,7 @@ private:
     Store &m_store;
     UpdateLogoButton *m_logo;
     QList<SettingsSideButton *> m_buttons;
-    KitLabel *m_version;
+    TextLabel *m_version;
     std::optional<SettingsPage> m_hovered;
 };
 

@@ -1,6 +1,6 @@
 #include "settings/SettingsSignInCard.h"
 
-#include "kit/KitFont.h"
+#include "kit/AppFont.h"
 #include "kit/NuvoraPlainButton.h"
 #include "kit/SymbolIcon.h"
 #include "settings/SettingsDivider.h"
@@ -44,7 +44,7 @@ SettingsSignInCard::SettingsSignInCard(Store &store, QWidget *parent)
       m_connect(new NuvoraPlainButton(connectRadius, NuvoraControlTone::inset))
 {
     m_connect->setText(u"连接本机已登录的 Codex"_s);
-    m_connect->setFont(KitFont::font(connectPoints));
+    m_connect->setFont(AppFont::font(connectPoints));
     const qreal side = SymbolIcon::side(connectPoints);
     m_connect->setGlyph([](QPainter &painter, const QRectF &box,
                            const QColor &color) { SymbolIcon::paint(painter, Symbol::link, box, color); },

@@ -1,6 +1,6 @@
 #include "settings/SettingsTransferRow.h"
 
-#include "kit/KitLabel.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "kit/SymbolIcon.h"
 #include "store/Store.h"
@@ -34,7 +34,7 @@ SettingsTransferRow::SettingsTransferRow(Store &store, QWidget *parent)
     : QWidget(parent), m_store(store), m_export(transferButton(u"加密导出"_s, Symbol::squareAndArrowUp)),
       m_merge(transferButton(u"合并导入"_s, Symbol::squareAndArrowDown))
 {
-    auto *note = new KitLabel(u"只追加 · 重复跳过"_s, noteSize);
+    auto *note = new TextLabel(u"只追加 · 重复跳过"_s, noteSize);
     note->setForeground(ForegroundStyle::secondary);
     note->setWordWrap(false);
 

@@ -1,8 +1,8 @@
 #include "settings/TransferAccountSelectionStyle.h"
 
 #include "kit/AccessibleValue.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "settings/TransferSelectionMark.h"
 #include "views/ProviderBadge.h"
 
@@ -29,14 +29,14 @@ constexpr qreal detailSize = 11;
 TransferAccountSelectionStyle::TransferAccountSelectionStyle(const Account &account, const QString &shownEmail,
                                                              QWidget *parent)
     : NuvoraPlainButton(rowRadius, NuvoraControlTone::surface, parent), m_badge(new ProviderBadge(account.provider)),
-      m_name(new KitLabel({}, nameSize, KitFont::medium)), m_detail(new KitLabel({}, detailSize, KitFont::regular)),
+      m_name(new TextLabel({}, nameSize, AppFont::medium)), m_detail(new TextLabel({}, detailSize, AppFont::regular)),
       m_mark(new TransferSelectionMark(false))
 {
     AccessibleValue::enable(this);
     setCheckable(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    for (KitLabel *line : {m_name, m_detail}) {
+    for (TextLabel *line : {m_name, m_detail}) {
         line->setWordWrap(false);
         line->setElideMode(Qt::ElideMiddle);
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -5,7 +5,7 @@
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 class ProviderBadge;
 class TransferSelectionMark;
 
@@ -32,8 +32,8 @@ public:
     static QString nameLine(const Account &account);
     static QString detailLine(const Account &account, const QString &shownEmail);
 
-    KitLabel *nameLabel() const { return m_name; }
-    KitLabel *detailLabel() const { return m_detail; }
+    TextLabel *nameLabel() const { return m_name; }
+    TextLabel *detailLabel() const { return m_detail; }
     ProviderBadge *badge() const { return m_badge; }
     TransferSelectionMark *mark() const { return m_mark; }
 
@@ -43,8 +43,8 @@ private:
     QUuid m_id;
     bool m_animated = true;
     ProviderBadge *m_badge;
-    KitLabel *m_name;
-    KitLabel *m_detail;
+    TextLabel *m_name;
+    TextLabel *m_detail;
     TransferSelectionMark *m_mark;
 };
 

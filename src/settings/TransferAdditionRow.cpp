@@ -1,7 +1,7 @@
 #include "settings/TransferAdditionRow.h"
 
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraTheme.h"
 #include "views/ProviderBadge.h"
 
@@ -24,13 +24,13 @@ constexpr qreal lineSize = 11;
 } // namespace
 
 TransferAdditionRow::TransferAdditionRow(const Account &account, const QString &name, QWidget *parent)
-    : NuvoraSurfaceLayer(surfaceRadius, parent), m_name(new KitLabel(name, nameSize, KitFont::medium)),
-      m_status(new KitLabel(status(account), lineSize, KitFont::regular))
+    : NuvoraSurfaceLayer(surfaceRadius, parent), m_name(new TextLabel(name, nameSize, AppFont::medium)),
+      m_status(new TextLabel(status(account), lineSize, AppFont::regular))
 {
     m_name->setWordWrap(false);
     m_name->setElideMode(Qt::ElideMiddle);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    auto *provider = new KitLabel(title(account.provider), lineSize, KitFont::regular);
+    auto *provider = new TextLabel(title(account.provider), lineSize, AppFont::regular);
     provider->setForeground(ForegroundStyle::secondary);
     provider->setWordWrap(false);
 

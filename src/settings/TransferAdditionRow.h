@@ -5,7 +5,7 @@
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 
 // One account that a merge would add: the provider badge, the name (medium, one
 // line, shortened in the middle) over the provider's title (secondary), and at the
@@ -19,12 +19,12 @@ public:
 
     static QString status(const Account &account);
 
-    KitLabel *nameLabel() const { return m_name; }
-    KitLabel *statusLabel() const { return m_status; }
+    TextLabel *nameLabel() const { return m_name; }
+    TextLabel *statusLabel() const { return m_status; }
 
 private:
-    KitLabel *m_name;
-    KitLabel *m_status;
+    TextLabel *m_name;
+    TextLabel *m_status;
 };
 
 } // namespace nuvora

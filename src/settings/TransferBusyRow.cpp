@@ -2,9 +2,9 @@
 
 #include "kit/ForegroundStyle.h"
 #include "kit/FrameTicker.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -69,14 +69,14 @@ protected:
 
     bool event(QEvent *event) override
     {
-        if (event->type() == KitContext::changeEvent())
+        if (event->type() == ControlContext::changeEvent())
             update();
         return QWidget::event(event);
     }
 };
 
 TransferBusyRow::TransferBusyRow(QWidget *parent)
-    : QWidget(parent), m_spinner(new Spinner), m_label(new KitLabel(u"正在安全处理，请稍候…"_s, labelSize, KitFont::regular))
+    : QWidget(parent), m_spinner(new Spinner), m_label(new TextLabel(u"正在安全处理，请稍候…"_s, labelSize, AppFont::regular))
 {
     m_label->setForeground(ForegroundStyle::secondary);
     m_label->setWordWrap(false);

@@ -4,7 +4,7 @@
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 
 // The row the transfer sheet shows while it works: a small spinning indicator beside
 // "正在安全处理，请稍候…" in the caption size, secondary. The indicator turns only while
@@ -14,7 +14,7 @@ class TransferBusyRow final : public QWidget {
 public:
     explicit TransferBusyRow(QWidget *parent = nullptr);
 
-    KitLabel *label() const { return m_label; }
+    TextLabel *label() const { return m_label; }
     // Whether the indicator is turning now.
     bool isSpinning() const;
 
@@ -22,7 +22,7 @@ private:
     class Spinner;
 
     Spinner *m_spinner;
-    KitLabel *m_label;
+    TextLabel *m_label;
 };
 
 } // namespace nuvora

@@ -1,9 +1,9 @@
 #include "settings/TransferExportForm.h"
 
 #include "core/CanonicalText.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
-#include "kit/KitSymbol.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
+#include "kit/SymbolView.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraSurfaceLayer.h"
 #include "settings/PasswordEntry.h"
@@ -43,16 +43,16 @@ constexpr int dividerLeading = 56;
 constexpr int dividerTrailing = 12;
 constexpr qreal dividerOpacity = 0.55;
 
-KitLabel *cardTitle(const QString &text)
+TextLabel *cardTitle(const QString &text)
 {
-    auto *title = new KitLabel(text, cardTitleSize, KitFont::semibold);
+    auto *title = new TextLabel(text, cardTitleSize, AppFont::semibold);
     title->setWordWrap(false);
     return title;
 }
 
-KitLabel *caption(const QString &text)
+TextLabel *caption(const QString &text)
 {
-    auto *label = new KitLabel(text, captionSize, KitFont::regular);
+    auto *label = new TextLabel(text, captionSize, AppFont::regular);
     label->setForeground(ForegroundStyle::secondary);
     return label;
 }
@@ -118,7 +118,7 @@ QWidget *TransferExportForm::makePasswordCard()
     header->setSpacing(headerSpacing);
     header->addWidget(cardTitle(u"设置迁移密码"_s), 0, Qt::AlignVCenter);
     header->addStretch(1);
-    KitLabel *rule = caption(u"至少 12 个字符"_s);
+    TextLabel *rule = caption(u"至少 12 个字符"_s);
     rule->setWordWrap(false);
     header->addWidget(rule, 0, Qt::AlignVCenter);
     layout->addLayout(header);
@@ -135,7 +135,7 @@ QWidget *TransferExportForm::makePasswordCard()
     auto *hint = new QHBoxLayout;
     hint->setContentsMargins(0, 0, 0, 0);
     hint->setSpacing(hintSpacing);
-    m_hintSymbol = new KitSymbol(Symbol::exclamationmarkCircle, captionSize);
+    m_hintSymbol = new SymbolView(Symbol::exclamationmarkCircle, captionSize);
     m_hintSymbol->setForeground(ForegroundColor::warning());
     m_hint = caption({});
     hint->addWidget(m_hintSymbol, 0, Qt::AlignTop);
@@ -159,7 +159,7 @@ QWidget *TransferExportForm::makeNotices()
     first->setContentsMargins(0, 0, 0, 0);
     first->setSpacing(noticeSpacing);
     first->addWidget(new TransferGlyphView(TransferIconKind::shield, warningGlyphSize), 0, Qt::AlignVCenter);
-    auto *warning = new KitLabel(u"文件包含登录会话，请妥善保管"_s, warningSize, KitFont::medium);
+    auto *warning = new TextLabel(u"文件包含登录会话，请妥善保管"_s, warningSize, AppFont::medium);
     warning->setLineSpacing(warningLineSpacing);
     first->addWidget(warning, 1, Qt::AlignVCenter);
     column->addLayout(first);

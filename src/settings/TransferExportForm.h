@@ -7,8 +7,8 @@
 
 namespace nuvora {
 
-class KitLabel;
-class KitSymbol;
+class TextLabel;
+class SymbolView;
 class NuvoraButton;
 class PasswordEntry;
 class Store;
@@ -41,13 +41,13 @@ public:
     static bool showsMismatch(const QString &password, const QString &confirmation);
 
     // For tests and pictures.
-    KitLabel *counter() const { return m_counter; }
+    TextLabel *counter() const { return m_counter; }
     NuvoraButton *selectAllButton() const { return m_selectAll; }
     TransferListView *accountList() const { return m_list; }
     QList<TransferAccountSelectionStyle *> rows() const;
-    KitLabel *passwordHint() const { return m_hint; }
-    KitSymbol *passwordHintSymbol() const { return m_hintSymbol; }
-    KitLabel *selectionReminder() const { return m_reminder; }
+    TextLabel *passwordHint() const { return m_hint; }
+    SymbolView *passwordHintSymbol() const { return m_hintSymbol; }
+    TextLabel *selectionReminder() const { return m_reminder; }
 
 Q_SIGNALS:
     // The user turned the row of `id` on or off.
@@ -64,14 +64,14 @@ private:
 
     Store &m_store;
     QSet<QUuid> m_selected;
-    KitLabel *m_counter = nullptr;
+    TextLabel *m_counter = nullptr;
     NuvoraButton *m_selectAll = nullptr;
     TransferListView *m_list = nullptr;
     PasswordEntry *m_password = nullptr;
     PasswordEntry *m_confirmation = nullptr;
-    KitSymbol *m_hintSymbol = nullptr;
-    KitLabel *m_hint = nullptr;
-    KitLabel *m_reminder = nullptr;
+    SymbolView *m_hintSymbol = nullptr;
+    TextLabel *m_hint = nullptr;
+    TextLabel *m_reminder = nullptr;
 };
 
 } // namespace nuvora

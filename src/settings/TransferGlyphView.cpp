@@ -1,6 +1,6 @@
 #include "settings/TransferGlyphView.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 
 #include <QPainter>
@@ -26,7 +26,7 @@ void TransferGlyphView::setKind(TransferIconKind kind)
 
 QColor TransferGlyphView::color() const
 {
-    return KitContext::controlForeground(this).value_or(NuvoraTheme::ink(KitContext::colorScheme(this)));
+    return ControlContext::controlForeground(this).value_or(NuvoraTheme::ink(ControlContext::colorScheme(this)));
 }
 
 void TransferGlyphView::paintEvent(QPaintEvent *)
@@ -40,7 +40,7 @@ void TransferGlyphView::paintEvent(QPaintEvent *)
 
 bool TransferGlyphView::event(QEvent *event)
 {
-    if (event->type() == KitContext::changeEvent())
+    if (event->type() == ControlContext::changeEvent())
         update();
     return QWidget::event(event);
 }

@@ -1,8 +1,8 @@
 #include "settings/TransferImportForm.h"
 
 #include "core/TransferMerger.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "services/Clock.h"
 #include "settings/PasswordEntry.h"
@@ -63,7 +63,7 @@ QWidget *TransferImportForm::makeLocked()
     m_chooseFile = new NuvoraButton(u"选择迁移文件…"_s, false);
     connect(m_chooseFile, &QAbstractButton::clicked, this, &TransferImportForm::chooseFileRequested);
     file->addWidget(m_chooseFile, 0, Qt::AlignVCenter);
-    m_filename = new KitLabel({}, filenameSize, KitFont::regular);
+    m_filename = new TextLabel({}, filenameSize, AppFont::regular);
     m_filename->setForeground(ForegroundStyle::secondary);
     m_filename->setWordWrap(false);
     m_filename->setElideMode(Qt::ElideMiddle);
@@ -93,7 +93,7 @@ QWidget *TransferImportForm::makePreview()
     }
     column->addLayout(figures);
 
-    column->addWidget(new KitLabel(u"合并预览"_s, previewTitleSize, KitFont::semibold));
+    column->addWidget(new TextLabel(u"合并预览"_s, previewTitleSize, AppFont::semibold));
     column->addWidget(TransferNote::info(u"重复账号只跳过，不替换凭据或备注；文件中的新账号追加到现有列表末尾。"_s));
     m_additions = new TransferListView(additionSpacing);
     column->addWidget(m_additions);

@@ -10,7 +10,7 @@
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 class NuvoraButton;
 class PasswordEntry;
 class Store;
@@ -46,11 +46,11 @@ public:
 
     // For tests and pictures.
     NuvoraButton *chooseFileButton() const { return m_chooseFile; }
-    KitLabel *filenameLabel() const { return m_filename; }
+    TextLabel *filenameLabel() const { return m_filename; }
     QList<TransferMetric *> metrics() const { return m_metrics; }
     TransferListView *additionsList() const { return m_additions; }
-    KitLabel *allExistNote() const { return m_allExist; }
-    KitLabel *needsLoginNote() const { return m_needsLogin; }
+    TextLabel *allExistNote() const { return m_allExist; }
+    TextLabel *needsLoginNote() const { return m_needsLogin; }
 
 Q_SIGNALS:
     void chooseFileRequested();
@@ -65,12 +65,12 @@ private:
     QWidget *m_locked = nullptr;
     QWidget *m_preview = nullptr;
     NuvoraButton *m_chooseFile = nullptr;
-    KitLabel *m_filename = nullptr;
+    TextLabel *m_filename = nullptr;
     PasswordEntry *m_password = nullptr;
     QList<TransferMetric *> m_metrics;
     TransferListView *m_additions = nullptr;
-    KitLabel *m_allExist = nullptr;
-    KitLabel *m_needsLogin = nullptr;
+    TextLabel *m_allExist = nullptr;
+    TextLabel *m_needsLogin = nullptr;
 };
 
 } // namespace nuvora

@@ -1,9 +1,9 @@
 #include "settings/TransferMetric.h"
 
 #include "kit/ForegroundStyle.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/TabularDigits.h"
 
 #include <QFontMetricsF>
@@ -27,7 +27,7 @@ constexpr qreal titleSize = 12;
 // The value, drawn with tabular digits.
 class TransferMetric::Figure final : public QWidget {
 public:
-    Figure() : m_font(KitFont::font(valueSize, KitFont::semibold))
+    Figure() : m_font(AppFont::font(valueSize, AppFont::semibold))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -59,7 +59,7 @@ protected:
 
     bool event(QEvent *event) override
     {
-        if (event->type() == KitContext::changeEvent())
+        if (event->type() == ControlContext::changeEvent())
             update();
         return QWidget::event(event);
     }
@@ -71,7 +71,7 @@ private:
 
 TransferMetric::TransferMetric(const QString &title, qint64 value, QWidget *parent)
     : NuvoraSurfaceLayer(surfaceRadius, parent), m_value(value), m_figure(new Figure),
-      m_title(new KitLabel(title, titleSize, KitFont::regular))
+      m_title(new TextLabel(title, titleSize, AppFont::regular))
 {
     m_title->setForeground(ForegroundStyle::secondary);
     m_title->setWordWrap(false);

@@ -4,7 +4,7 @@
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 
 // One figure tile of the merge preview: the value, large and semibold, with digits of
 // equal width over its secondary title, padded all round, on a raised surface.
@@ -23,7 +23,7 @@ private:
 
     qint64 m_value;
     Figure *m_figure;
-    KitLabel *m_title;
+    TextLabel *m_title;
 };
 
 } // namespace nuvora

@@ -1,7 +1,7 @@
 #include "settings/TransferNote.h"
 
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "settings/SettingsMetrics.h"
 
 namespace nuvora::TransferNote {
@@ -14,9 +14,9 @@ constexpr qreal textSize = 11;
 
 } // namespace
 
-KitLabel *info(const QString &text, QWidget *parent)
+TextLabel *info(const QString &text, QWidget *parent)
 {
-    auto *label = new KitLabel(text, textSize, KitFont::regular, parent);
+    auto *label = new TextLabel(text, textSize, AppFont::regular, parent);
     label->setForeground(ForegroundStyle::secondary);
     label->setLineSpacing(SettingsMetrics::noteLineSpacing);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -29,6 +29,6 @@ QString sessionNoteText()
            u"Claude 是否继续有效由平台决定。"_s;
 }
 
-KitLabel *sessionNote(QWidget *parent) { return info(sessionNoteText(), parent); }
+TextLabel *sessionNote(QWidget *parent) { return info(sessionNoteText(), parent); }
 
 } // namespace nuvora::TransferNote

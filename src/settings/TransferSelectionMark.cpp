@@ -1,9 +1,9 @@
 #include "settings/TransferSelectionMark.h"
 
 #include "kit/AdaptiveColor.h"
-#include "kit/KitAnimation.h"
-#include "kit/KitContext.h"
-#include "kit/KitEasing.h"
+#include "kit/AnimatedValue.h"
+#include "kit/ControlContext.h"
+#include "kit/Easing.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
 #include "kit/SymbolIcon.h"
@@ -24,12 +24,12 @@ constexpr double easeSeconds = 0.16;
 } // namespace
 
 TransferSelectionMark::TransferSelectionMark(bool isOn, QWidget *parent)
-    : QWidget(parent), m_isOn(isOn), m_progress(new KitAnimation(this, isOn ? 1 : 0))
+    : QWidget(parent), m_isOn(isOn), m_progress(new AnimatedValue(this, isOn ? 1 : 0))
 {
     setFixedSize(side, side);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(m_progress, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_progress, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 void TransferSelectionMark::setOn(bool on, bool animated)
@@ -38,7 +38,7 @@ void TransferSelectionMark::setOn(bool on, bool animated)
         return;
     m_isOn = on;
     if (animated)
-        m_progress->animateTo(on ? 1 : 0, easeSeconds, KitEasing::easeOut());
+        m_progress->animateTo(on ? 1 : 0, easeSeconds, Easing::easeOut());
     else
         m_progress->jumpTo(on ? 1 : 0);
     update();
@@ -48,9 +48,9 @@ qreal TransferSelectionMark::progress() const { return m_progress->value(); }
 
 void TransferSelectionMark::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = KitContext::colorScheme(this);
-    const QColor ink = KitContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme));
-    const QColor background = KitContext::controlBackground(this).value_or(NuvoraTheme::onInk(scheme));
+    const ColorScheme scheme = ControlContext::colorScheme(this);
+    const QColor ink = ControlContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme));
+    const QColor background = ControlContext::controlBackground(this).value_or(NuvoraTheme::onInk(scheme));
     const qreal on = m_progress->value();
     const QRectF box = QRectF(rect());
 
@@ -74,7 +74,7 @@ void TransferSelectionMark::paintEvent(QPaintEvent *)
 
 bool TransferSelectionMark::event(QEvent *event)
 {
-    if (event->type() == KitContext::changeEvent())
+    if (event->type() == ControlContext::changeEvent())
         update();
     return QWidget::event(event);
 }

@@ -4,7 +4,7 @@
 
 namespace nuvora {
 
-class KitAnimation;
+class AnimatedValue;
 
 // The check box at the end of an export row, `side` square, drawn in the enclosing
 // control's colours (the palette's ink and onInk outside one): while on, a rounded
@@ -32,7 +32,7 @@ protected:
 
 private:
     bool m_isOn;
-    KitAnimation *m_progress;
+    AnimatedValue *m_progress;
 };
 
 } // namespace nuvora

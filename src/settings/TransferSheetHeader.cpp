@@ -1,8 +1,8 @@
 #include "settings/TransferSheetHeader.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
 #include "settings/TransferGlyphView.h"
@@ -49,21 +49,21 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(NuvoraTheme::surface(KitContext::colorScheme(this)));
+        painter.setBrush(NuvoraTheme::surface(ControlContext::colorScheme(this)));
         painter.drawPath(Squircle::path(rect(), tileRadius));
     }
 
     bool event(QEvent *event) override
     {
-        if (event->type() == KitContext::changeEvent())
+        if (event->type() == ControlContext::changeEvent())
             update();
         return QWidget::event(event);
     }
 };
 
 TransferSheetHeader::TransferSheetHeader(TransferMode mode, QWidget *parent)
-    : QWidget(parent), m_title(new KitLabel(title(mode), titleSize, KitFont::semibold)),
-      m_subtitle(new KitLabel(subtitle(mode), subtitleSize, KitFont::regular))
+    : QWidget(parent), m_title(new TextLabel(title(mode), titleSize, AppFont::semibold)),
+      m_subtitle(new TextLabel(subtitle(mode), subtitleSize, AppFont::regular))
 {
     m_title->setWordWrap(false);
     m_subtitle->setForeground(ForegroundStyle::secondary);

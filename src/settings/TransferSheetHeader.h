@@ -6,7 +6,7 @@
 
 namespace nuvora {
 
-class KitLabel;
+class TextLabel;
 class TransferGlyphView;
 
 // The head of the transfer sheet: the mode's glyph in a square tile of the surface
@@ -20,14 +20,14 @@ public:
     static QString title(TransferMode mode);
     static QString subtitle(TransferMode mode);
 
-    KitLabel *titleLabel() const { return m_title; }
-    KitLabel *subtitleLabel() const { return m_subtitle; }
+    TextLabel *titleLabel() const { return m_title; }
+    TextLabel *subtitleLabel() const { return m_subtitle; }
 
 private:
     class Tile;
 
-    KitLabel *m_title;
-    KitLabel *m_subtitle;
+    TextLabel *m_title;
+    TextLabel *m_subtitle;
 };
 
 } // namespace nuvora

@@ -1,7 +1,7 @@
 #include "shell/AppDelegate.h"
 
 #include "kit/InputFocusDismissal.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/UiBus.h"
 #include "panel/MenuPanel.h"
 #include "views/NuvoraUpdateStatus.h"
@@ -176,7 +176,7 @@ void AppDelegate::installPanel()
     };
     auto *host = new NuvoraResizableMenuPanel(viewContext(), *m_panelSizing, std::move(actions), m_parts.look);
     if (m_launch.hoverAll)
-        KitContext::of(host)->setHoverAll(true);
+        ControlContext::of(host)->setHoverAll(true);
     m_popover->setContent(host);
 }
 
@@ -230,7 +230,7 @@ void AppDelegate::showSettings()
     if (!m_settingsWindow) {
         auto *screen = new SettingsScreen(viewContext());
         if (m_launch.hoverAll)
-            KitContext::of(screen)->setHoverAll(true);
+            ControlContext::of(screen)->setHoverAll(true);
         screen->generalPage()->openListsWhenShown(m_launch.openRefreshList, m_launch.openAppearanceList);
         m_settingsWindow = m_platform.createSettingsWindow(screen, *m_store);
     }

@@ -1,7 +1,7 @@
 #include "shell/DeveloperRender.h"
 
 #include "core/NuvoraError.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "panel/MenuPanel.h"
 #include "settings/AccountTransferSheet.h"
 #include "shell/AppDelegate.h"
@@ -202,7 +202,7 @@ void DeveloperRender::step(int index, const QString &directory, const TransferPa
                                      | Qt::WindowCloseButtonHint | Qt::WindowTransparentForInput);
     m_transferWindow->setWindowTitle(QString::fromUtf8(transferWindowTitle));
     if (m_hoverAll)
-        KitContext::of(m_transferWindow.get())->setHoverAll(true);
+        ControlContext::of(m_transferWindow.get())->setHoverAll(true);
     m_transferWindow->resize(transferContentSize);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), transferContentSize);
@@ -233,7 +233,7 @@ void DeveloperRender::renderMenu(const QString &directory)
     m_panelWindow = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
     m_panelWindow->setFixedSize(MenuPanel::panelWidth, hasAccounts ? panelHeight : emptyPanelHeight);
     if (m_hoverAll)
-        KitContext::of(m_panelWindow.get())->setHoverAll(true);
+        ControlContext::of(m_panelWindow.get())->setHoverAll(true);
     auto *column = new QVBoxLayout(m_panelWindow.get());
     column->setContentsMargins(0, 0, 0, 0);
     m_panel = new MenuPanel(m_delegate.viewContext(), [] {}, std::nullopt);

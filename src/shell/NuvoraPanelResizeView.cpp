@@ -1,6 +1,6 @@
 #include "shell/NuvoraPanelResizeView.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PlainText.h"
 #include "shell/NuvoraMenuPanelSizing.h"
@@ -50,7 +50,7 @@ void NuvoraPanelResizeView::paintEvent(QPaintEvent *)
     const qreal radius = capsule.height() / 2;
     QPainterPath path;
     path.addRoundedRect(capsule, radius, radius);
-    painter.fillPath(path, NuvoraTheme::ink(KitContext::colorScheme(this), NuvoraMenuPanelSizing::grabberInkOpacity));
+    painter.fillPath(path, NuvoraTheme::ink(ControlContext::colorScheme(this), NuvoraMenuPanelSizing::grabberInkOpacity));
 }
 
 bool NuvoraPanelResizeView::hasWindow() const

@@ -1,9 +1,9 @@
 #include "views/NuvoraCardElevation.h"
 
 #include "kit/HairlineEdge.h"
-#include "kit/KitAnimation.h"
-#include "kit/KitContext.h"
-#include "kit/KitEasing.h"
+#include "kit/AnimatedValue.h"
+#include "kit/ControlContext.h"
+#include "kit/Easing.h"
 #include "kit/NuvoraInteraction.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/ShadowCache.h"
@@ -33,7 +33,7 @@ constexpr Span secondDrop{1, 2};
 qreal between(qreal resting, qreal hovered, qreal lift) { return resting + (hovered - resting) * lift; }
 qreal between(Span span, qreal lift) { return between(span.resting, span.hovered, lift); }
 
-KitShadow black(qreal opacity, qreal blur, qreal y) { return {QColor::fromRgbF(0, 0, 0, float(opacity)), blur, {0, y}}; }
+ShadowStyle black(qreal opacity, qreal blur, qreal y) { return {QColor::fromRgbF(0, 0, 0, float(opacity)), blur, {0, y}}; }
 
 } // namespace
 
@@ -69,7 +69,7 @@ protected:
             painter.setOpacity(entry->opacity());
             plate.translate(0, entry->offset());
         }
-        for (const KitShadow &shadow : {now.first, now.second})
+        for (const ShadowStyle &shadow : {now.first, now.second})
             ShadowCache::paint(painter, plate, m_card->radius(), shadow);
     }
 
@@ -103,10 +103,10 @@ QMarginsF NuvoraCardElevation::shadowExtent()
 }
 
 NuvoraCardElevation::NuvoraCardElevation(qreal radius, QWidget *parent)
-    : QWidget(parent), m_radius(radius), m_lift(new KitAnimation(this, 0)),
+    : QWidget(parent), m_radius(radius), m_lift(new AnimatedValue(this, 0)),
       m_hover(new NuvoraInteraction(this, radius)), m_edge(new HairlineEdge(this, radius, [this] { return look().border; }))
 {
-    connect(m_lift, &KitAnimation::valueChanged, this, &NuvoraCardElevation::restyle);
+    connect(m_lift, &AnimatedValue::valueChanged, this, &NuvoraCardElevation::restyle);
     connect(m_hover, &NuvoraInteraction::hoveredChanged, this, &NuvoraCardElevation::follow);
     placeShadow();
 }
@@ -125,14 +125,14 @@ bool NuvoraCardElevation::hovered() const { return m_hover->hovered(); }
 
 qreal NuvoraCardElevation::lift() const { return m_lift->value(); }
 
-NuvoraCardElevation::Look NuvoraCardElevation::look() const { return look(KitContext::colorScheme(this), lift()); }
+NuvoraCardElevation::Look NuvoraCardElevation::look() const { return look(ControlContext::colorScheme(this), lift()); }
 
 void NuvoraCardElevation::follow(bool hovered)
 {
     // A hovered card lies above its siblings, so its larger shadow falls over them.
     if (hovered)
         raise();
-    m_lift->animateTo(hovered ? 1 : 0, 0.22, KitEasing::cubic(0.22, 0.8, 0.25, 1.0));
+    m_lift->animateTo(hovered ? 1 : 0, 0.22, Easing::cubic(0.22, 0.8, 0.25, 1.0));
 }
 
 NuvoraPanelEntry *NuvoraCardElevation::entrance()
@@ -175,7 +175,7 @@ void NuvoraCardElevation::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(NuvoraTheme::surface(KitContext::colorScheme(this)));
+    painter.setBrush(NuvoraTheme::surface(ControlContext::colorScheme(this)));
     painter.drawPath(Squircle::path(rect(), m_radius));
 }
 
@@ -184,7 +184,7 @@ bool NuvoraCardElevation::event(QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::ParentChange)
         placeShadow();
-    else if (type == KitContext::changeEvent())
+    else if (type == ControlContext::changeEvent())
         restyle();
     const bool result = QWidget::event(event);
     // The hover engine takes its first state ("--qa-hover-all") as the card is

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/ColorScheme.h"
-#include "kit/KitShadow.h"
+#include "kit/ShadowStyle.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +9,7 @@
 namespace nuvora {
 
 class HairlineEdge;
-class KitAnimation;
+class AnimatedValue;
 class NuvoraInteraction;
 class NuvoraPanelEntry;
 
@@ -28,8 +28,8 @@ class NuvoraCardElevation : public QWidget {
     Q_OBJECT
 public:
     struct Look {
-        KitShadow first;
-        KitShadow second; // drawn over the first
+        ShadowStyle first;
+        ShadowStyle second; // drawn over the first
         QColor border;
         bool operator==(const Look &other) const = default;
     };
@@ -64,7 +64,7 @@ private:
 
     qreal m_radius;
     bool m_started = false;
-    KitAnimation *m_lift;
+    AnimatedValue *m_lift;
     NuvoraInteraction *m_hover; // hover tracking only: the card takes no presses
     HairlineEdge *m_edge;
     QPointer<Shadow> m_shadow;

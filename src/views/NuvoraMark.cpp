@@ -2,7 +2,7 @@
 
 #include "core/NuvoraBrand.h"
 #include "kit/FrameTicker.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/Squircle.h"
 #include "views/FlowingLogoField.h"
 #include "views/NuvoraSignal.h"
@@ -35,7 +35,7 @@ NuvoraMark::NuvoraMark(qreal size, double cycle, double ramp, QWidget *parent)
     setFixedSize(side, side);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    m_reduceMotion = KitContext::reduceMotion(this);
+    m_reduceMotion = ControlContext::reduceMotion(this);
 }
 
 double NuvoraMark::now() { return double(FrameTicker::instance().now()) / 1000; }
@@ -78,7 +78,7 @@ double NuvoraMark::normalizedPhase(double at) const
 void NuvoraMark::transition(double target)
 {
     m_stopAt.reset();
-    if (KitContext::reduceMotion(this)) {
+    if (ControlContext::reduceMotion(this)) {
         freeze();
         return;
     }
@@ -120,7 +120,7 @@ void NuvoraMark::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    transition(hovered && !KitContext::reduceMotion(this) ? 1 : 0);
+    transition(hovered && !ControlContext::reduceMotion(this) ? 1 : 0);
 }
 
 QSize NuvoraMark::sizeHint() const
@@ -167,8 +167,8 @@ bool NuvoraMark::event(QEvent *event)
         setHovered(false);
         break;
     default:
-        if (event->type() == KitContext::changeEvent()) {
-            const bool reduce = KitContext::reduceMotion(this);
+        if (event->type() == ControlContext::changeEvent()) {
+            const bool reduce = ControlContext::reduceMotion(this);
             if (reduce != m_reduceMotion) {
                 m_reduceMotion = reduce;
                 if (reduce)

@@ -1,8 +1,8 @@
 #include "views/NuvoraPanelEntry.h"
 
-#include "kit/KitAnimation.h"
-#include "kit/KitContext.h"
-#include "kit/KitEasing.h"
+#include "kit/AnimatedValue.h"
+#include "kit/ControlContext.h"
+#include "kit/Easing.h"
 #include "kit/UiBus.h"
 #include "views/SectionPicture.h"
 
@@ -12,12 +12,12 @@
 namespace nuvora {
 
 NuvoraPanelEntry::NuvoraPanelEntry(QWidget *section, int index, UiBus &bus)
-    : QObject(section), m_section(section), m_index(index), m_progress(new KitAnimation(section, 0))
+    : QObject(section), m_section(section), m_index(index), m_progress(new AnimatedValue(section, 0))
 {
     m_picture = new SectionPicture(section, m_progress);
     section->setGraphicsEffect(m_picture);
     section->installEventFilter(this);
-    connect(m_progress, &KitAnimation::valueChanged, this, &NuvoraPanelEntry::apply);
+    connect(m_progress, &AnimatedValue::valueChanged, this, &NuvoraPanelEntry::apply);
     connect(&bus, &UiBus::panelOpened, this, &NuvoraPanelEntry::reveal);
     apply();
 }
@@ -26,7 +26,7 @@ qreal NuvoraPanelEntry::opacity() const { return m_progress->value(); }
 
 qreal NuvoraPanelEntry::offset() const
 {
-    if (KitContext::reduceMotion(m_section))
+    if (ControlContext::reduceMotion(m_section))
         return 0;
     return lift * (1 - m_progress->value());
 }
@@ -35,7 +35,7 @@ void NuvoraPanelEntry::reveal()
 {
     m_visible = false;
     m_progress->jumpTo(0);
-    if (KitContext::reduceMotion(m_section)) {
+    if (ControlContext::reduceMotion(m_section)) {
         m_visible = true;
         m_progress->jumpTo(1);
         return;
@@ -44,7 +44,7 @@ void NuvoraPanelEntry::reveal()
         this,
         [this] {
             m_visible = true;
-            m_progress->animateTo(1, duration, KitEasing::cubic(0.18, 0.82, 0.22, 1.0), delay(m_index));
+            m_progress->animateTo(1, duration, Easing::cubic(0.18, 0.82, 0.22, 1.0), delay(m_index));
         },
         Qt::QueuedConnection);
 }
@@ -68,7 +68,7 @@ bool NuvoraPanelEntry::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Show && !m_shownOnce) {
             m_shownOnce = true;
             reveal();
-        } else if (event->type() == KitContext::changeEvent()) {
+        } else if (event->type() == ControlContext::changeEvent()) {
             // Reduce motion or the colours may have changed.
             refresh();
             apply();

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace nuvora {
 
-class KitAnimation;
+class AnimatedValue;
 class SectionPicture;
 class UiBus;
 
@@ -60,7 +60,7 @@ private:
     int m_index;
     bool m_visible = false;
     bool m_shownOnce = false;
-    KitAnimation *m_progress; // 0 hidden ... 1 in place
+    AnimatedValue *m_progress; // 0 hidden ... 1 in place
     QPointer<SectionPicture> m_picture;
 };
 

@@ -1,8 +1,8 @@
 #include "views/NuvoraReauthorizeButton.h"
 
 #include "kit/AdaptiveColor.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/SystemColor.h"
@@ -28,8 +28,8 @@ constexpr qreal leastHeight = 26;
 
 QString expiredText() { return u"登录已过期"_s; }
 QString actionText() { return u"重新登录"_s; }
-QFont expiredFont() { return KitFont::font(textPoints); }
-QFont actionFont() { return KitFont::font(textPoints, KitFont::semibold); }
+QFont expiredFont() { return AppFont::font(textPoints); }
+QFont actionFont() { return AppFont::font(textPoints, AppFont::semibold); }
 
 } // namespace
 
@@ -123,7 +123,7 @@ void NuvoraReauthorizeButton::paintEvent(QPaintEvent *)
     // Only the key is orange; it fades with the label when the button is disabled.
     const qreal key = SymbolIcon::side(textPoints);
     SymbolIcon::paint(painter, Symbol::keyFill, QRectF(x, middle - key / 2, key, key),
-                      SystemColor::orange(KitContext::colorScheme(this), isEnabled() ? 1.0 : 0.35));
+                      SystemColor::orange(ControlContext::colorScheme(this), isEnabled() ? 1.0 : 0.35));
     x += key + gap;
 
     painter.setPen(foreground);

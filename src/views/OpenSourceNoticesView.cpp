@@ -1,11 +1,11 @@
 #include "views/OpenSourceNoticesView.h"
 
-#include "kit/KitAnimation.h"
-#include "kit/KitContext.h"
-#include "kit/KitEasing.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
-#include "kit/KitSymbol.h"
+#include "kit/AnimatedValue.h"
+#include "kit/ControlContext.h"
+#include "kit/Easing.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
+#include "kit/SymbolView.h"
 #include "kit/NuvoraTheme.h"
 #include "views/NuvoraDisclosureHeaderStyle.h"
 
@@ -69,7 +69,7 @@ public:
         setFocusPolicy(Qt::ClickFocus);
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);
-        setFont(KitFont::font(noticesPoints));
+        setFont(AppFont::font(noticesPoints));
         document()->setDocumentMargin(0);
         document()->setDefaultFont(font());
         // Never read as markup, whatever the file holds.
@@ -111,7 +111,7 @@ public:
 protected:
     bool event(QEvent *event) override
     {
-        if (event->type() == KitContext::changeEvent())
+        if (event->type() == ControlContext::changeEvent())
             restyle();
         return QTextEdit::event(event);
     }
@@ -123,7 +123,7 @@ private:
     void restyle()
     {
         QPalette colours = palette();
-        const ColorScheme scheme = KitContext::colorScheme(this);
+        const ColorScheme scheme = ControlContext::colorScheme(this);
         colours.setColor(QPalette::Text, NuvoraTheme::ink(scheme, noticesOpacity));
         colours.setColor(QPalette::Base, Qt::transparent);
         setPalette(colours);
@@ -158,17 +158,17 @@ std::optional<QString> OpenSourceNoticesView::notices(const QString &path)
 
 OpenSourceNoticesView::OpenSourceNoticesView(QWidget *parent, QString resource)
     : NuvoraSurfaceLayer(surfaceRadius, parent), m_resource(std::move(resource)), m_header(new NuvoraDisclosureHeaderStyle(surfaceRadius)),
-      m_chevron(new KitSymbol(Symbol::chevronDown, chevronPoints, QFont::Medium, ForegroundStyle::secondary)),
+      m_chevron(new SymbolView(Symbol::chevronDown, chevronPoints, QFont::Medium, ForegroundStyle::secondary)),
       m_body(new QWidget),
-      m_openness(new KitAnimation(this, 0))
+      m_openness(new AnimatedValue(this, 0))
 {
     m_header->setAccessibleName(u"开源参考与许可"_s);
     auto *titles = new QVBoxLayout;
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(titlesSpacing);
-    auto *title = new KitLabel(u"开源参考与许可"_s, titlePoints, KitFont::semibold);
+    auto *title = new TextLabel(u"开源参考与许可"_s, titlePoints, AppFont::semibold);
     title->setWordWrap(false);
-    auto *credit = new KitLabel(u"Qt · QCoro · OpenSSL · GLib"_s, creditPoints);
+    auto *credit = new TextLabel(u"Qt · QCoro · OpenSSL · GLib"_s, creditPoints);
     credit->setForeground(ForegroundStyle::secondary);
     credit->setWordWrap(false);
     titles->addWidget(title);
@@ -176,14 +176,14 @@ OpenSourceNoticesView::OpenSourceNoticesView(QWidget *parent, QString resource)
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(headerPadding);
     row->setSpacing(headerSpacing);
-    row->addWidget(new KitSymbol(Symbol::docText, documentPoints, QFont::Normal, ForegroundStyle::secondary), 0,
+    row->addWidget(new SymbolView(Symbol::docText, documentPoints, QFont::Normal, ForegroundStyle::secondary), 0,
                    Qt::AlignVCenter);
     row->addLayout(titles, 0);
     row->addSpacerItem(new QSpacerItem(chevronGap, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
     connect(m_header, &NuvoraDisclosureHeaderStyle::clicked, this, [this] { setExpanded(!m_expanded); });
 
-    auto *intro = new KitLabel(u"以下参考项目的来源、研究基线与完整许可保留如下。"_s, introPoints);
+    auto *intro = new TextLabel(u"以下参考项目的来源、研究基线与完整许可保留如下。"_s, introPoints);
     intro->setForeground(ForegroundStyle::secondary);
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(bodyPadding);
@@ -197,13 +197,13 @@ OpenSourceNoticesView::OpenSourceNoticesView(QWidget *parent, QString resource)
     column->addWidget(m_header);
     column->addWidget(m_body);
 
-    connect(m_openness, &KitAnimation::valueChanged, this, &OpenSourceNoticesView::applyOpenness);
-    connect(m_openness, &KitAnimation::finished, this, [this] { applyOpenness(m_openness->value()); });
+    connect(m_openness, &AnimatedValue::valueChanged, this, &OpenSourceNoticesView::applyOpenness);
+    connect(m_openness, &AnimatedValue::finished, this, [this] { applyOpenness(m_openness->value()); });
 }
 
 QTextEdit *OpenSourceNoticesView::noticesText() const { return dynamic_cast<QTextEdit *>(m_content); }
 
-KitLabel *OpenSourceNoticesView::failureLine() const { return dynamic_cast<KitLabel *>(m_content); }
+TextLabel *OpenSourceNoticesView::failureLine() const { return dynamic_cast<TextLabel *>(m_content); }
 
 void OpenSourceNoticesView::setExpanded(bool expanded)
 {
@@ -215,7 +215,7 @@ void OpenSourceNoticesView::setExpanded(bool expanded)
         rebuildBody();
         m_body->show();
     }
-    m_openness->animateTo(expanded ? 1 : 0, turnSeconds, KitEasing::easeInOut());
+    m_openness->animateTo(expanded ? 1 : 0, turnSeconds, Easing::easeInOut());
     // Reduce motion jumps without a frame: apply the end at once.
     applyOpenness(m_openness->value());
     Q_EMIT expandedChanged(expanded);
@@ -228,7 +228,7 @@ void OpenSourceNoticesView::rebuildBody()
     if (text) {
         m_content = new NoticesText(*text);
     } else {
-        auto *failure = new KitLabel(u"无法读取许可内容，请检查应用资源是否完整。"_s, failurePoints);
+        auto *failure = new TextLabel(u"无法读取许可内容，请检查应用资源是否完整。"_s, failurePoints);
         failure->setForeground(ForegroundColor::warning());
         m_content = failure;
     }

@@ -9,9 +9,9 @@ class QTextEdit;
 
 namespace nuvora {
 
-class KitAnimation;
-class KitLabel;
-class KitSymbol;
+class AnimatedValue;
+class TextLabel;
+class SymbolView;
 class NuvoraDisclosureHeaderStyle;
 
 // The collapsible open-source notices of the about page, on a raised, rounded
@@ -44,7 +44,7 @@ public:
     // The notices text of the open panel; null while closed or when they could not be read.
     QTextEdit *noticesText() const;
     // The failure line of the open panel; null while closed or when the notices were read.
-    KitLabel *failureLine() const;
+    TextLabel *failureLine() const;
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);
@@ -56,11 +56,11 @@ private:
     QString m_resource;
     bool m_expanded = false;
     NuvoraDisclosureHeaderStyle *m_header;
-    KitSymbol *m_chevron;
+    SymbolView *m_chevron;
     QWidget *m_body;
     QWidget *m_content = nullptr;
     QGraphicsOpacityEffect *m_fade = nullptr;
-    KitAnimation *m_openness;
+    AnimatedValue *m_openness;
 };
 
 } // namespace nuvora

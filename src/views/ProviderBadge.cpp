@@ -1,7 +1,7 @@
 #include "views/ProviderBadge.h"
 
 #include "kit/AdaptiveColor.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
 #include "kit/SymbolIcon.h"
@@ -47,8 +47,8 @@ void ProviderBadge::setProvider(Provider provider)
 
 ProviderBadge::Colors ProviderBadge::colors() const
 {
-    return colors(m_provider, KitContext::controlActive(this), KitContext::controlForeground(this),
-                  KitContext::colorScheme(this));
+    return colors(m_provider, ControlContext::controlActive(this), ControlContext::controlForeground(this),
+                  ControlContext::colorScheme(this));
 }
 
 void ProviderBadge::paintEvent(QPaintEvent *)

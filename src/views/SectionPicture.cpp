@@ -1,7 +1,7 @@
 #include "views/SectionPicture.h"
 
 #include "kit/FrameTicker.h"
-#include "kit/KitAnimation.h"
+#include "kit/AnimatedValue.h"
 
 #include <QPainter>
 #include <QPaintDevice>
@@ -9,7 +9,7 @@
 
 namespace nuvora {
 
-SectionPicture::SectionPicture(QWidget *section, const KitAnimation *ownMotion)
+SectionPicture::SectionPicture(QWidget *section, const AnimatedValue *ownMotion)
     : QGraphicsEffect(section), m_section(section), m_ownMotion(ownMotion)
 {
     setEnabled(false);
@@ -66,8 +66,8 @@ void SectionPicture::take()
     m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_origin, QGraphicsEffect::NoPad);
     m_takenAt = m_section->size();
     m_animations.clear();
-    const QList<KitAnimation *> animations = m_section->findChildren<KitAnimation *>();
-    for (KitAnimation *animation : animations) {
+    const QList<AnimatedValue *> animations = m_section->findChildren<AnimatedValue *>();
+    for (AnimatedValue *animation : animations) {
         if (animation != m_ownMotion)
             m_animations.append({animation, animation->value()});
     }

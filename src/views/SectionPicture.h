@@ -7,7 +7,7 @@
 
 namespace nuvora {
 
-class KitAnimation;
+class AnimatedValue;
 
 // Draws a panel section, children included, at an opacity and lowered by an offset
 // without moving it in its layout, from one picture of it. The picture is taken the
@@ -24,7 +24,7 @@ class SectionPicture final : public QGraphicsEffect {
 public:
     // `ownMotion` is the animation that moves the section itself, which changes
     // nothing inside its picture.
-    SectionPicture(QWidget *section, const KitAnimation *ownMotion);
+    SectionPicture(QWidget *section, const AnimatedValue *ownMotion);
 
     void set(qreal opacity, qreal offset);
     qreal opacity() const { return m_opacity; }
@@ -42,7 +42,7 @@ protected:
 
 private:
     struct Watched {
-        QPointer<KitAnimation> animation;
+        QPointer<AnimatedValue> animation;
         qreal drawn;
     };
 
@@ -53,7 +53,7 @@ private:
     QRect placeOf(const QWidget *view) const;
 
     QWidget *m_section;
-    const KitAnimation *m_ownMotion;
+    const AnimatedValue *m_ownMotion;
     qreal m_opacity = 1;
     qreal m_offset = 0;
     QPixmap m_picture;

@@ -1,6 +1,6 @@
 #include "views/StoreSchemeSource.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "store/Store.h"
 
 #include <QWidget>
@@ -28,10 +28,10 @@ std::optional<ColorScheme> StoreSchemeSource::schemeForAppearance(const QString 
     return std::nullopt;
 }
 
-KitContext *StoreSchemeSource::installRoot(QWidget *window, const Store *store, SystemLook *look)
+ControlContext *StoreSchemeSource::installRoot(QWidget *window, const Store *store, SystemLook *look)
 {
     const SchemeSource *scheme = store ? new StoreSchemeSource(*store, window) : nullptr;
-    return KitContext::installRoot(window, scheme, look);
+    return ControlContext::installRoot(window, scheme, look);
 }
 
 } // namespace nuvora

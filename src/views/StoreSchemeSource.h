@@ -9,7 +9,7 @@ class QWidget;
 
 namespace nuvora {
 
-class KitContext;
+class ControlContext;
 class Store;
 class SystemLook;
 
@@ -27,7 +27,7 @@ public:
     // Makes `window` a root of the kit whose scheme follows `store`'s preference (a
     // null store leaves it to the desktop) and the desktop through `look` (null: the
     // window's ancestors decide what the desktop would).
-    static KitContext *installRoot(QWidget *window, const Store *store, SystemLook *look);
+    static ControlContext *installRoot(QWidget *window, const Store *store, SystemLook *look);
 
 private:
     QPointer<const Store> m_store;

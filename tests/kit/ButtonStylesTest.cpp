@@ -4,8 +4,8 @@
 #include "kit/NuvoraLoginButton.h"
 
 #include "KitTestSupport.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
 #include "support/CaseName.h"
 #include "support/widgets/RenderOutput.h"
 
@@ -26,7 +26,7 @@ namespace {
 
 using Tone = NuvoraControlTone;
 
-int labelWidth(const QString &text) { return int(std::ceil(QFontMetricsF(KitFont::font(12, KitFont::medium)).horizontalAdvance(text))); }
+int labelWidth(const QString &text) { return int(std::ceil(QFontMetricsF(AppFont::font(12, AppFont::medium)).horizontalAdvance(text))); }
 
 struct StyleCase {
     std::string name;
@@ -97,7 +97,7 @@ TEST(ButtonStyles, FooterButtonsShareTheOfferedWidth)
 // Renders `button` at its natural size in a window of `scheme` that owns it.
 QImage render(QWidget &host, QWidget *button, ColorScheme scheme)
 {
-    KitContext::of(&host)->setColorScheme(scheme);
+    ControlContext::of(&host)->setColorScheme(scheme);
     button->setParent(&host);
     button->resize(button->sizeHint());
     return test::grabWidget(button);

@@ -6,7 +6,7 @@
 
 #include "KitTestSupport.h"
 #include "kit/DesktopCompositing.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "support/CaseName.h"
 #include "support/widgets/FakeCompositing.h"
@@ -67,7 +67,7 @@ TEST_P(FloatingSurfaceLooks, SeeThroughWithAShadowOrCutWithAnEdge)
     const LookCase &c = GetParam();
     test::FakeCompositing compositing(c.composited);
     QWidget owner;
-    KitContext::of(&owner)->setColorScheme(c.scheme);
+    ControlContext::of(&owner)->setColorScheme(c.scheme);
     auto *window = new FloatingWindow(&owner);
     window->show();
     const FloatingSurface &surface = *window->surface;

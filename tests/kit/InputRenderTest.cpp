@@ -2,10 +2,10 @@
 // light and dark, at pixel ratio 2, in the build folder's renders/ directory: for
 // people to look at.
 #include "KitTestSupport.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
 #include "kit/NuvoraDropdown.h"
-#include "kit/NuvoraDropdownList.h"
+#include "kit/DropdownList.h"
 #include "kit/NuvoraFieldChrome.h"
 #include "kit/NuvoraFieldFeedback.h"
 #include "kit/UiBus.h"
@@ -67,7 +67,7 @@ struct Gallery {
     {
         auto *line = new QHBoxLayout;
         line->setSpacing(16);
-        auto *caption = new Caption(title, 11, KitFont::medium, 0.6);
+        auto *caption = new Caption(title, 11, AppFont::medium, 0.6);
         caption->setFixedWidth(150);
         line->addWidget(caption);
         rows->addLayout(line);
@@ -85,7 +85,7 @@ QWidget *labelled(QWidget *control, const QString &label)
     auto *column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(new Caption(label, 10, KitFont::regular, 0.45));
+    column->addWidget(new Caption(label, 10, AppFont::regular, 0.45));
     column->addWidget(control, 0, Qt::AlignLeft);
     return cell;
 }
@@ -136,7 +136,7 @@ QWidget *dropdownsGallery(ColorScheme scheme, Stages &)
         auto *cell = new QWidget;
         auto *cellLine = new QHBoxLayout(cell);
         cellLine->setContentsMargins(0, 0, 0, 0);
-        KitContext::of(cell)->setHoverAll(state == State::hover || state == State::pressed);
+        ControlContext::of(cell)->setHoverAll(state == State::hover || state == State::pressed);
         auto *dropdown = new NuvoraDropdown(u"刷新间隔"_s, intervals());
         dropdown->setSelection(5);
         dropdown->setEnabled(state != State::disabled);
@@ -169,8 +169,8 @@ QImage openDropdownPicture(ColorScheme scheme, bool composited, test::ManualCloc
     line->setContentsMargins(20, 20, 20, 20);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(5);
-    titles->addWidget(new Caption(u"自动刷新"_s, 13, KitFont::medium));
-    titles->addWidget(new Caption(u"平台限流时会自动延长等待时间"_s, 11, KitFont::regular, 0.5));
+    titles->addWidget(new Caption(u"自动刷新"_s, 13, AppFont::medium));
+    titles->addWidget(new Caption(u"平台限流时会自动延长等待时间"_s, 11, AppFont::regular, 0.5));
     line->addLayout(titles);
     line->addStretch();
     auto *dropdown = new NuvoraDropdown(u"刷新间隔"_s, intervals());
@@ -201,7 +201,7 @@ QWidget *fieldsGallery(ColorScheme scheme, Stages &stages)
     QHBoxLayout *compact = gallery.row(u"NuvoraFieldFeedback"_s);
     for (const State state : {State::rest, State::hover, State::pressed, State::disabled}) {
         auto *field = new NuvoraFieldFeedback(*bus);
-        field->field()->setFont(KitFont::font(14, KitFont::semibold));
+        field->field()->setFont(AppFont::font(14, AppFont::semibold));
         field->field()->setPlaceholderText(u"工作账号 / 个人账号"_s);
         if (state != State::rest)
             field->field()->setText(u"个人账号"_s);
@@ -226,7 +226,7 @@ QWidget *fieldsGallery(ColorScheme scheme, Stages &stages)
         auto *password = new QLineEdit;
         password->setFrame(false);
         password->setEchoMode(QLineEdit::Password);
-        password->setFont(KitFont::font(12));
+        password->setFont(AppFont::font(12));
         password->setPlaceholderText(u"至少 12 个字符"_s);
         if (state != State::rest)
             password->setText(u"correct horse"_s);
@@ -242,7 +242,7 @@ QWidget *fieldsGallery(ColorScheme scheme, Stages &stages)
         });
     }
     auto *sweeping = new NuvoraFieldFeedback(*bus);
-    sweeping->field()->setFont(KitFont::font(14, KitFont::semibold));
+    sweeping->field()->setFont(AppFont::font(14, AppFont::semibold));
     sweeping->field()->setText(u"个人账号"_s);
     sweeping->setFixedWidth(170);
     regular->addWidget(labelled(sweeping, u"entering, 0.12 s"_s));

@@ -2,8 +2,8 @@
 // the build folder's renders/ directory: for people to look at.
 #include "KitTestSupport.h"
 #include "kit/AccountActionIcon.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraFooterButton.h"
 #include "kit/NuvoraIconButton.h"
@@ -54,14 +54,14 @@ QWidget *states(const QString &title, const std::function<NuvoraPlainButton *()>
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(14);
-    auto *label = new Caption(title, 11, KitFont::medium, 0.6);
+    auto *label = new Caption(title, 11, AppFont::medium, 0.6);
     label->setFixedWidth(120);
     line->addWidget(label);
     for (const State state : {State::rest, State::hover, State::pressed, State::disabled}) {
         auto *cell = new QWidget;
         auto *cellLine = new QHBoxLayout(cell);
         cellLine->setContentsMargins(0, 0, 0, 0);
-        KitContext::of(cell)->setHoverAll(state == State::hover || state == State::pressed);
+        ControlContext::of(cell)->setHoverAll(state == State::hover || state == State::pressed);
         NuvoraPlainButton *button = make();
         cellLine->addWidget(button);
         button->setEnabled(state != State::disabled);
@@ -85,7 +85,7 @@ QWidget *buttonsGallery(ColorScheme scheme)
     headings->setSpacing(14);
     headings->addSpacing(134);
     for (const QString &name : {u"rest"_s, u"hover"_s, u"hover + press"_s, u"disabled"_s})
-        headings->addWidget(new Caption(name, 10, KitFont::regular, 0.5));
+        headings->addWidget(new Caption(name, 10, AppFont::regular, 0.5));
     headings->addStretch();
     column->addWidget(heading);
     column->addWidget(states(u"NuvoraButton"_s, [] { return new NuvoraButton(u"加密导出"_s); }));
@@ -104,7 +104,7 @@ QWidget *buttonsGallery(ColorScheme scheme)
     column->addWidget(states(u"plain, inset 7"_s, [] {
         auto *button = new NuvoraPlainButton(7, NuvoraControlTone::inset);
         button->setText(u"登录已过期  重新登录"_s);
-        button->setFont(KitFont::font(11));
+        button->setFont(AppFont::font(11));
         button->setContentsMargins(8, 0, 8, 0);
         return button;
     }));
@@ -113,7 +113,7 @@ QWidget *buttonsGallery(ColorScheme scheme)
         auto *line = new QHBoxLayout(button);
         line->setContentsMargins(12, 0, 12, 0);
         line->setSpacing(12);
-        line->addWidget(new Caption(u"通用"_s, 13, KitFont::medium));
+        line->addWidget(new Caption(u"通用"_s, 13, AppFont::medium));
         line->addStretch();
         button->setFixedSize(150, 42);
         return button;
@@ -122,7 +122,7 @@ QWidget *buttonsGallery(ColorScheme scheme)
         auto *button = new NuvoraPlainButton(12, NuvoraControlTone::primary);
         auto *line = new QHBoxLayout(button);
         line->setContentsMargins(12, 0, 12, 0);
-        line->addWidget(new Caption(u"账号"_s, 13, KitFont::semibold));
+        line->addWidget(new Caption(u"账号"_s, 13, AppFont::semibold));
         line->addStretch();
         button->setFixedSize(150, 42);
         return button;
@@ -144,7 +144,7 @@ QWidget *buttonsGallery(ColorScheme scheme)
     auto *footerRow = new QWidget;
     auto *footerRowLine = new QHBoxLayout(footerRow);
     footerRowLine->setContentsMargins(0, 0, 0, 0);
-    auto *footerLabel = new Caption(u"NuvoraFooterButton"_s, 11, KitFont::medium, 0.6);
+    auto *footerLabel = new Caption(u"NuvoraFooterButton"_s, 11, AppFont::medium, 0.6);
     footerLabel->setFixedWidth(120);
     footerRowLine->addWidget(footerLabel);
     footerRowLine->addSpacing(14);
@@ -165,8 +165,8 @@ QWidget *surfacesGallery(ColorScheme scheme)
     auto *content = new QVBoxLayout(surface);
     content->setContentsMargins(20, 20, 20, 20);
     content->setSpacing(8);
-    content->addWidget(new Caption(u"通用设置"_s, 17, KitFont::semibold));
-    content->addWidget(new Caption(u"设置刷新间隔、外观与隐私选项。"_s, 12, KitFont::regular, 0.6));
+    content->addWidget(new Caption(u"通用设置"_s, 17, AppFont::semibold));
+    content->addWidget(new Caption(u"设置刷新间隔、外观与隐私选项。"_s, 12, AppFont::regular, 0.6));
     auto *button = new NuvoraButton(u"检查更新…"_s);
     content->addWidget(button);
     content->addStretch();
@@ -176,7 +176,7 @@ QWidget *surfacesGallery(ColorScheme scheme)
     auto *small = new NuvoraSurfaceLayer(12);
     auto *smallContent = new QVBoxLayout(small);
     smallContent->setContentsMargins(14, 14, 14, 14);
-    smallContent->addWidget(new Caption(u"请在登录窗口完成 Codex 授权"_s, 12, KitFont::regular));
+    smallContent->addWidget(new Caption(u"请在登录窗口完成 Codex 授权"_s, 12, AppFont::regular));
     small->setFixedSize(260, 52);
     line->addWidget(small, 0, Qt::AlignTop);
 
@@ -191,7 +191,7 @@ QWidget *surfacesGallery(ColorScheme scheme)
         auto *row = new NuvoraSurfaceLayer(14);
         auto *rowLine = new QHBoxLayout(row);
         rowLine->setContentsMargins(14, 0, 14, 0);
-        rowLine->addWidget(new Caption(u"账号 %1"_s.arg(n), 12, KitFont::medium));
+        rowLine->addWidget(new Caption(u"账号 %1"_s.arg(n), 12, AppFont::medium));
         row->setFixedHeight(44);
         rows->addWidget(row);
     }

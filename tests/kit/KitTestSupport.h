@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/FrameTicker.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
 #include "kit/NuvoraTheme.h"
 
 #include <QColor>
@@ -54,15 +54,15 @@ public:
     using QWidget::QWidget;
     int notices = 0;
 
-    std::optional<QColor> foreground() const { return KitContext::controlForeground(this); }
-    std::optional<QColor> background() const { return KitContext::controlBackground(this); }
-    bool active() const { return KitContext::controlActive(this); }
-    ColorScheme scheme() const { return KitContext::colorScheme(this); }
+    std::optional<QColor> foreground() const { return ControlContext::controlForeground(this); }
+    std::optional<QColor> background() const { return ControlContext::controlBackground(this); }
+    bool active() const { return ControlContext::controlActive(this); }
+    ColorScheme scheme() const { return ControlContext::colorScheme(this); }
 
 protected:
     bool event(QEvent *event) override
     {
-        if (event->type() == KitContext::changeEvent())
+        if (event->type() == ControlContext::changeEvent())
             ++notices;
         return QWidget::event(event);
     }
@@ -132,12 +132,12 @@ inline QColor greyColor(qreal level) { return QColor::fromRgbF(float(level), flo
 // The window background of a picture.
 class Canvas final : public QWidget {
 public:
-    explicit Canvas(ColorScheme scheme) { KitContext::of(this)->setColorScheme(scheme); }
+    explicit Canvas(ColorScheme scheme) { ControlContext::of(this)->setColorScheme(scheme); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(ControlContext::colorScheme(this)));
     }
 };
 
@@ -148,7 +148,7 @@ public:
     using Colour = std::function<QColor(ColorScheme)>;
 
     Caption(const QString &text, qreal size, int weight, qreal opacity = 1.0, QWidget *parent = nullptr)
-        : QWidget(parent), m_text(text), m_font(KitFont::font(size, weight)), m_opacity(opacity)
+        : QWidget(parent), m_text(text), m_font(AppFont::font(size, weight)), m_opacity(opacity)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         const QFontMetrics metrics(m_font);
@@ -162,11 +162,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ColorScheme scheme = KitContext::colorScheme(this);
+        const ColorScheme scheme = ControlContext::colorScheme(this);
         QPainter painter(this);
         painter.setFont(m_font);
         painter.setPen(m_colour ? m_colour(scheme)
-                                : KitContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme, m_opacity)));
+                                : ControlContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme, m_opacity)));
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
     }
 

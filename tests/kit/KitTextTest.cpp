@@ -1,5 +1,5 @@
 #include "kit/FractionalFont.h"
-#include "kit/KitFont.h"
+#include "kit/AppFont.h"
 #include "kit/PlainText.h"
 #include "kit/TabularDigits.h"
 
@@ -18,17 +18,17 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-TEST(KitFont, PixelSizesWeightsAndTheChineseFallback)
+TEST(AppFont, PixelSizesWeightsAndTheChineseFallback)
 {
-    const QFont medium = KitFont::font(12, KitFont::medium);
+    const QFont medium = AppFont::font(12, AppFont::medium);
     EXPECT_EQ(medium.pixelSize(), 12);
     EXPECT_EQ(medium.weight(), QFont::Medium);
-    EXPECT_EQ(KitFont::font(17, KitFont::semibold).weight(), QFont::DemiBold);
-    EXPECT_EQ(KitFont::font(10, 650).weight(), 650);
+    EXPECT_EQ(AppFont::font(17, AppFont::semibold).weight(), QFont::DemiBold);
+    EXPECT_EQ(AppFont::font(10, 650).weight(), 650);
 
 
     // Chinese text is drawn with the Simplified Chinese Noto face.
-    QTextLayout layout(u"额度"_s, KitFont::font(12));
+    QTextLayout layout(u"额度"_s, AppFont::font(12));
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
@@ -41,8 +41,8 @@ TEST(FractionalFont, MeasuresAndDrawsBetweenTheWholeSizes)
 {
     const QString sample = u"恢复时间 3小时 5分钟 后恢复"_s;
     const FractionalFont between(9.5);
-    const qreal nine = QFontMetricsF(KitFont::font(9)).horizontalAdvance(sample);
-    const qreal ten = QFontMetricsF(KitFont::font(10)).horizontalAdvance(sample);
+    const qreal nine = QFontMetricsF(AppFont::font(9)).horizontalAdvance(sample);
+    const qreal ten = QFontMetricsF(AppFont::font(10)).horizontalAdvance(sample);
     EXPECT_GT(between.horizontalAdvance(sample), nine + 1);
     EXPECT_LT(between.horizontalAdvance(sample), ten - 1);
 
@@ -64,7 +64,7 @@ TEST(FractionalFont, MeasuresAndDrawsBetweenTheWholeSizes)
 
 TEST(TabularDigits, EveryDigitTakesOneCell)
 {
-    const QFont font = KitFont::font(23, KitFont::semibold);
+    const QFont font = AppFont::font(23, AppFont::semibold);
     const qreal cell = TabularDigits::cellWidth(font);
     EXPECT_DOUBLE_EQ(TabularDigits::width(u"111"_s, font), 3 * cell);
     EXPECT_DOUBLE_EQ(TabularDigits::width(u"888"_s, font), 3 * cell);

@@ -3,9 +3,9 @@
 #include "KitTestSupport.h"
 #include "kit/DropdownKeyMonitor.h"
 #include "kit/FloatingSurface.h"
-#include "kit/KitContext.h"
-#include "kit/NuvoraDropdownList.h"
-#include "kit/NuvoraDropdownRow.h"
+#include "kit/ControlContext.h"
+#include "kit/DropdownList.h"
+#include "kit/DropdownRow.h"
 #include "support/CaseName.h"
 #include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderOutput.h"
@@ -112,7 +112,7 @@ TEST_P(DropdownKeys, FollowTheKeyRule)
     EXPECT_EQ(dropdown->list() != nullptr, c.open);
     if (c.open) {
         EXPECT_EQ(dropdown->focusedOption(), c.highlighted);
-        const QList<NuvoraDropdownRow *> rows = dropdown->list()->rows();
+        const QList<DropdownRow *> rows = dropdown->list()->rows();
         for (int index = 0; index < rows.size(); ++index) {
             EXPECT_EQ(rows.at(index)->isHighlighted(), c.highlighted == index) << "row " << index;
             EXPECT_EQ(rows.at(index)->tone() == NuvoraControlTone::inset,
@@ -149,7 +149,7 @@ TEST_F(DropdownScene, OpeningMarksTheSelectedRowAndAClickOnAnyRowPicksIt)
 {
     dropdown->setSelection(10);
     dropdown->click();
-    NuvoraDropdownList *list = dropdown->list();
+    DropdownList *list = dropdown->list();
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->isWindow());
     EXPECT_TRUE(list->isVisible());
@@ -158,9 +158,9 @@ TEST_F(DropdownScene, OpeningMarksTheSelectedRowAndAClickOnAnyRowPicksIt)
     // The plate is what is placed below the trigger; its shadow reaches past it.
     const QRect trigger(dropdown->mapToGlobal(QPoint(0, 0)), dropdown->size());
     EXPECT_EQ(list->mapToGlobal(list->plate().topLeft()),
-              NuvoraDropdownList::placement(trigger, list->plate().size(), dropdown->screen()->availableGeometry()));
+              DropdownList::placement(trigger, list->plate().size(), dropdown->screen()->availableGeometry()));
 
-    const QList<NuvoraDropdownRow *> rows = list->rows();
+    const QList<DropdownRow *> rows = list->rows();
     ASSERT_EQ(rows.size(), 5);
     for (int index = 0; index < rows.size(); ++index) {
         EXPECT_EQ(rows.at(index)->isSelected(), index == 3);
@@ -217,7 +217,7 @@ TEST_F(DropdownScene, APressOnTheListsShadowClosesItAsAnyPressOutside)
 {
     test::FakeCompositing compositing(true);
     dropdown->setExpanded(true);
-    NuvoraDropdownList *list = dropdown->list();
+    DropdownList *list = dropdown->list();
     ASSERT_TRUE(list && list->surface()->isTranslucent());
     const QRect plate = list->plate();
     ASSERT_GT(plate.left(), 4);
@@ -296,7 +296,7 @@ TEST_F(DropdownScene, TheChevronTurnsWithTheListUnlessMotionIsReduced)
     dropdown->setExpanded(false);
     clock.settle();
 
-    KitContext::of(&window)->setReduceMotion(true);
+    ControlContext::of(&window)->setReduceMotion(true);
     dropdown->setExpanded(true);
     clock.step(16);
     EXPECT_FALSE(FrameTicker::instance().isTicking());
@@ -355,7 +355,7 @@ TEST_P(DropdownPlacement, CentresUnderTheTriggerInsideTheScreen)
 {
     const PlacementCase &c = GetParam();
     const QRect screen(0, 0, 1000, 800);
-    EXPECT_EQ(NuvoraDropdownList::placement(c.anchor, QSize(184, 240), screen), c.expected);
+    EXPECT_EQ(DropdownList::placement(c.anchor, QSize(184, 240), screen), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

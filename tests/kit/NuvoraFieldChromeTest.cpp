@@ -3,8 +3,8 @@
 #include "kit/UiBus.h"
 
 #include "KitTestSupport.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
 #include "kit/NuvoraTheme.h"
 #include "support/CaseName.h"
 #include "support/widgets/RenderOutput.h"
@@ -45,7 +45,7 @@ TEST_P(FieldChromeLook, FollowsHoverFocusAndEnabled)
     const LookCase &c = GetParam();
     ManualClock clock;
     QWidget window;
-    KitContext::of(&window)->setColorScheme(ColorScheme::light);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::light);
     auto *chrome = new NuvoraFieldChrome(5, c.compact, &window);
     chrome->setGeometry(10, 10, 160, 27);
     chrome->setEnabled(c.enabled);
@@ -89,7 +89,7 @@ class FieldChromeMotion : public ::testing::Test {
 protected:
     FieldChromeMotion()
     {
-        KitContext::of(&window)->setColorScheme(ColorScheme::light);
+        ControlContext::of(&window)->setColorScheme(ColorScheme::light);
         window.resize(200, 60);
         chrome->setGeometry(10, 10, 160, 27);
         window.show();
@@ -138,7 +138,7 @@ TEST_F(FieldChromeMotion, FocusEasesInWithinASixthOfASecond)
 
 TEST_F(FieldChromeMotion, WithReduceMotionHoverAndFocusShowAtOnce)
 {
-    KitContext::of(&window)->setReduceMotion(true);
+    ControlContext::of(&window)->setReduceMotion(true);
     test::hoverEnter(chrome, QPointF(80, 13));
     chrome->setFocused(true);
     EXPECT_EQ(chrome->look().sweep, 1);
@@ -150,7 +150,7 @@ TEST_F(FieldChromeMotion, WithReduceMotionHoverAndFocusShowAtOnce)
 TEST(NuvoraFieldFeedback, PadsItsFieldAndDrawsItWithoutFrameInInk)
 {
     QWidget window;
-    KitContext::of(&window)->setColorScheme(ColorScheme::dark);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::dark);
     auto *column = new QVBoxLayout(&window);
     column->setContentsMargins(10, 10, 10, 10);
     UiBus bus;
@@ -171,7 +171,7 @@ TEST(NuvoraFieldFeedback, PadsItsFieldAndDrawsItWithoutFrameInInk)
     EXPECT_EQ(field->palette().color(QPalette::Text), NuvoraTheme::ink(ColorScheme::dark));
 
     // The scheme changes under it: the text follows.
-    KitContext::of(&window)->setColorScheme(ColorScheme::light);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::light);
     EXPECT_EQ(field->palette().color(QPalette::Text), NuvoraTheme::ink(ColorScheme::light));
 }
 
@@ -216,12 +216,12 @@ class NuvoraFieldFeedbackText : public ::testing::TestWithParam<BaselineCase> {}
 TEST_P(NuvoraFieldFeedbackText, StandsInTheMiddleOfTheBox)
 {
     QWidget window;
-    KitContext::of(&window)->setColorScheme(ColorScheme::light);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::light);
     auto *column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     UiBus bus;
     auto *feedback = new NuvoraFieldFeedback(bus);
-    feedback->field()->setFont(KitFont::font(14, KitFont::semibold));
+    feedback->field()->setFont(AppFont::font(14, AppFont::semibold));
     feedback->field()->setText(GetParam().text);
     column->addWidget(feedback);
     window.resize(220, 27);

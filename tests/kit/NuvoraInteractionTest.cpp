@@ -1,7 +1,7 @@
 #include "kit/NuvoraInteraction.h"
 
 #include "KitTestSupport.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraPlainButton.h"
 #include "support/CaseName.h"
 
@@ -100,7 +100,7 @@ TEST_F(InteractionTest, ActiveIsPublishedExactlyWhileProgressIsAboveTwoHundredth
 {
     QWidget *label = new QWidget(button);
     const auto check = [&](const char *phase) {
-        EXPECT_EQ(KitContext::controlActive(label), interaction().progress() > 0.02)
+        EXPECT_EQ(ControlContext::controlActive(label), interaction().progress() > 0.02)
             << phase << " at progress " << interaction().progress();
     };
     hoverEnter(button, centre());
@@ -117,7 +117,7 @@ TEST_F(InteractionTest, ActiveIsPublishedExactlyWhileProgressIsAboveTwoHundredth
         sawLow = sawLow || (interaction().progress() > 0 && interaction().progress() <= 0.02);
     }
     EXPECT_TRUE(sawLow);
-    EXPECT_FALSE(KitContext::controlActive(label));
+    EXPECT_FALSE(ControlContext::controlActive(label));
 }
 
 TEST_F(InteractionTest, DisablingJumpsAndADisabledControlIgnoresThePointer)
@@ -163,7 +163,7 @@ TEST(InteractionHoverAll, StartsHoveredAndStaysSoButDisabledControlsStayDisabled
 {
     ManualClock clock;
     QWidget window;
-    KitContext::of(&window)->setHoverAll(true);
+    ControlContext::of(&window)->setHoverAll(true);
     auto *enabled = new NuvoraPlainButton(11, NuvoraControlTone::surface, &window);
     auto *disabled = new NuvoraPlainButton(11, NuvoraControlTone::surface, &window);
     disabled->setEnabled(false);

@@ -1,7 +1,7 @@
 #include "kit/NuvoraPlainButton.h"
 
 #include "KitTestSupport.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraInteraction.h"
 
 #include <QAccessible>
@@ -23,7 +23,7 @@ TEST(NuvoraPlainButton, PublishesItsInkToTheWidgetsItHolds)
 {
     ManualClock clock;
     QWidget window;
-    KitContext::of(&window)->setColorScheme(ColorScheme::light);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::light);
     auto *outside = new Reader(&window);
     auto *button = new NuvoraPlainButton(11, NuvoraControlTone::primary, &window);
     auto *row = new QHBoxLayout(button);
@@ -51,7 +51,7 @@ TEST(NuvoraPlainButton, PublishesItsInkToTheWidgetsItHolds)
     EXPECT_EQ(inside->background(), QColor::fromRgbF(0.16f, 0.16f, 0.16f));
 
     // The window turns dark: the button re-inks from its surroundings.
-    KitContext::of(&window)->setColorScheme(ColorScheme::dark);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::dark);
     EXPECT_EQ(inside->background(), QColor::fromRgbF(0.84f, 0.84f, 0.84f));
     EXPECT_EQ(inside->foreground(), QColor::fromRgbF(0, 0, 0, 0.94f));
     EXPECT_EQ(inside->scheme(), ColorScheme::light);
@@ -65,7 +65,7 @@ TEST(NuvoraPlainButton, PublishesItsInkToTheWidgetsItHolds)
 TEST(NuvoraPlainButton, BuiltBeforeItsBranchIsAttachedItInksForItsWindow)
 {
     QWidget window;
-    KitContext::of(&window)->setColorScheme(ColorScheme::dark);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::dark);
     // Built bottom-up, as layouts usually are: the row joins the window last.
     auto *row = new QWidget;
     auto *button = new NuvoraPlainButton(12, NuvoraControlTone::surface, row);

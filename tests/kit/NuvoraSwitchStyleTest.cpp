@@ -1,7 +1,7 @@
 #include "kit/NuvoraSwitchStyle.h"
 
 #include "KitTestSupport.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraRevealMask.h"
 #include "support/CaseName.h"
 #include "support/widgets/RenderOutput.h"
@@ -45,7 +45,7 @@ TEST_P(SwitchGreys, AreTheSchemesGreysAndArePainted)
     EXPECT_EQ(greys.knob, greyColor(c.knob));
 
     QWidget window;
-    KitContext::of(&window)->setColorScheme(c.scheme);
+    ControlContext::of(&window)->setColorScheme(c.scheme);
     auto *control = new NuvoraSwitchStyle(u"隐藏完整邮箱"_s, &window);
     control->setChecked(c.on);
     window.resize(60, 40);
@@ -68,7 +68,7 @@ class SwitchTest : public ::testing::Test {
 protected:
     SwitchTest()
     {
-        KitContext::of(&window)->setColorScheme(ColorScheme::light);
+        ControlContext::of(&window)->setColorScheme(ColorScheme::light);
         window.resize(100, 60);
         control->move(20, 10);
         window.show();
@@ -168,7 +168,7 @@ TEST_F(SwitchTest, ADisabledSwitchIsInertAndFaded)
 
 TEST_F(SwitchTest, WithReduceMotionEverythingShowsAtOnceAndThereIsNoShrink)
 {
-    KitContext::of(&window)->setReduceMotion(true);
+    ControlContext::of(&window)->setReduceMotion(true);
     control->click();
     EXPECT_EQ(control->knobPosition(), 1);
     test::hoverEnter(control, middle());

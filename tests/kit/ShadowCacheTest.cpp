@@ -11,7 +11,7 @@ namespace nuvora {
 namespace {
 
 // The shadow alone of a plate of `size` at (40, 40), at pixel ratio 2.
-QImage shadowOf(const QSizeF &size, const KitShadow &shadow)
+QImage shadowOf(const QSizeF &size, const ShadowStyle &shadow)
 {
     QImage image(QSize(int(size.width()) + 80, int(size.height()) + 80) * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
@@ -25,7 +25,7 @@ TEST(ShadowCache, LargePlatesShareOneSlicedPictureThatMatchesAWholeOne)
 {
     // Starts from an empty cache: the pictures earlier cases made may include these.
     ShadowCache::forgetPictures();
-    const KitShadow shadow{QColor(0, 0, 0, 255), 10, {0, 3}};
+    const ShadowStyle shadow{QColor(0, 0, 0, 255), 10, {0, 3}};
     // 60 points is below the size where slicing starts for this corner and blur.
     const QImage whole = shadowOf({60, 60}, shadow);
     const int before = ShadowCache::cachedPictures();

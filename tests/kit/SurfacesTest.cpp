@@ -2,7 +2,7 @@
 #include "kit/NuvoraSurfaceLayer.h"
 
 #include "KitTestSupport.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "support/widgets/RenderOutput.h"
 
@@ -32,7 +32,7 @@ private:
 struct SurfaceScene {
     explicit SurfaceScene(ColorScheme scheme)
     {
-        KitContext::of(&window)->setColorScheme(scheme);
+        ControlContext::of(&window)->setColorScheme(scheme);
         window.resize(240, 160);
         surface->setGeometry(20, 20, 200, 100);
     }
@@ -77,7 +77,7 @@ TEST(NuvoraSurfaceLayer, TheHairlineLiesOverTheContent)
 struct FadeScene {
     FadeScene(qreal top, qreal bottom)
     {
-        KitContext::of(&viewport)->setColorScheme(ColorScheme::light);
+        ControlContext::of(&viewport)->setColorScheme(ColorScheme::light);
         viewport.resize(100, 200);
         content->setGeometry(0, -50, 100, 400); // scrolled: reaches past both edges
         fade = new NuvoraScrollEdgeFade(&viewport, top, bottom);

@@ -3,7 +3,7 @@
 #include "panel/AccountCard.h"
 
 #include "core/Json.h"
-#include "kit/KitLabel.h"
+#include "kit/TextLabel.h"
 #include "kit/KitTestSupport.h"
 #include "panel/NuvoraPanelRefresh.h"
 #include "panel/PanelFixture.h"
@@ -117,7 +117,7 @@ TEST_P(CardSubLine, ProviderPlanAndTimeOfTheReading)
     auto store = makeStore();
     AccountCard card(*store, views.bus, shownAccount, {});
     QStringList drawn;
-    for (const KitLabel *label : card.subLineLabels())
+    for (const TextLabel *label : card.subLineLabels())
         drawn << label->text();
     EXPECT_EQ(drawn, expected);
     // Only the reading's time carries the full moment as help.

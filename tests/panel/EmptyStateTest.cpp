@@ -1,7 +1,7 @@
 #include "panel/EmptyState.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/TextLabel.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 struct EmptyScene {
     explicit EmptyScene(ColorScheme scheme = ColorScheme::light)
     {
-        KitContext::of(&window)->setColorScheme(scheme);
+        ControlContext::of(&window)->setColorScheme(scheme);
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(16, 0, 16, 0);
         state = new EmptyState([this] { ++presses; });
@@ -101,12 +101,12 @@ std::pair<qreal, qreal> inkSpan(const QImage &image, qreal top, qreal bottom)
 TEST(EmptyState, EachLineOfTheHintIsCentred)
 {
     EmptyScene scene;
-    const auto *hint = qobject_cast<KitLabel *>(items(scene.state)[2]);
+    const auto *hint = qobject_cast<TextLabel *>(items(scene.state)[2]);
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), u"连接 Codex 或 Claude 账号\n剩余额度与恢复时间，都在这里"_s);
     EXPECT_EQ(hint->foreground().style(), ForegroundStyle::secondary);
     EXPECT_EQ(hint->lineSpacing(), 4);
-    const QImage image = test::grabWidget(const_cast<KitLabel *>(hint));
+    const QImage image = test::grabWidget(const_cast<TextLabel *>(hint));
     const qreal middle = hint->width() / 2.0;
     const qreal half = hint->height() / 2.0;
     const auto [firstLeft, firstRight] = inkSpan(image, 0, half);

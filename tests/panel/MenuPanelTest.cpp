@@ -3,8 +3,8 @@
 #include "panel/MenuPanel.h"
 
 #include "core/Json.h"
-#include "kit/KitContext.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/TextLabel.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraFooterButton.h"
@@ -189,8 +189,8 @@ TEST_F(MenuPanelTest, FollowsTheAppearanceLive)
         Preferences settings = store->settings();
         settings.appearance = appearance;
         store->setSettings(settings);
-        EXPECT_EQ(KitContext::colorScheme(view.get()), scheme) << appearance.toStdString();
-        EXPECT_EQ(KitContext::colorScheme(view->quitButton()), scheme) << appearance.toStdString();
+        EXPECT_EQ(ControlContext::colorScheme(view.get()), scheme) << appearance.toStdString();
+        EXPECT_EQ(ControlContext::colorScheme(view->quitButton()), scheme) << appearance.toStdString();
     }
 }
 

@@ -3,9 +3,9 @@
 #include "panel/NuvoraMenuContentHeight.h"
 #include "panel/NuvoraMenuScrollView.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraScrollEdgeFade.h"
 #include "kit/NuvoraSurfaceLayer.h"
@@ -53,7 +53,7 @@ int rowsHeight(int rows) { return rows * 100 + (rows - 1) * 12; }
 struct ListScene {
     explicit ListScene(int rows, ColorScheme scheme = ColorScheme::light)
     {
-        KitContext::of(&window)->setColorScheme(scheme);
+        ControlContext::of(&window)->setColorScheme(scheme);
         view = new NuvoraMenuScrollView(&window);
         view->setContent(rowsOf(rows));
         view->setGeometry(0, 0, 358, 300);
@@ -198,7 +198,7 @@ TEST(ThinScroller, ShowsWhileScrollingAndFadesAtRest)
     EXPECT_FALSE(scroller->isShown());
 
     // With reduce motion the knob goes at once.
-    KitContext::of(&scene.window)->setReduceMotion(true);
+    ControlContext::of(&scene.window)->setReduceMotion(true);
     scene.source()->setValue(10);
     QCoreApplication::processEvents();
     EXPECT_FALSE(scroller->isShown());
@@ -261,7 +261,7 @@ TEST(NuvoraMenuContentHeight, MeasuresWrappingContentAtItsWidth)
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new KitLabel(u"网络暂时不可用，已保留上次数据，稍后自动重试。网络暂时不可用，已保留上次数据，稍后自动重试。"_s, 11));
+    column->addWidget(new TextLabel(u"网络暂时不可用，已保留上次数据，稍后自动重试。网络暂时不可用，已保留上次数据，稍后自动重试。"_s, 11));
     view.setContent(content);
     view.resize(358, 200);
     view.show();
@@ -290,8 +290,8 @@ TEST(MenuScrollRender, KnobOverALongList)
             auto *card = new NuvoraSurfaceLayer(20);
             auto *line = new QVBoxLayout(card);
             line->setContentsMargins(16, 16, 16, 16);
-            line->addWidget(new KitLabel(u"账号 %1"_s.arg(row), 14, KitFont::semibold));
-            auto *detail = new KitLabel(u"5 小时额度 · 剩余 %1%"_s.arg(100 - row * 9), 11);
+            line->addWidget(new TextLabel(u"账号 %1"_s.arg(row), 14, AppFont::semibold));
+            auto *detail = new TextLabel(u"5 小时额度 · 剩余 %1%"_s.arg(100 - row * 9), 11);
             detail->setForeground(ForegroundStyle::secondary);
             line->addWidget(detail);
             line->addStretch();

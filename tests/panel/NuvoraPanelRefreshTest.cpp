@@ -4,7 +4,7 @@
 
 #include "kit/PlainText.h"
 #include "kit/AccessibleValue.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
 #include "support/CaseName.h"
 
@@ -53,7 +53,7 @@ Q_SIGNALS:
 struct Host {
     explicit Host(bool reduceMotion = false)
     {
-        KitContext::of(&window)->setReduceMotion(reduceMotion);
+        ControlContext::of(&window)->setReduceMotion(reduceMotion);
         window.resize(300, 60);
     }
     NuvoraPanelRefresh *add(std::optional<QString> title, bool demo, NuvoraPanelRefresh::Action action)

@@ -1,7 +1,7 @@
 // Pictures of the panel's parts, light and dark, at pixel ratio 2, in the build
 // folder's renders/ directory: for people to look at.
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraPlainButton.h"
 #include "kit/NuvoraTheme.h"
@@ -60,7 +60,7 @@ protected:
     QWidget *card(Store *store, const Account &account, const QList<QuotaWindow> &windows, bool hoverAll)
     {
         auto *plate = new NuvoraCardElevation(20);
-        KitContext::of(plate)->setHoverAll(hoverAll);
+        ControlContext::of(plate)->setHoverAll(hoverAll);
         plate->setFixedWidth(358);
         auto *column = new QVBoxLayout(plate);
         column->setContentsMargins(14, 14, 14, 14);
@@ -71,8 +71,8 @@ protected:
         header->addWidget(new ProviderBadge(account.provider));
         auto *names = new QVBoxLayout;
         names->setSpacing(4);
-        names->addWidget(caption(store->email(account.email), 14, KitFont::semibold));
-        names->addWidget(caption(title(account.provider) + u" · Pro · 10:24"_s, 10, KitFont::regular, true));
+        names->addWidget(caption(store->email(account.email), 14, AppFont::semibold));
+        names->addWidget(caption(title(account.provider) + u" · Pro · 10:24"_s, 10, AppFont::regular, true));
         header->addLayout(names);
         header->addStretch();
         header->addWidget(new NuvoraPanelRefresh(std::nullopt, false, account.authExpired, {}));
@@ -135,11 +135,11 @@ protected:
         names->setSpacing(4);
         auto *nameLine = new QHBoxLayout;
         nameLine->setSpacing(7);
-        nameLine->addWidget(caption(u"Nuvora"_s, 17, KitFont::semibold));
+        nameLine->addWidget(caption(u"Nuvora"_s, 17, AppFont::semibold));
         nameLine->addWidget(new UpdateVersionPill(m_views.updateStatus, m_views.updateActions));
         nameLine->addStretch();
         names->addLayout(nameLine);
-        names->addWidget(caption(u"3 个账号 · 用量一目了然"_s, 10, KitFont::regular, true));
+        names->addWidget(caption(u"3 个账号 · 用量一目了然"_s, 10, AppFont::regular, true));
         header->addLayout(names);
         header->addStretch();
         column->addLayout(header);
@@ -150,7 +150,7 @@ protected:
         tiles->addWidget(new ProviderBadge(Provider::codex));
         tiles->addWidget(new ProviderBadge(Provider::claude));
         auto *hoverCell = new QWidget;
-        KitContext::of(hoverCell)->setHoverAll(true);
+        ControlContext::of(hoverCell)->setHoverAll(true);
         auto *hoverLine = new QHBoxLayout(hoverCell);
         hoverLine->setContentsMargins(0, 0, 0, 0);
         hoverLine->setSpacing(8);

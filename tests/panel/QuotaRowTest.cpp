@@ -4,7 +4,7 @@
 #include "panel/QuotaRow.h"
 
 #include "kit/PlainText.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/UiBus.h"
 #include "support/FakeClock.h"
@@ -30,7 +30,7 @@ QuotaWindow window(double used, const QString &title = u"5小时额度"_s)
 struct RowHost {
     explicit RowHost(const QuotaWindow &shown, bool reduceMotion = false, bool expanded = false)
     {
-        KitContext::of(&host)->setReduceMotion(reduceMotion);
+        ControlContext::of(&host)->setReduceMotion(reduceMotion);
         row = new QuotaRow(shown, expanded, bus, &host);
         row->resize(160, row->sizeHint().height());
         host.resize(200, 100);

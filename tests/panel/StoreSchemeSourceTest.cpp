@@ -2,7 +2,7 @@
 // force a scheme, and a root following the preference live.
 #include "views/StoreSchemeSource.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "store/StoreFixture.h"
 #include "support/CaseName.h"
@@ -52,7 +52,7 @@ protected:
     {
         StoreFixture::SetUp();
         store = makeStore(false, true);
-        KitContext::of(&window)->setColorScheme(ColorScheme::dark);
+        ControlContext::of(&window)->setColorScheme(ColorScheme::dark);
     }
 
     void setAppearance(const QString &appearance)
@@ -69,18 +69,18 @@ protected:
 
 TEST_F(StoreRootTest, SchemeFollowsTheAppearancePreferenceLive)
 {
-    KitContext *root = StoreSchemeSource::installRoot(view, store.get(), nullptr);
-    QSignalSpy changes(root, &KitContext::changed);
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::dark); // the window's
+    ControlContext *root = StoreSchemeSource::installRoot(view, store.get(), nullptr);
+    QSignalSpy changes(root, &ControlContext::changed);
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::dark); // the window's
 
     setAppearance(u"light"_s);
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light);
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::light);
     EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::light));
-    EXPECT_EQ(KitContext::colorScheme(&window), ColorScheme::dark);
+    EXPECT_EQ(ControlContext::colorScheme(&window), ColorScheme::dark);
 
     // Anything but "dark" or "light" leaves it to the window again.
     setAppearance(u"auto"_s);
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::dark);
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::dark);
     EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::dark));
     EXPECT_EQ(changes.count(), 2);
 }
@@ -88,7 +88,7 @@ TEST_F(StoreRootTest, SchemeFollowsTheAppearancePreferenceLive)
 TEST_F(StoreRootTest, WithoutAStoreTheWindowDecides)
 {
     StoreSchemeSource::installRoot(view, nullptr, nullptr);
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::dark);
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::dark);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "views/UpdateLogoButton.h"
 
 #include "kit/PlainText.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
 #include "support/CaseName.h"
 #include "views/NuvoraMark.h"
@@ -130,7 +130,7 @@ TEST_F(UpdateChrome, HoveringThePillDoublesItsTint)
     clock.settle();
     EXPECT_EQ(pill->hoverProgress(), 1);
 
-    KitContext::of(&window)->setReduceMotion(true);
+    ControlContext::of(&window)->setReduceMotion(true);
     test::hoverLeave(pill);
     EXPECT_EQ(pill->hoverProgress(), 0);
 }

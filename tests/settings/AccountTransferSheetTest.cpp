@@ -3,8 +3,8 @@
 // selects when it appears, and how its password fields give up the focus.
 #include "TransferSheetFixture.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraFieldChrome.h"
 #include "kit/UiBus.h"

@@ -2,7 +2,7 @@
 // what each account's status line says.
 #include "AccountsPageFixture.h"
 
-#include "kit/KitLabel.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraIconButton.h"
 #include "kit/NuvoraLoginButton.h"

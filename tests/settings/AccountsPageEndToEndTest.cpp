@@ -5,9 +5,9 @@
 #include "AccountsPageFixture.h"
 #include "support/AsyncResult.h"
 
-#include "kit/KitAlert.h"
-#include "kit/KitDestructiveButton.h"
-#include "kit/KitLabel.h"
+#include "kit/Alert.h"
+#include "kit/DestructiveButton.h"
+#include "kit/TextLabel.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraIconButton.h"
 #include "kit/NuvoraPlainButton.h"
@@ -119,7 +119,7 @@ TEST_F(AccountsPageEndToEnd, ConnectRefreshRenameMoveAndRemoveTheLocalLogin)
 
     // Remove it: the window asks first, and only "移除" removes.
     row->removeButton()->click();
-    KitAlert *alert = settings.removalAlert();
+    Alert *alert = settings.removalAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(settings.removing()->id, id);
     EXPECT_EQ(onDisk().size(), 2);

@@ -71,7 +71,7 @@ protected:
     {
         window = std::make_unique<RenderCanvas>(scheme);
         // Hover and focus changes show at once.
-        KitContext::of(window.get())->setReduceMotion(true);
+        ControlContext::of(window.get())->setReduceMotion(true);
         auto *column = new QVBoxLayout(window.get());
         // The detail area's padding of 30, less the room the page keeps for shadows.
         const int side = 30 - SettingsAccountsPage::shadowRoom();

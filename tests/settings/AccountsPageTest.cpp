@@ -4,7 +4,7 @@
 #include "AccountsPageFixture.h"
 #include "support/AsyncResult.h"
 
-#include "kit/KitLabel.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraFieldFeedback.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraIconButton.h"
@@ -418,7 +418,7 @@ TEST_F(AccountsPage, IdentityLineFollowsTheEmailPreferenceAndShowsTextsAsTheyAre
     store->setSettings(shown);
     EXPECT_EQ(row->identityLine()->text(), u"Codex · <i>someone</i>@example.com"_s);
 
-    for (const KitLabel *label : {row->identityLine(), row->sourceLine(), row->errorLine()})
+    for (const TextLabel *label : {row->identityLine(), row->sourceLine(), row->errorLine()})
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(row->sourceLine()->text(), u"<b>连接本机 Codex</b>"_s);
     EXPECT_EQ(row->errorLine()->text(), u"<a href=\"x\">失败</a>"_s);

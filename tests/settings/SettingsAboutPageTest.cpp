@@ -2,7 +2,7 @@
 // shows.
 #include "settings/SettingsAboutPage.h"
 
-#include "kit/KitLabel.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "settings/NuvoraVersion.h"
 #include "settings/SettingsHeading.h"

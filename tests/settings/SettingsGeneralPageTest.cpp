@@ -1,9 +1,9 @@
 // The general page: what its controls show and what each one writes into the store.
 #include "settings/SettingsGeneralPage.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraDropdown.h"
-#include "kit/NuvoraDropdownList.h"
+#include "kit/DropdownList.h"
 #include "kit/NuvoraSwitchStyle.h"
 #include "settings/SettingsHeading.h"
 #include "settings/SettingsNotice.h"
@@ -127,12 +127,12 @@ TEST_F(GeneralPage, ChoosingAnAppearanceRepaintsTheWindowAtOnce)
 {
     setDesktopDark(false);
     SettingsGeneralPage &general = page({});
-    ASSERT_EQ(KitContext::colorScheme(&general), ColorScheme::light);
+    ASSERT_EQ(ControlContext::colorScheme(&general), ColorScheme::light);
     general.appearanceDropdown()->commit(2);
-    EXPECT_EQ(KitContext::colorScheme(&general), ColorScheme::dark);
-    EXPECT_EQ(KitContext::colorScheme(screen.get()), ColorScheme::dark);
+    EXPECT_EQ(ControlContext::colorScheme(&general), ColorScheme::dark);
+    EXPECT_EQ(ControlContext::colorScheme(screen.get()), ColorScheme::dark);
     general.appearanceDropdown()->commit(0);
-    EXPECT_EQ(KitContext::colorScheme(&general), ColorScheme::light);
+    EXPECT_EQ(ControlContext::colorScheme(&general), ColorScheme::light);
 }
 
 struct LaunchCase {

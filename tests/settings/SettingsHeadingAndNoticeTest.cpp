@@ -1,9 +1,9 @@
 #include "settings/SettingsHeading.h"
 #include "settings/SettingsNotice.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitLabel.h"
-#include "kit/KitSymbol.h"
+#include "kit/ControlContext.h"
+#include "kit/TextLabel.h"
+#include "kit/SymbolView.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/SymbolIcon.h"
@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 TEST(SettingsHeading, TitleOverSecondarySubtitleSevenApart)
 {
     QWidget window;
-    KitContext::of(&window)->setColorScheme(ColorScheme::light);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::light);
     auto *column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     auto *heading = new SettingsHeading(u"<i>通用设置</i>"_s, u"设置刷新间隔、外观与隐私选项。"_s);
@@ -31,8 +31,8 @@ TEST(SettingsHeading, TitleOverSecondarySubtitleSevenApart)
     column->activate();
 
     EXPECT_EQ(heading->title(), u"<i>通用设置</i>"_s); // verbatim, never markup
-    const KitLabel *title = heading->titleLabel();
-    const KitLabel *subtitle = heading->subtitleLabel();
+    const TextLabel *title = heading->titleLabel();
+    const TextLabel *subtitle = heading->subtitleLabel();
     EXPECT_EQ(title->font().pixelSize(), 25);
     EXPECT_EQ(title->font().weight(), QFont::DemiBold);
     EXPECT_EQ(subtitle->font().pixelSize(), 12);
@@ -48,7 +48,7 @@ TEST(SettingsHeading, TitleOverSecondarySubtitleSevenApart)
 struct NoticeScene {
     NoticeScene(const QString &text, std::optional<Symbol> symbol, int width)
     {
-        KitContext::of(&window)->setColorScheme(ColorScheme::light);
+        ControlContext::of(&window)->setColorScheme(ColorScheme::light);
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         notice = new SettingsNotice(text, symbol);
@@ -69,7 +69,7 @@ TEST(SettingsNotice, TakesTheFullWidthAndWrapsWithoutCuttingTheText)
     NoticeScene narrow(message, Symbol::lockShield, 260);
     for (NoticeScene *scene : {&wide, &narrow}) {
         EXPECT_EQ(scene->notice->width(), scene->window.width());
-        const KitLabel *label = scene->notice->label();
+        const TextLabel *label = scene->notice->label();
         // 14 of padding; the text keeps its whole height at its width.
         EXPECT_EQ(label->geometry().top(), 14);
         EXPECT_EQ(label->height(), label->heightForWidth(label->width()));
@@ -82,7 +82,7 @@ TEST(SettingsNotice, TakesTheFullWidthAndWrapsWithoutCuttingTheText)
 TEST(SettingsNotice, SymbolBesideTheTopOfTheText)
 {
     NoticeScene scene(u"无法访问系统密钥环，稍后自动重试。"_s, Symbol::exclamationmarkTriangle, 400);
-    const auto *symbol = scene.notice->findChild<KitSymbol *>();
+    const auto *symbol = scene.notice->findChild<SymbolView *>();
     ASSERT_NE(symbol, nullptr);
     EXPECT_TRUE(symbol->isVisible());
     EXPECT_EQ(symbol->symbol(), Symbol::exclamationmarkTriangle);
@@ -102,7 +102,7 @@ TEST(SettingsNotice, SitsOnAFaintAccentPlateWithRoundCorners)
 {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         NoticeScene scene(u"提示"_s, Symbol::infoCircle, 300);
-        KitContext::of(&scene.window)->setColorScheme(scheme);
+        ControlContext::of(&scene.window)->setColorScheme(scheme);
         const QImage image = test::grabWidget(scene.notice);
         // The accent at 0.05: faint, and green over red like the accent itself.
         const QColor plate = test::pixelAt(image, {200, 3});

@@ -6,9 +6,9 @@
 #include "settings/SidebarDuotoneIcon.h"
 #include "settings/TransferDuotoneIcon.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraPlainButton.h"
 #include "kit/NuvoraTheme.h"
 #include "support/widgets/RenderCanvas.h"
@@ -75,7 +75,7 @@ public:
         m_image.fill(NuvoraTheme::canvas(scheme));
         m_painter.begin(&m_image);
         m_painter.setRenderHint(QPainter::Antialiasing);
-        m_painter.setFont(KitFont::font(11));
+        m_painter.setFont(AppFont::font(11));
         m_painter.setPen(ink(0.6));
         for (int column = 0; column < columns.size(); ++column)
             m_painter.drawText(QRectF(labelWidth + cellWidth * column, 0, cellWidth, header), Qt::AlignCenter,

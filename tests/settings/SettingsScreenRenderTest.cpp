@@ -3,10 +3,10 @@
 // removal alert.
 #include "settings/SettingsScreen.h"
 
-#include "kit/KitAlert.h"
+#include "kit/Alert.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraDropdown.h"
-#include "kit/NuvoraDropdownList.h"
+#include "kit/DropdownList.h"
 #include "settings/SettingsGeneralPage.h"
 #include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderCanvas.h"
@@ -114,7 +114,7 @@ TEST_F(SettingsScreenRender, RemovalAlert)
         for (const ColorScheme scheme : schemes) {
             SettingsScreen &shown = shownAt(storeWithAccounts(2), u"accounts"_s, scheme);
             shown.requestRemoval(store->accounts().first().id);
-            KitAlert *alert = shown.removalAlert();
+            Alert *alert = shown.removalAlert();
             ASSERT_NE(alert, nullptr);
             frames.settle();
 

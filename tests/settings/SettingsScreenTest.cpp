@@ -4,9 +4,9 @@
 #include "settings/SettingsScreen.h"
 
 #include "core/TransferMerger.h"
-#include "kit/KitAlert.h"
-#include "kit/KitDestructiveButton.h"
-#include "kit/KitContext.h"
+#include "kit/Alert.h"
+#include "kit/DestructiveButton.h"
+#include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/SystemLook.h"
@@ -107,7 +107,7 @@ TEST_F(SettingsFixture, SelectingFadesTheLooksOverUnlessMotionIsReduced)
     frames.settle();
     EXPECT_EQ(general->selectionBlend(), 1);
 
-    KitContext::of(&shown)->setReduceMotion(true);
+    ControlContext::of(&shown)->setReduceMotion(true);
     store->setSelection(u"about"_s);
     EXPECT_EQ(general->selectionBlend(), 1);
     EXPECT_EQ(shown.sidebar()->button(SettingsPage::about)->selectionBlend(), 1);
@@ -176,11 +176,11 @@ TEST_P(SettingsScheme, FollowsTheAppearanceLive)
     StoreSchemeSource::installRoot(&shown, store.get(), &look);
     // Starting from the opposite forced scheme, so the change is seen live.
     setAppearance(c.expected == ColorScheme::dark ? u"light"_s : u"dark"_s);
-    ASSERT_NE(KitContext::colorScheme(shown.generalPage()), c.expected);
+    ASSERT_NE(ControlContext::colorScheme(shown.generalPage()), c.expected);
 
     setAppearance(c.appearance);
-    EXPECT_EQ(KitContext::colorScheme(&shown), c.expected);
-    EXPECT_EQ(KitContext::colorScheme(shown.generalPage()), c.expected);
+    EXPECT_EQ(ControlContext::colorScheme(&shown), c.expected);
+    EXPECT_EQ(ControlContext::colorScheme(shown.generalPage()), c.expected);
     // Drawn so: the sidebar on the surface, the detail column on the canvas.
     const QImage picture = test::grabWidget(&shown);
     EXPECT_TRUE(test::near(test::pixelAt(picture, {90, 450}), NuvoraTheme::surface(c.expected)));
@@ -325,7 +325,7 @@ TEST_P(SettingsRemoval, OnlyTheDestructiveActionRemoves)
     const QUuid id = store->accounts().first().id;
 
     shown.requestRemoval(id);
-    KitAlert *alert = shown.removalAlert();
+    Alert *alert = shown.removalAlert();
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(shown.removing());
     EXPECT_EQ(shown.removing()->id, id);

@@ -5,8 +5,8 @@
 #include "support/AsyncResult.h"
 
 #include "core/TransferError.h"
-#include "kit/KitLabel.h"
-#include "kit/KitSymbol.h"
+#include "kit/TextLabel.h"
+#include "kit/SymbolView.h"
 #include "kit/NuvoraButton.h"
 #include "settings/TransferAccountSelectionStyle.h"
 #include "settings/TransferExportForm.h"

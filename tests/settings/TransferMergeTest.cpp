@@ -5,7 +5,7 @@
 #include "support/AsyncResult.h"
 
 #include "core/TransferError.h"
-#include "kit/KitLabel.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "settings/TransferAdditionRow.h"
 #include "settings/TransferBusyRow.h"

@@ -3,9 +3,9 @@
 // the panel and the settings window.
 #include "DelegateFixture.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraDropdown.h"
-#include "kit/NuvoraDropdownList.h"
+#include "kit/DropdownList.h"
 #include "settings/SettingsGeneralPage.h"
 #include "settings/SettingsScreen.h"
 
@@ -36,8 +36,8 @@ TEST_P(DeveloperSwitch, ReachTheViewsTheyName)
     ASSERT_TRUE(platform.settings);
     auto *screen = qobject_cast<SettingsScreen *>(platform.settings->content());
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(KitContext::hoverAll(screen), row.hoverAll);
-    EXPECT_EQ(KitContext::hoverAll(platform.popover->content()), row.hoverAll);
+    EXPECT_EQ(ControlContext::hoverAll(screen), row.hoverAll);
+    EXPECT_EQ(ControlContext::hoverAll(platform.popover->content()), row.hoverAll);
 
     delegate->store()->setSelection(u"general"_s);
     NuvoraDropdown *refresh = screen->generalPage()->refreshDropdown();

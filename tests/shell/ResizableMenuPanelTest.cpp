@@ -1,5 +1,5 @@
 // The popover's root view: the panel with its resize strip and grabber.
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PlainText.h"

@@ -2,7 +2,7 @@
 // and the raised card's shadow over its neighbours.
 #include "views/NuvoraCardElevation.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/UiBus.h"
 #include "support/CaseName.h"
@@ -24,12 +24,12 @@ struct LookCase {
     std::string name;
     ColorScheme scheme;
     qreal lift;
-    KitShadow first;
-    KitShadow second;
+    ShadowStyle first;
+    ShadowStyle second;
     QColor border;
 };
 
-KitShadow black(qreal opacity, qreal blur, qreal y) { return {QColor::fromRgbF(0, 0, 0, float(opacity)), blur, {0, y}}; }
+ShadowStyle black(qreal opacity, qreal blur, qreal y) { return {QColor::fromRgbF(0, 0, 0, float(opacity)), blur, {0, y}}; }
 
 class ElevationLook : public ::testing::TestWithParam<LookCase> {};
 
@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct Column {
     explicit Column(bool reduceMotion = false, bool hoverAll = false)
     {
-        KitContext::of(&window)->setReduceMotion(reduceMotion);
-        KitContext::of(&window)->setHoverAll(hoverAll);
+        ControlContext::of(&window)->setReduceMotion(reduceMotion);
+        ControlContext::of(&window)->setHoverAll(hoverAll);
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(12);
@@ -143,7 +143,7 @@ TEST(NuvoraCardElevation, ItsShadowEntersWithIt)
 {
     ManualClock clock;
     QWidget window;
-    KitContext::of(&window)->setColorScheme(ColorScheme::dark);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::dark);
     window.resize(200, 160);
     auto *card = new NuvoraCardElevation(20, &window);
     card->setGeometry(30, 30, 140, 80);

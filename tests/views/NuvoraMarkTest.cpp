@@ -1,7 +1,7 @@
 // The logo's flow on a stepped animation clock, and its picture.
 #include "views/NuvoraMark.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
 #include "views/FlowingLogoField.h"
 #include "views/NuvoraSignal.h"
@@ -19,7 +19,7 @@ using test::ManualClock;
 struct Logo {
     explicit Logo(bool reduceMotion = false)
     {
-        KitContext::of(&window)->setReduceMotion(reduceMotion);
+        ControlContext::of(&window)->setReduceMotion(reduceMotion);
         mark = new NuvoraMark(35, 14, 0.4, &window);
         window.resize(60, 60);
         window.show();
@@ -98,7 +98,7 @@ TEST(NuvoraMark, ReduceMotionFreezesTheFlowWhereItIs)
     Logo logo;
     logo.enter();
     clock.step(1000);
-    KitContext::of(&logo.window)->setReduceMotion(true);
+    ControlContext::of(&logo.window)->setReduceMotion(true);
     EXPECT_FALSE(logo.mark->ticking());
     const double frozen = logo.phase();
     EXPECT_NEAR(frozen, 0.8, 1e-9);
@@ -106,7 +106,7 @@ TEST(NuvoraMark, ReduceMotionFreezesTheFlowWhereItIs)
     EXPECT_EQ(logo.phase(), frozen);
 
     // Turned off with the pointer still over the tile: the flow starts again.
-    KitContext::of(&logo.window)->setReduceMotion(false);
+    ControlContext::of(&logo.window)->setReduceMotion(false);
     EXPECT_TRUE(logo.mark->ticking());
     clock.step(400);
     EXPECT_NEAR(logo.phase(), frozen + 0.2, 1e-9);

@@ -1,8 +1,8 @@
 // The staggered entrance of the panel's sections.
 #include "views/NuvoraPanelEntry.h"
 
-#include "kit/KitAnimation.h"
-#include "kit/KitContext.h"
+#include "kit/AnimatedValue.h"
+#include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/UiBus.h"
 #include "support/widgets/RenderOutput.h"
@@ -29,7 +29,7 @@ TEST(NuvoraPanelEntry, StaggersByIndex)
 struct Panel {
     explicit Panel(bool reduceMotion = false)
     {
-        KitContext::of(&window)->setReduceMotion(reduceMotion);
+        ControlContext::of(&window)->setReduceMotion(reduceMotion);
         window.resize(200, 200);
         first = new QWidget(&window);
         first->setGeometry(0, 0, 200, 40);
@@ -122,12 +122,12 @@ TEST(NuvoraPanelEntry, DrawsTheSectionFadedAndLoweredWithoutMovingIt)
 // kit animation stands.
 class Counted final : public QWidget {
 public:
-    explicit Counted(QWidget *parent) : QWidget(parent), fill(new KitAnimation(this, 0))
+    explicit Counted(QWidget *parent) : QWidget(parent), fill(new AnimatedValue(this, 0))
     {
-        connect(fill, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(fill, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     }
     int paints = 0;
-    KitAnimation *fill;
+    AnimatedValue *fill;
 
 protected:
     void paintEvent(QPaintEvent *) override

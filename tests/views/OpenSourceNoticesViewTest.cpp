@@ -1,8 +1,8 @@
 #include "views/OpenSourceNoticesView.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitLabel.h"
-#include "kit/KitSymbol.h"
+#include "kit/ControlContext.h"
+#include "kit/TextLabel.h"
+#include "kit/SymbolView.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraInteraction.h"
 #include "kit/NuvoraTheme.h"
@@ -93,8 +93,8 @@ struct NoticesScene {
     explicit NoticesScene(const QString &resource, bool reduceMotion = false,
                           ColorScheme scheme = ColorScheme::light)
     {
-        KitContext::of(&window)->setColorScheme(scheme);
-        KitContext::of(&window)->setReduceMotion(reduceMotion);
+        ControlContext::of(&window)->setColorScheme(scheme);
+        ControlContext::of(&window)->setReduceMotion(reduceMotion);
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(30, 30, 30, 30);
         view = new OpenSourceNoticesView(nullptr, resource);
@@ -135,7 +135,7 @@ TEST_F(NoticesView, ReadsTheNoticesAfreshOnEachOpening)
     scene.click();
     ASSERT_NE(scene.view->failureLine(), nullptr);
     EXPECT_EQ(scene.view->noticesText(), nullptr);
-    const KitLabel *failure = scene.view->failureLine();
+    const TextLabel *failure = scene.view->failureLine();
     EXPECT_EQ(failure->text(), u"无法读取许可内容，请检查应用资源是否完整。"_s);
     EXPECT_EQ(failure->font().pixelSize(), 12);
     EXPECT_EQ(failure->textColor(), SystemColor::orange(ColorScheme::light));
@@ -220,7 +220,7 @@ TEST_F(NoticesView, OpensWithAFadeAndATurnOfTheChevron)
     writeAll(file(), "Title\n\nNotice");
     test::ManualClock clock;
     NoticesScene scene(file());
-    auto *chevron = scene.view->header()->findChildren<KitSymbol *>().last();
+    auto *chevron = scene.view->header()->findChildren<SymbolView *>().last();
     ASSERT_EQ(chevron->symbol(), Symbol::chevronDown);
 
     scene.click();
@@ -251,7 +251,7 @@ TEST_F(NoticesView, ReduceMotionOpensAndClosesAtOnce)
     writeAll(file(), "Title\n\nNotice");
     test::ManualClock clock;
     NoticesScene scene(file(), true);
-    auto *chevron = scene.view->header()->findChildren<KitSymbol *>().last();
+    auto *chevron = scene.view->header()->findChildren<SymbolView *>().last();
     scene.click();
     EXPECT_EQ(chevron->rotation(), 180);
     QWidget *body = scene.view->noticesText()->parentWidget();
@@ -283,7 +283,7 @@ TEST(OpenSourceNoticesRender, ClosedOpenAndHovered)
             // The header's hover ink follows the corners of the closed and the open panel.
             const QString suffix = (hovered ? u"hover-"_s : QString()) + test::RenderCanvas::suffix(scheme);
             test::RenderCanvas canvas(scheme);
-            KitContext::of(&canvas)->setHoverAll(hovered);
+            ControlContext::of(&canvas)->setHoverAll(hovered);
             auto *column = new QVBoxLayout(&canvas);
             column->setContentsMargins(30, 30, 30, 30);
             auto *view = new OpenSourceNoticesView;

@@ -1,7 +1,7 @@
 // The provider tile's colours outside and inside kit controls.
 #include "views/ProviderBadge.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraPlainButton.h"
 #include "kit/NuvoraTheme.h"
@@ -34,7 +34,7 @@ TEST_P(BadgeColors, FollowTheProviderUnlessAControlIsActive)
     const BadgeCase &c = GetParam();
     ManualClock clock;
     QWidget window;
-    KitContext::of(&window)->setColorScheme(c.scheme);
+    ControlContext::of(&window)->setColorScheme(c.scheme);
     auto *row = new QHBoxLayout(&window);
     auto *badge = new ProviderBadge(c.provider);
     NuvoraPlainButton *control = nullptr;
@@ -42,7 +42,7 @@ TEST_P(BadgeColors, FollowTheProviderUnlessAControlIsActive)
         row->addWidget(badge);
     } else {
         // The control is hovered by the developer switch, as every control in it.
-        KitContext::of(&window)->setHoverAll(true);
+        ControlContext::of(&window)->setHoverAll(true);
         control = new NuvoraPlainButton(11, NuvoraControlTone::surface);
         (new QHBoxLayout(control))->addWidget(badge);
         row->addWidget(control);

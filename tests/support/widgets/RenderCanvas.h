@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 
 #include <QPainter>
@@ -15,7 +15,7 @@ class RenderCanvas final : public QWidget {
 public:
     explicit RenderCanvas(ColorScheme scheme, QWidget *parent = nullptr) : QWidget(parent)
     {
-        KitContext::of(this)->setColorScheme(scheme);
+        ControlContext::of(this)->setColorScheme(scheme);
     }
 
     static QString suffix(ColorScheme scheme)
@@ -26,7 +26,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(KitContext::colorScheme(this)));
+        QPainter(this).fillRect(rect(), NuvoraTheme::canvas(ControlContext::colorScheme(this)));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 
 #include "kit/NuvoraTheme.h"
 #include "kit/SchemeSource.h"
@@ -15,17 +15,17 @@ namespace nuvora {
 namespace {
 
 // Main thread only, like every widget.
-QHash<const QWidget *, KitContext *> &contexts()
+QHash<const QWidget *, ControlContext *> &contexts()
 {
-    static QHash<const QWidget *, KitContext *> table;
+    static QHash<const QWidget *, ControlContext *> table;
     return table;
 }
 
 // The nearest value of `field` from `widget` upwards.
 template<typename Field>
-auto lookup(const QWidget *widget, Field field) -> std::remove_cvref_t<decltype(KitValues{}.*field)>
+auto lookup(const QWidget *widget, Field field) -> std::remove_cvref_t<decltype(ControlValues{}.*field)>
 {
-    const QHash<const QWidget *, KitContext *> &table = contexts();
+    const QHash<const QWidget *, ControlContext *> &table = contexts();
     for (const QWidget *at = widget; at; at = at->parentWidget()) {
         const auto found = table.constFind(at);
         if (found != table.constEnd() && ((*found)->values().*field).has_value())
@@ -48,7 +48,7 @@ protected:
     {
         if (event->type() == QEvent::ParentChange && watched->isWidgetType()) {
             auto *widget = static_cast<QWidget *>(watched);
-            QEvent changed(KitContext::changeEvent());
+            QEvent changed(ControlContext::changeEvent());
             QCoreApplication::sendEvent(widget, &changed);
             notifyDescendants(widget);
         }
@@ -69,7 +69,7 @@ void notifyDescendants(QWidget *widget)
 {
     for (QObject *child : widget->children()) {
         if (auto *view = qobject_cast<QWidget *>(child)) {
-            QEvent event(KitContext::changeEvent());
+            QEvent event(ControlContext::changeEvent());
             QCoreApplication::sendEvent(view, &event);
             notifyDescendants(view);
         }
@@ -78,75 +78,75 @@ void notifyDescendants(QWidget *widget)
 
 } // namespace
 
-KitContext::KitContext(QWidget *widget) : QObject(widget), m_widget(widget)
+ControlContext::ControlContext(QWidget *widget) : QObject(widget), m_widget(widget)
 {
     contexts().insert(widget, this);
     watchParents();
 }
 
-KitContext::~KitContext()
+ControlContext::~ControlContext()
 {
     const auto found = contexts().constFind(m_widget);
     if (found != contexts().constEnd() && *found == this)
         contexts().erase(found);
 }
 
-KitContext *KitContext::of(QWidget *widget)
+ControlContext *ControlContext::of(QWidget *widget)
 {
-    if (KitContext *found = existing(widget))
+    if (ControlContext *found = existing(widget))
         return found;
-    return new KitContext(widget);
+    return new ControlContext(widget);
 }
 
-KitContext *KitContext::existing(const QWidget *widget) { return contexts().value(widget); }
+ControlContext *ControlContext::existing(const QWidget *widget) { return contexts().value(widget); }
 
-QWidget *KitContext::widget() const { return static_cast<QWidget *>(parent()); }
+QWidget *ControlContext::widget() const { return static_cast<QWidget *>(parent()); }
 
-ColorScheme KitContext::colorScheme(const QWidget *widget)
+ColorScheme ControlContext::colorScheme(const QWidget *widget)
 {
-    return lookup(widget, &KitValues::colorScheme).value_or(ColorScheme::light);
+    return lookup(widget, &ControlValues::colorScheme).value_or(ColorScheme::light);
 }
 
-bool KitContext::reduceMotion(const QWidget *widget)
+bool ControlContext::reduceMotion(const QWidget *widget)
 {
-    return lookup(widget, &KitValues::reduceMotion).value_or(false);
+    return lookup(widget, &ControlValues::reduceMotion).value_or(false);
 }
 
-bool KitContext::hoverAll(const QWidget *widget)
+bool ControlContext::hoverAll(const QWidget *widget)
 {
-    return lookup(widget, &KitValues::hoverAll).value_or(false);
+    return lookup(widget, &ControlValues::hoverAll).value_or(false);
 }
 
-std::optional<QColor> KitContext::controlForeground(const QWidget *widget)
+std::optional<QColor> ControlContext::controlForeground(const QWidget *widget)
 {
-    return lookup(widget, &KitValues::controlForeground);
+    return lookup(widget, &ControlValues::controlForeground);
 }
 
-std::optional<QColor> KitContext::controlBackground(const QWidget *widget)
+std::optional<QColor> ControlContext::controlBackground(const QWidget *widget)
 {
-    return lookup(widget, &KitValues::controlBackground);
+    return lookup(widget, &ControlValues::controlBackground);
 }
 
-bool KitContext::controlActive(const QWidget *widget)
+bool ControlContext::controlActive(const QWidget *widget)
 {
-    return lookup(widget, &KitValues::controlActive).value_or(false);
+    return lookup(widget, &ControlValues::controlActive).value_or(false);
 }
 
-QEvent::Type KitContext::changeEvent()
+QEvent::Type ControlContext::changeEvent()
 {
     static const auto type = QEvent::Type(QEvent::registerEventType());
     return type;
 }
 
-KitContext *KitContext::installRoot(QWidget *window, const SchemeSource *scheme, SystemLook *look)
+ControlContext *ControlContext::installRoot(QWidget *window, const SchemeSource *scheme, SystemLook *look)
 {
-    KitContext *context = of(window);
+    ControlContext *context = of(window);
     context->m_scheme = scheme;
     context->m_look = look;
     if (scheme)
-        connect(scheme, &SchemeSource::changed, context, &KitContext::followRoot, Qt::UniqueConnection);
+        connect(scheme, &SchemeSource::changed, context, &ControlContext::followRoot, Qt::UniqueConnection);
     if (look)
-        connect(look, &SystemLook::changed, context, &KitContext::followRoot, Qt::UniqueConnection);
+        connect(look, &SystemLook::changed, context, &ControlContext::followRoot, Qt::UniqueConnection);
     if (!context->m_root) {
         context->m_root = true;
         // What the root leaves to its ancestors can change with them.
@@ -156,19 +156,19 @@ KitContext *KitContext::installRoot(QWidget *window, const SchemeSource *scheme,
     return context;
 }
 
-bool KitContext::eventFilter(QObject *watched, QEvent *event)
+bool ControlContext::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_root && watched == m_widget && event->type() == changeEvent())
         followRoot();
     return false;
 }
 
-void KitContext::followRoot()
+void ControlContext::followRoot()
 {
     std::optional<ColorScheme> scheme = m_scheme ? m_scheme->chosenScheme() : std::nullopt;
     if (!scheme && m_look)
         scheme = m_look->colorScheme();
-    KitValues values = m_values;
+    ControlValues values = m_values;
     values.colorScheme = scheme;
     values.reduceMotion = m_look ? std::optional(m_look->reduceMotion()) : std::nullopt;
     setValues(values);
@@ -182,7 +182,7 @@ void KitContext::followRoot()
         window->setPalette(palette);
 }
 
-void KitContext::setValues(const KitValues &values)
+void ControlContext::setValues(const ControlValues &values)
 {
     if (values == m_values)
         return;
@@ -193,27 +193,27 @@ void KitContext::setValues(const KitValues &values)
     Q_EMIT changed();
 }
 
-void KitContext::setColorScheme(std::optional<ColorScheme> scheme)
+void ControlContext::setColorScheme(std::optional<ColorScheme> scheme)
 {
-    KitValues values = m_values;
+    ControlValues values = m_values;
     values.colorScheme = scheme;
     setValues(values);
 }
 
-void KitContext::setReduceMotion(std::optional<bool> reduceMotion)
+void ControlContext::setReduceMotion(std::optional<bool> reduceMotion)
 {
-    KitValues values = m_values;
+    ControlValues values = m_values;
     values.reduceMotion = reduceMotion;
     setValues(values);
 }
 
-void KitContext::setHoverAll(std::optional<bool> hoverAll)
+void ControlContext::setHoverAll(std::optional<bool> hoverAll)
 {
-    KitValues values = m_values;
+    ControlValues values = m_values;
     values.hoverAll = hoverAll;
     setValues(values);
 }
 
 } // namespace nuvora
 
-#include "moc_KitContext.cpp"
+#include "moc_ControlContext.cpp"

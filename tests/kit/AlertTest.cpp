@@ -1,10 +1,10 @@
 // The alert before an action that cannot be undone: its size from its message, what
 // screen readers meet, and the destructive button's readable red.
-#include "kit/KitAlert.h"
+#include "kit/Alert.h"
 
 #include "KitTestSupport.h"
 #include "kit/FloatingSurface.h"
-#include "kit/KitDestructiveButton.h"
+#include "kit/DestructiveButton.h"
 #include "kit/NuvoraInkPhase.h"
 #include "kit/SystemColor.h"
 #include "support/widgets/FakeCompositing.h"
@@ -22,33 +22,33 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-TEST(KitAlert, IsAsWideAsItsMessageWithinItsBounds)
+TEST(Alert, IsAsWideAsItsMessageWithinItsBounds)
 {
     test::FakeCompositing compositing(true);
     QWidget window;
-    KitAlert brief(u"移除？"_s, u"好。"_s, u"取消"_s, u"移除"_s, &window);
+    Alert brief(u"移除？"_s, u"好。"_s, u"取消"_s, u"移除"_s, &window);
     brief.adjustSize();
-    EXPECT_EQ(brief.plate().width(), KitAlert::leastWidth);
+    EXPECT_EQ(brief.plate().width(), Alert::leastWidth);
     EXPECT_EQ(brief.size(), brief.plate().size().grownBy(brief.surface()->margins()));
 
     const QString wordy = u"将删除 Nuvora 保存的这个账号及其登录凭据，不会注销平台上的账号。"_s.repeated(4);
-    KitAlert lengthy(u"移除这个账号？"_s, wordy, u"取消"_s, u"移除"_s, &window);
+    Alert lengthy(u"移除这个账号？"_s, wordy, u"取消"_s, u"移除"_s, &window);
     lengthy.adjustSize();
-    EXPECT_EQ(lengthy.plate().width(), KitAlert::mostWidth);
+    EXPECT_EQ(lengthy.plate().width(), Alert::mostWidth);
     // Wrapped, and every line shown: the buttons sit below the whole message.
     EXPECT_GT(lengthy.plate().height(), brief.plate().height() + 3 * 12);
     EXPECT_TRUE(lengthy.cancelButton()->isPrimary());
-    EXPECT_EQ(lengthy.cancelButton()->geometry().bottom() + 1 + KitAlert::padding,
+    EXPECT_EQ(lengthy.cancelButton()->geometry().bottom() + 1 + Alert::padding,
               lengthy.plate().bottom() + 1);
     EXPECT_LT(lengthy.cancelButton()->x(), lengthy.actionButton()->x());
 }
 
-TEST(KitAlert, StandsOverTheMiddleOfItsWindowInsideTheScreen)
+TEST(Alert, StandsOverTheMiddleOfItsWindowInsideTheScreen)
 {
     QWidget window;
     window.setGeometry(60, 40, 500, 400);
     window.show();
-    KitAlert alert(u"移除这个账号？"_s, u"不会注销平台上的账号。"_s, u"取消"_s, u"移除"_s, &window);
+    Alert alert(u"移除这个账号？"_s, u"不会注销平台上的账号。"_s, u"取消"_s, u"移除"_s, &window);
     alert.open();
     EXPECT_EQ(alert.mapToGlobal(alert.plate().center()), window.geometry().center());
     alert.reject();
@@ -61,10 +61,10 @@ TEST(KitAlert, StandsOverTheMiddleOfItsWindowInsideTheScreen)
     EXPECT_EQ(plate.topLeft(), usable.topLeft() + QPoint(4, 4));
 }
 
-TEST(KitAlert, ScreenReadersMeetAnAlertNamedByItsTitle)
+TEST(Alert, ScreenReadersMeetAnAlertNamedByItsTitle)
 {
     QWidget window;
-    KitAlert alert(u"移除这个账号？"_s, u"不会注销平台上的账号。"_s, u"取消"_s, u"移除"_s, &window);
+    Alert alert(u"移除这个账号？"_s, u"不会注销平台上的账号。"_s, u"取消"_s, u"移除"_s, &window);
     QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(&alert);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->role(), QAccessible::AlertMessage);
@@ -93,12 +93,12 @@ qreal contrast(const QColor &a, const QColor &b)
     return std::max(one, other) / std::min(one, other);
 }
 
-TEST(KitDestructiveButton, ItsRedLabelStaysReadableAtRestAndHovered)
+TEST(DestructiveButton, ItsRedLabelStaysReadableAtRestAndHovered)
 {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         QWidget host;
-        KitContext::of(&host)->setColorScheme(scheme);
-        auto *button = new KitDestructiveButton(u"移除"_s, &host);
+        ControlContext::of(&host)->setColorScheme(scheme);
+        auto *button = new DestructiveButton(u"移除"_s, &host);
         EXPECT_EQ(button->tone(), NuvoraControlTone::inset);
         EXPECT_EQ(button->labelColor(), SystemColor::red(scheme));
         for (const qreal progress : {0.0, 1.0}) {

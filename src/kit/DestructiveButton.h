@@ -8,10 +8,10 @@ namespace nuvora {
 // inset ink, so that it shows as a button on a surface plate too, with its label in
 // the destructive red, so it is never mistaken for the safe choice beside it.
 // Disabled, it looks like any disabled button.
-class KitDestructiveButton final : public NuvoraButton {
+class DestructiveButton final : public NuvoraButton {
     Q_OBJECT
 public:
-    explicit KitDestructiveButton(const QString &text = {}, QWidget *parent = nullptr);
+    explicit DestructiveButton(const QString &text = {}, QWidget *parent = nullptr);
 
     // The label's colour now.
     QColor labelColor() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/KitAccessible.h"
+#include "kit/AccessibleControl.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,7 +11,7 @@
 namespace nuvora {
 
 class FloatingSurface;
-class NuvoraDropdownRow;
+class DropdownRow;
 
 // The option list of an open dropdown: a small frameless window of the application
 // drawn as a floating kit surface (continuous corners concentric with the rows'; a
@@ -24,7 +24,7 @@ class NuvoraDropdownRow;
 // dismissed when the user presses anywhere outside its plate and its anchor (on its
 // shadow too, which is part of its window), when the application stops being
 // active, when another window becomes active, and when the anchor is hidden.
-class NuvoraDropdownList final : public QWidget, public KitAccessible {
+class DropdownList final : public QWidget, public AccessibleControl {
     Q_OBJECT
 public:
     static constexpr int listWidth = 184;
@@ -34,15 +34,15 @@ public:
     static constexpr int gap = 6;
 
     // A window of `anchor`'s window, not yet shown.
-    NuvoraDropdownList(QWidget *anchor, const QString &title, const QStringList &labels);
-    ~NuvoraDropdownList() override;
+    DropdownList(QWidget *anchor, const QString &title, const QStringList &labels);
+    ~DropdownList() override;
 
     QString title() const { return m_title; }
     // The drawn list in the window's coordinates: the window less the room for the
     // shadow.
     QRect plate() const;
     const FloatingSurface *surface() const { return m_surface; }
-    QList<NuvoraDropdownRow *> rows() const { return m_rows; }
+    QList<DropdownRow *> rows() const { return m_rows; }
     // Marks the selected row and the keyboard's row.
     void setMarks(int selected, std::optional<int> highlighted);
 
@@ -73,7 +73,7 @@ private:
     QPointer<QWidget> m_anchor;
     FloatingSurface *m_surface;
     QString m_title;
-    QList<NuvoraDropdownRow *> m_rows;
+    QList<DropdownRow *> m_rows;
 };
 
 } // namespace nuvora

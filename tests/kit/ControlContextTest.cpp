@@ -1,4 +1,4 @@
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 
 #include "KitTestSupport.h"
 
@@ -23,42 +23,42 @@ using namespace Qt::StringLiterals;
 
 using Listener = test::ContextReader;
 
-TEST(KitContext, ValuesComeFromTheNearestAncestorThatSetsThem)
+TEST(ControlContext, ValuesComeFromTheNearestAncestorThatSetsThem)
 {
     QWidget window;
     auto *section = new QWidget(&window);
     auto *view = new Listener(section);
     auto *sibling = new Listener(&window);
 
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light); // nothing set, no desktop look
-    EXPECT_FALSE(KitContext::reduceMotion(view));
-    EXPECT_FALSE(KitContext::hoverAll(view));
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::light); // nothing set, no desktop look
+    EXPECT_FALSE(ControlContext::reduceMotion(view));
+    EXPECT_FALSE(ControlContext::hoverAll(view));
 
-    KitContext::of(&window)->setColorScheme(ColorScheme::dark);
-    KitContext::of(&window)->setReduceMotion(true);
-    KitContext::of(section)->setColorScheme(ColorScheme::light);
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light); // the section is nearer
-    EXPECT_TRUE(KitContext::reduceMotion(view)); // each value on its own
-    EXPECT_EQ(KitContext::colorScheme(sibling), ColorScheme::dark);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::dark);
+    ControlContext::of(&window)->setReduceMotion(true);
+    ControlContext::of(section)->setColorScheme(ColorScheme::light);
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::light); // the section is nearer
+    EXPECT_TRUE(ControlContext::reduceMotion(view)); // each value on its own
+    EXPECT_EQ(ControlContext::colorScheme(sibling), ColorScheme::dark);
 
     // Only descendants of the changed context hear of it, and only on a change.
     const int viewBefore = view->notices;
     const int siblingBefore = sibling->notices;
-    KitContext::of(section)->setColorScheme(ColorScheme::dark);
-    KitContext::of(section)->setColorScheme(ColorScheme::dark);
+    ControlContext::of(section)->setColorScheme(ColorScheme::dark);
+    ControlContext::of(section)->setColorScheme(ColorScheme::dark);
     EXPECT_EQ(view->notices, viewBefore + 1);
     EXPECT_EQ(sibling->notices, siblingBefore);
 
-    KitContext::of(section)->setColorScheme(std::nullopt);
-    KitContext::of(&window)->setColorScheme(ColorScheme::light);
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light);
+    ControlContext::of(section)->setColorScheme(std::nullopt);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::light);
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::light);
 
     // A context goes with its widget.
-    KitContext *sectionContext = KitContext::of(section);
-    EXPECT_EQ(KitContext::existing(section), sectionContext);
+    ControlContext *sectionContext = ControlContext::of(section);
+    EXPECT_EQ(ControlContext::existing(section), sectionContext);
     delete section;
     auto *fresh = new QWidget(&window);
-    EXPECT_EQ(KitContext::existing(fresh), nullptr);
+    EXPECT_EQ(ControlContext::existing(fresh), nullptr);
 }
 
 // A user's choice the test sets by hand.
@@ -98,35 +98,35 @@ TEST_F(KitRootTest, SchemeFollowsTheChoiceThenTheDesktopLive)
     SystemLook look(QDBusConnection(u"not-connected"_s));
     QWidget window;
     auto *view = new Listener(&window);
-    KitContext::installRoot(&window, &chosen, &look);
+    ControlContext::installRoot(&window, &chosen, &look);
 
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light);
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::light);
     chosen.choose(ColorScheme::dark);
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::dark);
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::dark);
     EXPECT_EQ(window.palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::dark));
 
     // A forced scheme holds whatever the desktop does.
     setDesktopWindow(QColor(25, 25, 25));
     chosen.choose(ColorScheme::light);
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light);
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::light);
     EXPECT_EQ(window.palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::light));
 
     // No choice follows the desktop, live.
     chosen.choose(std::nullopt);
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::dark);
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::dark);
     setDesktopWindow(QColor(250, 250, 250));
-    EXPECT_EQ(KitContext::colorScheme(view), ColorScheme::light);
+    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::light);
     EXPECT_GT(view->notices, 0);
 }
 
 TEST_F(KitRootTest, WithoutALookTheSchemeIsLightAndMotionOn)
 {
     QWidget window;
-    KitContext::installRoot(&window, &chosen, nullptr);
-    EXPECT_EQ(KitContext::colorScheme(&window), ColorScheme::light);
-    EXPECT_FALSE(KitContext::reduceMotion(&window));
+    ControlContext::installRoot(&window, &chosen, nullptr);
+    EXPECT_EQ(ControlContext::colorScheme(&window), ColorScheme::light);
+    EXPECT_FALSE(ControlContext::reduceMotion(&window));
     chosen.choose(ColorScheme::dark);
-    EXPECT_EQ(KitContext::colorScheme(&window), ColorScheme::dark);
+    EXPECT_EQ(ControlContext::colorScheme(&window), ColorScheme::dark);
 }
 
 // A view that is a root of its own (it forces the user's choice) takes what the
@@ -135,29 +135,29 @@ TEST_F(KitRootTest, WithoutALookTheSchemeIsLightAndMotionOn)
 TEST_F(KitRootTest, ARootWithoutALookTakesTheDesktopFromItsWindow)
 {
     QWidget window;
-    KitContext *windowRoot = KitContext::of(&window);
+    ControlContext *windowRoot = ControlContext::of(&window);
     windowRoot->setColorScheme(ColorScheme::dark);
     windowRoot->setReduceMotion(true);
 
     auto *view = new QWidget;
     auto *inner = new Listener(view);
-    KitContext::installRoot(view, &chosen, nullptr);
-    EXPECT_EQ(KitContext::colorScheme(inner), ColorScheme::light); // not placed yet
+    ControlContext::installRoot(view, &chosen, nullptr);
+    EXPECT_EQ(ControlContext::colorScheme(inner), ColorScheme::light); // not placed yet
     view->setParent(&window);
-    EXPECT_EQ(KitContext::colorScheme(inner), ColorScheme::dark);
-    EXPECT_TRUE(KitContext::reduceMotion(inner));
+    EXPECT_EQ(ControlContext::colorScheme(inner), ColorScheme::dark);
+    EXPECT_TRUE(ControlContext::reduceMotion(inner));
     EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::dark));
 
     windowRoot->setColorScheme(ColorScheme::light);
-    EXPECT_EQ(KitContext::colorScheme(inner), ColorScheme::light);
+    EXPECT_EQ(ControlContext::colorScheme(inner), ColorScheme::light);
     EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::light));
 
     // The user's choice is nearer than the window's.
     chosen.choose(ColorScheme::dark);
-    EXPECT_EQ(KitContext::colorScheme(inner), ColorScheme::dark);
-    EXPECT_EQ(KitContext::colorScheme(&window), ColorScheme::light);
+    EXPECT_EQ(ControlContext::colorScheme(inner), ColorScheme::dark);
+    EXPECT_EQ(ControlContext::colorScheme(&window), ColorScheme::light);
     chosen.choose(std::nullopt);
-    EXPECT_EQ(KitContext::colorScheme(inner), ColorScheme::light);
+    EXPECT_EQ(ControlContext::colorScheme(inner), ColorScheme::light);
     EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::light));
 }
 

@@ -10,10 +10,10 @@ namespace nuvora {
 // Linux): its role, its name (the widget's accessible name, else its title), its
 // value, its states beyond the widget's own (focus, enabled, visibility) and the
 // actions it offers. A control inherits this beside its widget class and calls
-// KitAccessible::install() once it exists.
-class KitAccessible {
+// AccessibleControl::install() once it exists.
+class AccessibleControl {
 public:
-    virtual ~KitAccessible() = default;
+    virtual ~AccessibleControl() = default;
 
     virtual QAccessible::Role accessibleRole() const = 0;
     virtual QString accessibleTitle() const = 0;
@@ -23,7 +23,7 @@ public:
     virtual QStringList accessibleActions() const;
     virtual void doAccessibleAction(const QString &action) = 0;
 
-    // Registers the factory that gives every KitAccessible widget its interface.
+    // Registers the factory that gives every AccessibleControl widget its interface.
     static void install();
 };
 

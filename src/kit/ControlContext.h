@@ -20,7 +20,7 @@ class SystemLook;
 // the developer hover switch, and the colours and state a kit control publishes to
 // what it holds. Each value left unset here comes from the nearest ancestor that
 // sets it.
-struct KitValues {
+struct ControlValues {
     std::optional<ColorScheme> colorScheme;
     std::optional<bool> reduceMotion;
     std::optional<bool> hoverAll;
@@ -30,29 +30,29 @@ struct KitValues {
     std::optional<QColor> controlBackground; // `nuvoraControlBackground`
     std::optional<bool> controlActive; // `nuvoraControlActive`
 
-    bool operator==(const KitValues &other) const = default;
+    bool operator==(const ControlValues &other) const = default;
 };
 
-// The kit's environment. A widget carries at most one KitContext (made by of(),
+// The kit's environment. A widget carries at most one ControlContext (made by of(),
 // deleted with the widget); views read the resolved values with the static lookups,
 // which walk from the widget up its parent chain:
 //
-//     const ColorScheme scheme = KitContext::colorScheme(this);
-//     const QColor glyph = KitContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme));
+//     const ColorScheme scheme = ControlContext::colorScheme(this);
+//     const QColor glyph = ControlContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme));
 //
 // Whenever a view's lookups may have changed (a context above it changed its
 // values, or the view or one of its ancestors moved to another parent) it receives
-// an event of type KitContext::changeEvent(); the context's own widget repaints
+// an event of type ControlContext::changeEvent(); the context's own widget repaints
 // (and with it every child) and the context emits changed(). Views that only read
 // the lookups while painting need nothing more; a view that keeps something derived
 // (a cached picture, a child's palette) renews it on that event.
-class KitContext final : public QObject {
+class ControlContext final : public QObject {
     Q_OBJECT
 public:
     // The context that `widget` itself carries, made on first use.
-    static KitContext *of(QWidget *widget);
+    static ControlContext *of(QWidget *widget);
     // The context `widget` carries, or null.
-    static KitContext *existing(const QWidget *widget);
+    static ControlContext *existing(const QWidget *widget);
 
     // Resolved values for `widget`, itself first, then its ancestors.
     // Scheme: set by a root or a control; else light.
@@ -76,14 +76,14 @@ public:
     // desktop decides; without a look what the desktop decides comes from the
     // window's ancestors (light and motion on when none sets it), so a view that is
     // a root of its own also fits into the window that holds it.
-    static KitContext *installRoot(QWidget *window, const SchemeSource *scheme, SystemLook *look);
+    static ControlContext *installRoot(QWidget *window, const SchemeSource *scheme, SystemLook *look);
 
-    ~KitContext() override;
+    ~ControlContext() override;
 
     QWidget *widget() const;
-    const KitValues &values() const { return m_values; }
+    const ControlValues &values() const { return m_values; }
     // Replaces every value at once: one repaint, one notification.
-    void setValues(const KitValues &values);
+    void setValues(const ControlValues &values);
     void setColorScheme(std::optional<ColorScheme> scheme);
     void setReduceMotion(std::optional<bool> reduceMotion);
     void setHoverAll(std::optional<bool> hoverAll);
@@ -95,11 +95,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit KitContext(QWidget *widget);
+    explicit ControlContext(QWidget *widget);
     void followRoot();
 
     const QWidget *m_widget;
-    KitValues m_values;
+    ControlValues m_values;
     bool m_root = false;
     QPointer<const SchemeSource> m_scheme;
     QPointer<SystemLook> m_look;

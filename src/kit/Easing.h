@@ -4,7 +4,7 @@
 
 // The timing curves of the kit's motion, as cubic Bézier curves from (0, 0) to (1, 1)
 // given by their two control points.
-namespace nuvora::KitEasing {
+namespace nuvora::Easing {
 
 QEasingCurve cubic(qreal x1, qreal y1, qreal x2, qreal y2);
 
@@ -16,4 +16,4 @@ QEasingCurve easeOut();
 QEasingCurve easeIn();
 QEasingCurve easeInOut();
 
-} // namespace nuvora::KitEasing
+} // namespace nuvora::Easing

@@ -1,11 +1,11 @@
-#include "kit/KitShadow.h"
+#include "kit/ShadowStyle.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace nuvora {
 
-QMarginsF KitShadow::extent() const
+QMarginsF ShadowStyle::extent() const
 {
     // Three standard deviations hold all but a trace of the blur.
     const qreal reach = std::ceil(1.5 * std::max(blur, 0.0));

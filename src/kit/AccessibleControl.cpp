@@ -1,4 +1,4 @@
-#include "kit/KitAccessible.h"
+#include "kit/AccessibleControl.h"
 
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
@@ -16,13 +16,13 @@ public:
 
     QAccessible::Role role() const override
     {
-        const KitAccessible *control = this->control();
+        const AccessibleControl *control = this->control();
         return control ? control->accessibleRole() : QAccessibleWidget::role();
     }
 
     QString text(QAccessible::Text kind) const override
     {
-        const KitAccessible *control = this->control();
+        const AccessibleControl *control = this->control();
         if (!control)
             return QAccessibleWidget::text(kind);
         switch (kind) {
@@ -40,7 +40,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State result = QAccessibleWidget::state();
-        const KitAccessible *control = this->control();
+        const AccessibleControl *control = this->control();
         if (!control)
             return result;
         const QAccessible::State own = control->accessibleState();
@@ -57,7 +57,7 @@ public:
 
     QStringList actionNames() const override
     {
-        const KitAccessible *control = this->control();
+        const AccessibleControl *control = this->control();
         if (!control || !widget()->isEnabled())
             return {};
         return control->accessibleActions();
@@ -65,7 +65,7 @@ public:
 
     void doAction(const QString &action) override
     {
-        KitAccessible *control = this->control();
+        AccessibleControl *control = this->control();
         if (control && widget()->isEnabled() && control->accessibleActions().contains(action))
             control->doAccessibleAction(action);
     }
@@ -73,7 +73,7 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    KitAccessible *control() const { return dynamic_cast<KitAccessible *>(widget()); }
+    AccessibleControl *control() const { return dynamic_cast<AccessibleControl *>(widget()); }
 };
 
 QAccessibleInterface *factory(const QString &, QObject *object)
@@ -81,16 +81,16 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
-    if (auto *control = dynamic_cast<KitAccessible *>(widget))
+    if (auto *control = dynamic_cast<AccessibleControl *>(widget))
         return new ControlInterface(widget, control->accessibleRole());
     return nullptr;
 }
 
 } // namespace
 
-QStringList KitAccessible::accessibleActions() const { return {QAccessibleActionInterface::pressAction()}; }
+QStringList AccessibleControl::accessibleActions() const { return {QAccessibleActionInterface::pressAction()}; }
 
-void KitAccessible::install()
+void AccessibleControl::install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(factory);

@@ -14,17 +14,17 @@ namespace nuvora {
 //
 // - A new target starts from the value shown at that moment, so a change in the
 //   middle of a motion turns it around without a jump.
-// - While reduce motion is on for the owner (KitContext), every change jumps to
+// - While reduce motion is on for the owner (ControlContext), every change jumps to
 //   its end at once, also one already under way at its next frame.
 // - Nothing runs between motions.
 //
-//     m_lift.animateTo(hovered ? 1 : 0, 0.22, KitEasing::cubic(0.22, 0.8, 0.25, 1.0));
-//     connect(&m_lift, &KitAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-class KitAnimation final : public QObject {
+//     m_lift.animateTo(hovered ? 1 : 0, 0.22, Easing::cubic(0.22, 0.8, 0.25, 1.0));
+//     connect(&m_lift, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
+class AnimatedValue final : public QObject {
     Q_OBJECT
 public:
     // `owner` is where reduce motion is looked up; it also owns the animation.
-    explicit KitAnimation(QWidget *owner, qreal value = 0);
+    explicit AnimatedValue(QWidget *owner, qreal value = 0);
 
     qreal value() const { return m_value; }
     // Where the value is heading (the value itself at rest).

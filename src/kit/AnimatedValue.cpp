@@ -1,7 +1,7 @@
-#include "kit/KitAnimation.h"
+#include "kit/AnimatedValue.h"
 
 #include "kit/FrameTicker.h"
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 
 #include <QVariantAnimation>
 #include <QWidget>
@@ -20,7 +20,7 @@ int milliseconds(double seconds)
 
 } // namespace
 
-KitAnimation::KitAnimation(QWidget *owner, qreal value)
+AnimatedValue::AnimatedValue(QWidget *owner, qreal value)
     : QObject(owner), m_owner(owner), m_clock(new QVariantAnimation(this)), m_value(value), m_from(value),
       m_to(value)
 {
@@ -36,15 +36,15 @@ KitAnimation::KitAnimation(QWidget *owner, qreal value)
     });
 }
 
-bool KitAnimation::isRunning() const { return m_clock->state() == QAbstractAnimation::Running; }
+bool AnimatedValue::isRunning() const { return m_clock->state() == QAbstractAnimation::Running; }
 
-void KitAnimation::animateTo(qreal target, double seconds, const QEasingCurve &curve, double delay)
+void AnimatedValue::animateTo(qreal target, double seconds, const QEasingCurve &curve, double delay)
 {
     if (target == m_to && (isRunning() || m_value == target))
         return;
     const int durationMs = milliseconds(seconds);
     const int delayMs = milliseconds(delay);
-    if ((durationMs == 0 && delayMs == 0) || KitContext::reduceMotion(m_owner)) {
+    if ((durationMs == 0 && delayMs == 0) || ControlContext::reduceMotion(m_owner)) {
         jumpTo(target);
         return;
     }
@@ -58,7 +58,7 @@ void KitAnimation::animateTo(qreal target, double seconds, const QEasingCurve &c
     m_clock->start();
 }
 
-void KitAnimation::jumpTo(qreal value)
+void AnimatedValue::jumpTo(qreal value)
 {
     m_clock->stop();
     m_from = value;
@@ -66,17 +66,17 @@ void KitAnimation::jumpTo(qreal value)
     setValue(value);
 }
 
-void KitAnimation::seek(double seconds)
+void AnimatedValue::seek(double seconds)
 {
     if (isRunning())
         m_clock->setCurrentTime(std::min(milliseconds(seconds), m_clock->duration()));
 }
 
-void KitAnimation::frame()
+void AnimatedValue::frame()
 {
     if (!isRunning())
         return;
-    if (KitContext::reduceMotion(m_owner)) {
+    if (ControlContext::reduceMotion(m_owner)) {
         m_clock->stop();
         setValue(m_to);
         Q_EMIT finished();
@@ -89,7 +89,7 @@ void KitAnimation::frame()
     setValue(m_from + (m_to - m_from) * m_curve.valueForProgress(progress));
 }
 
-void KitAnimation::setValue(qreal value)
+void AnimatedValue::setValue(qreal value)
 {
     if (value == m_value)
         return;
@@ -99,4 +99,4 @@ void KitAnimation::setValue(qreal value)
 
 } // namespace nuvora
 
-#include "moc_KitAnimation.cpp"
+#include "moc_AnimatedValue.cpp"

@@ -1,9 +1,9 @@
-#include "kit/KitAnimation.h"
+#include "kit/AnimatedValue.h"
 
 #include "KitTestSupport.h"
 #include "kit/FrameTicker.h"
-#include "kit/KitContext.h"
-#include "kit/KitEasing.h"
+#include "kit/ControlContext.h"
+#include "kit/Easing.h"
 
 #include <QSignalSpy>
 #include <QWidget>
@@ -17,49 +17,49 @@ namespace {
 
 using test::ManualClock;
 
-class KitAnimationTest : public ::testing::Test {
+class AnimatedValueTest : public ::testing::Test {
 protected:
     ManualClock clock;
     QWidget window;
     QWidget *view = new QWidget(&window);
 };
 
-TEST_F(KitAnimationTest, ReduceMotionMakesEveryChangeJump)
+TEST_F(AnimatedValueTest, ReduceMotionMakesEveryChangeJump)
 {
-    KitAnimation animation(view);
-    QSignalSpy values(&animation, &KitAnimation::valueChanged);
+    AnimatedValue animation(view);
+    QSignalSpy values(&animation, &AnimatedValue::valueChanged);
 
     // Set on an ancestor, found along the parent chain.
-    KitContext::of(&window)->setReduceMotion(true);
-    animation.animateTo(1, 0.32, KitEasing::hover());
+    ControlContext::of(&window)->setReduceMotion(true);
+    animation.animateTo(1, 0.32, Easing::hover());
     EXPECT_EQ(animation.value(), 1);
     EXPECT_FALSE(animation.isRunning());
-    animation.animateTo(0.25, 0.1, KitEasing::easeOut(), 0.2); // a delay does not hold it either
+    animation.animateTo(0.25, 0.1, Easing::easeOut(), 0.2); // a delay does not hold it either
     EXPECT_EQ(animation.value(), 0.25);
     ASSERT_EQ(values.count(), 2);
     clock.step();
     EXPECT_FALSE(FrameTicker::instance().isTicking());
 
     // Turned on in the middle of a motion: the next frame ends it.
-    KitContext::of(&window)->setReduceMotion(false);
-    QSignalSpy finished(&animation, &KitAnimation::finished);
-    animation.animateTo(1, 0.32, KitEasing::hover());
+    ControlContext::of(&window)->setReduceMotion(false);
+    QSignalSpy finished(&animation, &AnimatedValue::finished);
+    animation.animateTo(1, 0.32, Easing::hover());
     clock.step(48);
     ASSERT_TRUE(animation.isRunning());
     EXPECT_GT(animation.value(), 0.25);
     EXPECT_LT(animation.value(), 1);
-    KitContext::of(view)->setReduceMotion(true);
+    ControlContext::of(view)->setReduceMotion(true);
     clock.step();
     EXPECT_EQ(animation.value(), 1);
     EXPECT_FALSE(animation.isRunning());
     EXPECT_EQ(finished.count(), 1);
 }
 
-TEST_F(KitAnimationTest, FollowsItsCurveAndTurnsAroundFromTheValueShown)
+TEST_F(AnimatedValueTest, FollowsItsCurveAndTurnsAroundFromTheValueShown)
 {
-    KitAnimation animation(view);
-    QSignalSpy finished(&animation, &KitAnimation::finished);
-    const QEasingCurve curve = KitEasing::hover();
+    AnimatedValue animation(view);
+    QSignalSpy finished(&animation, &AnimatedValue::finished);
+    const QEasingCurve curve = Easing::hover();
 
     animation.animateTo(1, 0.32, curve);
     EXPECT_EQ(animation.target(), 1);
@@ -85,10 +85,10 @@ TEST_F(KitAnimationTest, FollowsItsCurveAndTurnsAroundFromTheValueShown)
     EXPECT_FALSE(FrameTicker::instance().isTicking());
 }
 
-TEST_F(KitAnimationTest, HoldsStillDuringItsDelayAndSeeksForStills)
+TEST_F(AnimatedValueTest, HoldsStillDuringItsDelayAndSeeksForStills)
 {
-    KitAnimation animation(view);
-    animation.animateTo(1, 0.38, KitEasing::cubic(0.18, 0.82, 0.22, 1.0), 0.225);
+    AnimatedValue animation(view);
+    animation.animateTo(1, 0.38, Easing::cubic(0.18, 0.82, 0.22, 1.0), 0.225);
     clock.step(200);
     EXPECT_EQ(animation.value(), 0);
     clock.step(48);

@@ -12,10 +12,10 @@ namespace nuvora {
 // own), optionally turned about its centre. Resolves its colour while painting, so
 // it follows the scheme and the control around it by itself. Decorative, like
 // GlyphView: fixed size, no focus, no clicks, no accessible name.
-class KitSymbol : public QWidget {
+class SymbolView : public QWidget {
     Q_OBJECT
 public:
-    KitSymbol(Symbol symbol, qreal pointSize, QFont::Weight weight = QFont::Normal,
+    SymbolView(Symbol symbol, qreal pointSize, QFont::Weight weight = QFont::Normal,
               ForegroundStyle style = ForegroundStyle::primary, QWidget *parent = nullptr);
 
     Symbol symbol() const { return m_symbol; }

@@ -1,7 +1,7 @@
-#include "kit/KitLabel.h"
+#include "kit/TextLabel.h"
 
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -12,40 +12,40 @@
 
 namespace nuvora {
 
-KitLabel::KitLabel(const QString &text, qreal pixelSize, int weight, QWidget *parent) : QLabel(parent)
+TextLabel::TextLabel(const QString &text, qreal pixelSize, int weight, QWidget *parent) : QLabel(parent)
 {
     // Texts from outside pass through here: never guess markup.
     setTextFormat(Qt::PlainText);
     setText(text);
-    setFont(KitFont::font(pixelSize, weight));
+    setFont(AppFont::font(pixelSize, weight));
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void KitLabel::setForeground(const ForegroundColor &color)
+void TextLabel::setForeground(const ForegroundColor &color)
 {
     m_color = color;
     update();
 }
 
-QColor KitLabel::textColor() const { return m_color.resolve(this); }
+QColor TextLabel::textColor() const { return m_color.resolve(this); }
 
-void KitLabel::setLineSpacing(qreal spacing)
+void TextLabel::setLineSpacing(qreal spacing)
 {
     m_lineSpacing = std::max(spacing, 0.0);
     updateGeometry();
     update();
 }
 
-void KitLabel::setElideMode(Qt::TextElideMode mode)
+void TextLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_elideMode = mode;
     update();
 }
 
-QString KitLabel::displayedText() const
+QString TextLabel::displayedText() const
 {
     if (wordWrap())
         return text();
@@ -57,7 +57,7 @@ QString KitLabel::displayedText() const
     return lines.join(QLatin1Char('\n'));
 }
 
-qreal KitLabel::layOut(qreal width, QPainter *painter, QPointF origin, qreal *widest) const
+qreal TextLabel::layOut(qreal width, QPainter *painter, QPointF origin, qreal *widest) const
 {
     const QFont font = this->font();
     const QFontMetricsF metrics(font);
@@ -92,7 +92,7 @@ qreal KitLabel::layOut(qreal width, QPainter *painter, QPointF origin, qreal *wi
     return y;
 }
 
-qreal KitLabel::naturalWidth() const
+qreal TextLabel::naturalWidth() const
 {
     const QFontMetricsF metrics(font());
     qreal widest = 0;
@@ -101,7 +101,7 @@ qreal KitLabel::naturalWidth() const
     return widest;
 }
 
-QSize KitLabel::sizeHint() const
+QSize TextLabel::sizeHint() const
 {
     // Half a pixel of slack, so that rounding never wraps a line measured to fit.
     const qreal width = std::ceil(naturalWidth() + 0.5);
@@ -110,7 +110,7 @@ QSize KitLabel::sizeHint() const
                  int(std::ceil(layOut(width))) + margins.top() + margins.bottom());
 }
 
-QSize KitLabel::minimumSizeHint() const
+QSize TextLabel::minimumSizeHint() const
 {
     const QSize natural = sizeHint();
     if (!wordWrap())
@@ -125,16 +125,16 @@ QSize KitLabel::minimumSizeHint() const
     return QSize(std::min(width, natural.width()), natural.height());
 }
 
-bool KitLabel::hasHeightForWidth() const { return wordWrap(); }
+bool TextLabel::hasHeightForWidth() const { return wordWrap(); }
 
-int KitLabel::heightForWidth(int width) const
+int TextLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const qreal inner = std::max(1, width - margins.left() - margins.right());
     return int(std::ceil(layOut(inner))) + margins.top() + margins.bottom();
 }
 
-void KitLabel::paintEvent(QPaintEvent *)
+void TextLabel::paintEvent(QPaintEvent *)
 {
     const QRectF area = contentsRect();
     const qreal height = layOut(area.width());
@@ -148,13 +148,13 @@ void KitLabel::paintEvent(QPaintEvent *)
     layOut(area.width(), &painter, QPointF(area.left(), top));
 }
 
-bool KitLabel::event(QEvent *event)
+bool TextLabel::event(QEvent *event)
 {
-    if (event->type() == KitContext::changeEvent())
+    if (event->type() == ControlContext::changeEvent())
         update();
     return QLabel::event(event);
 }
 
 } // namespace nuvora
 
-#include "moc_KitLabel.cpp"
+#include "moc_TextLabel.cpp"

@@ -1,26 +1,26 @@
-#include "kit/KitDestructiveButton.h"
+#include "kit/DestructiveButton.h"
 
 #include "kit/SystemColor.h"
 
 namespace nuvora {
 
-KitDestructiveButton::KitDestructiveButton(const QString &text, QWidget *parent) : NuvoraButton(text, false, parent)
+DestructiveButton::DestructiveButton(const QString &text, QWidget *parent) : NuvoraButton(text, false, parent)
 {
     setTone(NuvoraControlTone::inset);
 }
 
-QColor KitDestructiveButton::labelColor() const
+QColor DestructiveButton::labelColor() const
 {
     const NuvoraInk look = ink();
     // Against the fill it sits on, as every label of the ink resolves.
     return isEnabled() ? SystemColor::red(look.labelScheme) : look.foreground;
 }
 
-void KitDestructiveButton::paintContent(QPainter &painter, const QRectF &area, const QColor &) const
+void DestructiveButton::paintContent(QPainter &painter, const QRectF &area, const QColor &) const
 {
     NuvoraButton::paintContent(painter, area, labelColor());
 }
 
 } // namespace nuvora
 
-#include "moc_KitDestructiveButton.cpp"
+#include "moc_DestructiveButton.cpp"

@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-namespace nuvora::KitFont {
+namespace nuvora::AppFont {
 
 // Weights as the interface names them; any weight from 1 to 1000 may be given.
 inline constexpr QFont::Weight regular = QFont::Normal;
@@ -15,4 +15,4 @@ inline constexpr QFont::Weight semibold = QFont::DemiBold;
 // at a fractional size goes through FractionalFont.
 QFont font(qreal pixelSize, int weight = QFont::Normal);
 
-} // namespace nuvora::KitFont
+} // namespace nuvora::AppFont

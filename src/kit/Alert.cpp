@@ -1,9 +1,9 @@
-#include "kit/KitAlert.h"
+#include "kit/Alert.h"
 
 #include "kit/FloatingSurface.h"
-#include "kit/KitDestructiveButton.h"
-#include "kit/KitFont.h"
-#include "kit/KitLabel.h"
+#include "kit/DestructiveButton.h"
+#include "kit/AppFont.h"
+#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 
 #include <QHBoxLayout>
@@ -31,15 +31,15 @@ constexpr QMargins screenMargins(4, 4, 4, 4);
 
 } // namespace
 
-KitAlert::KitAlert(const QString &title, const QString &message, const QString &cancelText,
+Alert::Alert(const QString &title, const QString &message, const QString &cancelText,
                    const QString &actionText, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_surface(new FloatingSurface(this, cornerRadius)),
-      m_title(new KitLabel(title, titlePoints, KitFont::semibold)),
-      m_message(new KitLabel(message, messagePoints, KitFont::regular)),
-      m_cancel(new NuvoraButton(cancelText, true)), m_action(new KitDestructiveButton(actionText))
+      m_title(new TextLabel(title, titlePoints, AppFont::semibold)),
+      m_message(new TextLabel(message, messagePoints, AppFont::regular)),
+      m_cancel(new NuvoraButton(cancelText, true)), m_action(new DestructiveButton(actionText))
 {
     // Before the first change that screen readers hear of, which makes the interface.
-    KitAccessible::install();
+    AccessibleControl::install();
     setWindowTitle(title);
     setAccessibleDescription(message);
     setWindowModality(Qt::WindowModal);
@@ -57,7 +57,7 @@ KitAlert::KitAlert(const QString &title, const QString &message, const QString &
     const int natural = int(std::ceil(std::max({m_message->naturalWidth(), m_title->naturalWidth(),
                                                  qreal(buttons->sizeHint().width())}) + 0.5));
     const int width = std::clamp(natural, leastWidth - 2 * padding, room);
-    for (KitLabel *label : {m_title, m_message})
+    for (TextLabel *label : {m_title, m_message})
         label->setFixedSize(width, label->heightForWidth(width));
 
     auto *column = new QVBoxLayout(this);
@@ -74,19 +74,19 @@ KitAlert::KitAlert(const QString &title, const QString &message, const QString &
     connect(m_action, &QAbstractButton::clicked, this, &QDialog::accept);
 }
 
-QString KitAlert::title() const { return m_title->text(); }
+QString Alert::title() const { return m_title->text(); }
 
-QString KitAlert::message() const { return m_message->text(); }
+QString Alert::message() const { return m_message->text(); }
 
-QRect KitAlert::plate() const { return m_surface->plate(); }
+QRect Alert::plate() const { return m_surface->plate(); }
 
-void KitAlert::paintEvent(QPaintEvent *)
+void Alert::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     m_surface->paint(painter);
 }
 
-void KitAlert::keyPressEvent(QKeyEvent *event)
+void Alert::keyPressEvent(QKeyEvent *event)
 {
     // The safe answer is the default, whichever button has the focus.
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
@@ -97,7 +97,7 @@ void KitAlert::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void KitAlert::showEvent(QShowEvent *event)
+void Alert::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Over the middle of its window. (QDialog's own placement allows for a title bar
@@ -118,4 +118,4 @@ void KitAlert::showEvent(QShowEvent *event)
 
 } // namespace nuvora
 
-#include "moc_KitAlert.cpp"
+#include "moc_Alert.cpp"

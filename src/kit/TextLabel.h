@@ -19,10 +19,10 @@ namespace nuvora {
 // otherwise). It takes no
 // clicks, so a label inside a button lets them through to the button; clear
 // Qt::WA_TransparentForMouseEvents to give it a tooltip.
-class KitLabel : public QLabel {
+class TextLabel : public QLabel {
     Q_OBJECT
 public:
-    KitLabel(const QString &text, qreal pixelSize, int weight = QFont::Normal, QWidget *parent = nullptr);
+    TextLabel(const QString &text, qreal pixelSize, int weight = QFont::Normal, QWidget *parent = nullptr);
 
     const ForegroundColor &foreground() const { return m_color; }
     // A level of the ambient foreground (primary by default) or a colour of its own.

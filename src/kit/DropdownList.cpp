@@ -1,9 +1,9 @@
-#include "kit/NuvoraDropdownList.h"
+#include "kit/DropdownList.h"
 
 #include "kit/FloatingSurface.h"
-#include "kit/KitContext.h"
-#include "kit/KitFont.h"
-#include "kit/NuvoraDropdownRow.h"
+#include "kit/ControlContext.h"
+#include "kit/AppFont.h"
+#include "kit/DropdownRow.h"
 #include "kit/SystemColor.h"
 
 #include <QApplication>
@@ -31,11 +31,11 @@ constexpr qreal titleInset = 10;
 constexpr qreal titleTop = 6;
 constexpr qreal titleBottom = 3;
 
-QFont titleFont() { return KitFont::font(titlePoints, KitFont::medium); }
+QFont titleFont() { return AppFont::font(titlePoints, AppFont::medium); }
 
 } // namespace
 
-NuvoraDropdownList::NuvoraDropdownList(QWidget *anchor, const QString &title, const QStringList &labels)
+DropdownList::DropdownList(QWidget *anchor, const QString &title, const QStringList &labels)
     : QWidget(anchor->window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
                                     | Qt::BypassWindowManagerHint),
       m_anchor(anchor), m_surface(new FloatingSurface(this, cornerRadius)), m_title(title)
@@ -51,7 +51,7 @@ NuvoraDropdownList::NuvoraDropdownList(QWidget *anchor, const QString &title, co
     const QFontMetricsF metrics(titleFont());
     column->addSpacing(int(std::ceil(titleTop + metrics.height() + titleBottom)));
     for (int index = 0; index < labels.size(); ++index) {
-        auto *row = new NuvoraDropdownRow(labels.at(index), this);
+        auto *row = new DropdownRow(labels.at(index), this);
         connect(row, &QAbstractButton::clicked, this, [this, index] { Q_EMIT chosen(index); });
         column->addWidget(row);
         m_rows.append(row);
@@ -63,20 +63,20 @@ NuvoraDropdownList::NuvoraDropdownList(QWidget *anchor, const QString &title, co
         if (state != Qt::ApplicationActive)
             Q_EMIT dismissed();
     });
-    KitAccessible::install();
+    AccessibleControl::install();
 }
 
-NuvoraDropdownList::~NuvoraDropdownList() { qApp->removeEventFilter(this); }
+DropdownList::~DropdownList() { qApp->removeEventFilter(this); }
 
-QRect NuvoraDropdownList::plate() const { return m_surface->plate(); }
+QRect DropdownList::plate() const { return m_surface->plate(); }
 
-void NuvoraDropdownList::setMarks(int selected, std::optional<int> highlighted)
+void DropdownList::setMarks(int selected, std::optional<int> highlighted)
 {
     for (int index = 0; index < m_rows.size(); ++index)
         m_rows.at(index)->setMarks(index == selected, highlighted == index);
 }
 
-QPoint NuvoraDropdownList::placement(const QRect &anchor, const QSize &size, const QRect &screen)
+QPoint DropdownList::placement(const QRect &anchor, const QSize &size, const QRect &screen)
 {
     int x = anchor.center().x() + 1 - size.width() / 2;
     int y = anchor.bottom() + 1 + gap;
@@ -89,7 +89,7 @@ QPoint NuvoraDropdownList::placement(const QRect &anchor, const QSize &size, con
     return {x, y};
 }
 
-void NuvoraDropdownList::place()
+void DropdownList::place()
 {
     if (!m_anchor)
         return;
@@ -100,7 +100,7 @@ void NuvoraDropdownList::place()
     move(placement(anchor, plate.size(), usable) - plate.topLeft());
 }
 
-void NuvoraDropdownList::checkActivation()
+void DropdownList::checkActivation()
 {
     // Another window of the application took over (the list itself never does on a
     // desktop, but some platforms activate every window they show).
@@ -109,7 +109,7 @@ void NuvoraDropdownList::checkActivation()
         Q_EMIT dismissed();
 }
 
-bool NuvoraDropdownList::eventFilter(QObject *watched, QEvent *event)
+bool DropdownList::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -143,7 +143,7 @@ bool NuvoraDropdownList::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::WindowDeactivate:
         if (m_anchor && watched == m_anchor->window())
-            QTimer::singleShot(0, this, &NuvoraDropdownList::checkActivation);
+            QTimer::singleShot(0, this, &DropdownList::checkActivation);
         break;
     default:
         break;
@@ -151,9 +151,9 @@ bool NuvoraDropdownList::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void NuvoraDropdownList::paintEvent(QPaintEvent *)
+void DropdownList::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = KitContext::colorScheme(this);
+    const ColorScheme scheme = ControlContext::colorScheme(this);
     QPainter painter(this);
     m_surface->paint(painter);
 
@@ -170,4 +170,4 @@ void NuvoraDropdownList::paintEvent(QPaintEvent *)
 
 } // namespace nuvora
 
-#include "moc_NuvoraDropdownList.cpp"
+#include "moc_DropdownList.cpp"

@@ -1,6 +1,6 @@
-#include "kit/KitSymbol.h"
+#include "kit/SymbolView.h"
 
-#include "kit/KitContext.h"
+#include "kit/ControlContext.h"
 
 #include <QPainter>
 
@@ -8,7 +8,7 @@
 
 namespace nuvora {
 
-KitSymbol::KitSymbol(Symbol symbol, qreal pointSize, QFont::Weight weight, ForegroundStyle style, QWidget *parent)
+SymbolView::SymbolView(Symbol symbol, qreal pointSize, QFont::Weight weight, ForegroundStyle style, QWidget *parent)
     : QWidget(parent), m_symbol(symbol), m_side(SymbolIcon::side(pointSize)), m_weight(weight), m_color(style)
 {
     const int side = int(std::ceil(m_side));
@@ -17,21 +17,21 @@ KitSymbol::KitSymbol(Symbol symbol, qreal pointSize, QFont::Weight weight, Foreg
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void KitSymbol::setSymbol(Symbol symbol)
+void SymbolView::setSymbol(Symbol symbol)
 {
     m_symbol = symbol;
     update();
 }
 
-void KitSymbol::setForeground(const ForegroundColor &color)
+void SymbolView::setForeground(const ForegroundColor &color)
 {
     m_color = color;
     update();
 }
 
-QColor KitSymbol::color() const { return m_color.resolve(this); }
+QColor SymbolView::color() const { return m_color.resolve(this); }
 
-void KitSymbol::setRotation(qreal degrees)
+void SymbolView::setRotation(qreal degrees)
 {
     if (degrees == m_rotation)
         return;
@@ -39,7 +39,7 @@ void KitSymbol::setRotation(qreal degrees)
     update();
 }
 
-void KitSymbol::paintEvent(QPaintEvent *)
+void SymbolView::paintEvent(QPaintEvent *)
 {
     QRectF box(0, 0, m_side, m_side);
     box.moveCenter(QRectF(rect()).center());
@@ -53,13 +53,13 @@ void KitSymbol::paintEvent(QPaintEvent *)
     SymbolIcon::paint(painter, m_symbol, box, color(), m_weight);
 }
 
-bool KitSymbol::event(QEvent *event)
+bool SymbolView::event(QEvent *event)
 {
-    if (event->type() == KitContext::changeEvent())
+    if (event->type() == ControlContext::changeEvent())
         update();
     return QWidget::event(event);
 }
 
 } // namespace nuvora
 
-#include "moc_KitSymbol.cpp"
+#include "moc_SymbolView.cpp"

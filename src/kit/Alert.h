@@ -1,14 +1,14 @@
 #pragma once
 
-#include "kit/KitAccessible.h"
+#include "kit/AccessibleControl.h"
 
 #include <QDialog>
 
 namespace nuvora {
 
 class FloatingSurface;
-class KitDestructiveButton;
-class KitLabel;
+class DestructiveButton;
+class TextLabel;
 class NuvoraButton;
 
 // The question a window asks before an action that cannot be undone: a window-modal
@@ -24,7 +24,7 @@ class NuvoraButton;
 // over the middle of its window, inside the screen.
 //
 // Screen readers meet an alert named by the title, described by the message.
-class KitAlert final : public QDialog, public KitAccessible {
+class Alert final : public QDialog, public AccessibleControl {
     Q_OBJECT
 public:
     static constexpr qreal cornerRadius = 20;
@@ -32,13 +32,13 @@ public:
     static constexpr int leastWidth = 320;
     static constexpr int mostWidth = 440;
 
-    KitAlert(const QString &title, const QString &message, const QString &cancelText, const QString &actionText,
+    Alert(const QString &title, const QString &message, const QString &cancelText, const QString &actionText,
              QWidget *parent);
 
     QString title() const;
     QString message() const;
     NuvoraButton *cancelButton() const { return m_cancel; }
-    KitDestructiveButton *actionButton() const { return m_action; }
+    DestructiveButton *actionButton() const { return m_action; }
     const FloatingSurface *surface() const { return m_surface; }
     // The drawn alert in the window's coordinates: the window less the shadow's room.
     QRect plate() const;
@@ -55,10 +55,10 @@ protected:
 
 private:
     FloatingSurface *m_surface;
-    KitLabel *m_title;
-    KitLabel *m_message;
+    TextLabel *m_title;
+    TextLabel *m_message;
     NuvoraButton *m_cancel;
-    KitDestructiveButton *m_action;
+    DestructiveButton *m_action;
 };
 
 } // namespace nuvora

@@ -1,6 +1,6 @@
-#include "kit/NuvoraDropdownRow.h"
+#include "kit/DropdownRow.h"
 
-#include "kit/KitFont.h"
+#include "kit/AppFont.h"
 #include "kit/SymbolIcon.h"
 
 #include <QFontMetricsF>
@@ -20,28 +20,28 @@ constexpr qreal labelPoints = 12;
 
 } // namespace
 
-NuvoraDropdownRow::NuvoraDropdownRow(const QString &label, QWidget *parent)
+DropdownRow::DropdownRow(const QString &label, QWidget *parent)
     : NuvoraPlainButton(cornerRadius, NuvoraControlTone::surface, parent), m_label(label)
 {
     setFixedHeight(rowHeight);
     setContentsMargins(padding, 0, padding, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMarks(false, false);
-    KitAccessible::install();
+    AccessibleControl::install();
 }
 
-void NuvoraDropdownRow::setMarks(bool selected, bool highlighted)
+void DropdownRow::setMarks(bool selected, bool highlighted)
 {
     m_selected = selected;
     m_highlighted = highlighted;
-    setFont(KitFont::font(labelPoints, selected ? KitFont::semibold : KitFont::regular));
+    setFont(AppFont::font(labelPoints, selected ? AppFont::semibold : AppFont::regular));
     setTone(selected || highlighted ? NuvoraControlTone::inset : NuvoraControlTone::surface);
     update();
 }
 
-QString NuvoraDropdownRow::accessibleValue() const { return m_selected ? u"当前选项"_s : QString(); }
+QString DropdownRow::accessibleValue() const { return m_selected ? u"当前选项"_s : QString(); }
 
-QAccessible::State NuvoraDropdownRow::accessibleState() const
+QAccessible::State DropdownRow::accessibleState() const
 {
     QAccessible::State state;
     state.selectable = true;
@@ -49,9 +49,9 @@ QAccessible::State NuvoraDropdownRow::accessibleState() const
     return state;
 }
 
-void NuvoraDropdownRow::doAccessibleAction(const QString &) { click(); }
+void DropdownRow::doAccessibleAction(const QString &) { click(); }
 
-void NuvoraDropdownRow::paintContent(QPainter &painter, const QRectF &content, const QColor &foreground) const
+void DropdownRow::paintContent(QPainter &painter, const QRectF &content, const QColor &foreground) const
 {
     QRectF area = content;
     if (m_selected) {
@@ -69,4 +69,4 @@ void NuvoraDropdownRow::paintContent(QPainter &painter, const QRectF &content, c
 
 } // namespace nuvora
 
-#include "moc_NuvoraDropdownRow.cpp"
+#include "moc_DropdownRow.cpp"

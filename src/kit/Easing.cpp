@@ -1,8 +1,8 @@
-#include "kit/KitEasing.h"
+#include "kit/Easing.h"
 
 #include <QPointF>
 
-namespace nuvora::KitEasing {
+namespace nuvora::Easing {
 
 QEasingCurve cubic(qreal x1, qreal y1, qreal x2, qreal y2)
 {
@@ -16,4 +16,4 @@ QEasingCurve easeOut() { return cubic(0, 0, 0.58, 1); }
 QEasingCurve easeIn() { return cubic(0.42, 0, 1, 1); }
 QEasingCurve easeInOut() { return cubic(0.42, 0, 0.58, 1); }
 
-} // namespace nuvora::KitEasing
+} // namespace nuvora::Easing

@@ -1,4 +1,4 @@
-#include "kit/KitFont.h"
+#include "kit/AppFont.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace nuvora::KitFont {
+namespace nuvora::AppFont {
 
 using namespace Qt::StringLiterals;
 
@@ -27,4 +27,4 @@ QFont font(qreal pixelSize, int weight)
     return result;
 }
 
-} // namespace nuvora::KitFont
+} // namespace nuvora::AppFont

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/KitAccessible.h"
+#include "kit/AccessibleControl.h"
 #include "kit/NuvoraPlainButton.h"
 
 namespace nuvora {
@@ -9,12 +9,12 @@ namespace nuvora {
 // leading edge, in the inset tone while it is the selected or the keyboard's row and
 // without fill at rest otherwise. The selected option is semibold and carries a
 // check mark at the trailing edge. A click anywhere on it, padding included, picks it.
-class NuvoraDropdownRow final : public NuvoraPlainButton, public KitAccessible {
+class DropdownRow final : public NuvoraPlainButton, public AccessibleControl {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 35;
 
-    explicit NuvoraDropdownRow(const QString &label, QWidget *parent = nullptr);
+    explicit DropdownRow(const QString &label, QWidget *parent = nullptr);
 
     QString label() const { return m_label; }
     bool isSelected() const { return m_selected; }

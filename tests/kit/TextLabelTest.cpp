@@ -1,9 +1,9 @@
-#include "kit/KitLabel.h"
+#include "kit/TextLabel.h"
 
 #include "KitTestSupport.h"
 #include "kit/ForegroundStyle.h"
-#include "kit/KitContext.h"
-#include "kit/KitSymbol.h"
+#include "kit/ControlContext.h"
+#include "kit/SymbolView.h"
 #include "kit/NuvoraPlainButton.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/SystemColor.h"
@@ -41,14 +41,14 @@ TEST_P(ForegroundStyles, ResolveAgainstWhereTheViewSits)
 {
     const StyleCase &c = GetParam();
     QWidget window;
-    KitContext::of(&window)->setColorScheme(c.scheme);
+    ControlContext::of(&window)->setColorScheme(c.scheme);
     QWidget *host = &window;
     if (c.inControl) {
         auto *control = new NuvoraPlainButton(11, NuvoraControlTone::primary, &window);
         host = control;
     }
-    auto *label = new KitLabel(u"文字"_s, 12, QFont::Normal, host);
-    auto *symbol = new KitSymbol(Symbol::clock, 12, QFont::Normal, c.style, host);
+    auto *label = new TextLabel(u"文字"_s, 12, QFont::Normal, host);
+    auto *symbol = new SymbolView(Symbol::clock, 12, QFont::Normal, c.style, host);
     label->setForeground(c.style);
     EXPECT_TRUE(test::near(foregroundColor(label, c.style), c.expected, 1));
     EXPECT_TRUE(test::near(label->textColor(), c.expected, 1));
@@ -70,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         StyleCase{"InControlSecondary", ColorScheme::light, true, ForegroundStyle::secondary, grey(1, 0.96f * 0.55f)}),
     test::CaseName());
 
-TEST(KitLabel, ShowsTextFromOutsideAsItIs)
+TEST(TextLabel, ShowsTextFromOutsideAsItIs)
 {
-    KitLabel label(u"<b>粗体</b> & <a href=\"x\">链接</a>"_s, 12);
+    TextLabel label(u"<b>粗体</b> & <a href=\"x\">链接</a>"_s, 12);
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&label);
     ASSERT_NE(accessible, nullptr);
@@ -83,17 +83,17 @@ TEST(KitLabel, ShowsTextFromOutsideAsItIs)
     EXPECT_TRUE(label.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-TEST(KitLabel, CutsAnUnwrappedLineWhereItsElideModeSays)
+TEST(TextLabel, CutsAnUnwrappedLineWhereItsElideModeSays)
 {
     const QString address = u"a-long-name-at-the-start@mail.an-even-longer-domain.example.com"_s;
     const auto picture = [](const QString &text, Qt::TextElideMode mode) {
-        KitLabel label(text, 11);
+        TextLabel label(text, 11);
         label.setWordWrap(false);
         label.setElideMode(mode);
         label.resize(150, label.sizeHint().height());
         return label.grab().toImage();
     };
-    KitLabel probe(address, 11);
+    TextLabel probe(address, 11);
     const QString middle = QFontMetricsF(probe.font()).elidedText(address, Qt::ElideMiddle, 150);
     ASSERT_TRUE(middle.startsWith(u"a-"_s) && middle.endsWith(u".com"_s));
     // Both ends kept: drawn as the already shortened text is.
@@ -101,10 +101,10 @@ TEST(KitLabel, CutsAnUnwrappedLineWhereItsElideModeSays)
     EXPECT_NE(picture(address, Qt::ElideRight), picture(middle, Qt::ElideRight));
 }
 
-TEST(KitLabel, LinesBreakAtLineFeedsAndWrapWithExtraSpacing)
+TEST(TextLabel, LinesBreakAtLineFeedsAndWrapWithExtraSpacing)
 {
-    KitLabel label(u"第一行\n第二行"_s, 12);
-    const int oneLine = KitLabel(u"第一行"_s, 12).sizeHint().height();
+    TextLabel label(u"第一行\n第二行"_s, 12);
+    const int oneLine = TextLabel(u"第一行"_s, 12).sizeHint().height();
     EXPECT_EQ(label.sizeHint().height(), 2 * oneLine);
     label.setLineSpacing(4);
     EXPECT_EQ(label.sizeHint().height(), 2 * oneLine + 4);
@@ -121,11 +121,11 @@ TEST(KitLabel, LinesBreakAtLineFeedsAndWrapWithExtraSpacing)
     EXPECT_EQ(label.sizeHint().height(), 2 * oneLine + 4);
 }
 
-TEST(KitLabel, PaintsInItsStyleAndFollowsTheScheme)
+TEST(TextLabel, PaintsInItsStyleAndFollowsTheScheme)
 {
     QWidget window;
-    KitContext::of(&window)->setColorScheme(ColorScheme::light);
-    auto *label = new KitLabel(u"██████"_s, 20, QFont::Bold, &window);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::light);
+    auto *label = new TextLabel(u"██████"_s, 20, QFont::Bold, &window);
     label->resize(label->sizeHint());
     window.resize(label->size());
     const auto darkest = [&] {
@@ -139,18 +139,18 @@ TEST(KitLabel, PaintsInItsStyleAndFollowsTheScheme)
     };
     EXPECT_TRUE(test::near(darkest(), NuvoraTheme::ink(ColorScheme::light), 3));
 
-    KitContext::of(&window)->setColorScheme(ColorScheme::dark);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::dark);
     EXPECT_TRUE(test::near(darkest(), NuvoraTheme::ink(ColorScheme::dark), 3));
 
     label->setForeground(ForegroundColor::fixed([](ColorScheme scheme) { return SystemColor::orange(scheme); }));
     EXPECT_TRUE(test::near(darkest(), QColor(255, 159, 10), 3));
 }
 
-TEST(KitSymbol, TurnsAboutItsCentre)
+TEST(SymbolView, TurnsAboutItsCentre)
 {
     QWidget window;
-    KitContext::of(&window)->setColorScheme(ColorScheme::light);
-    auto *chevron = new KitSymbol(Symbol::chevronDown, 24, QFont::Medium, ForegroundStyle::primary, &window);
+    ControlContext::of(&window)->setColorScheme(ColorScheme::light);
+    auto *chevron = new SymbolView(Symbol::chevronDown, 24, QFont::Medium, ForegroundStyle::primary, &window);
     window.resize(chevron->size());
     EXPECT_EQ(chevron->size(), QSize(32, 32));
     EXPECT_TRUE(chevron->testAttribute(Qt::WA_TransparentForMouseEvents));
