@@ -1,8 +1,8 @@
 #include "kit/ActivityIndicator.h"
 
+#include "kit/ControlContext.h"
 #include "kit/ForegroundStyle.h"
 #include "kit/FrameTicker.h"
-#include "kit/ControlContext.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
 #include "kit/Alert.h"
 
-#include "kit/FloatingSurface.h"
-#include "kit/DestructiveButton.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
+#include "kit/DestructiveButton.h"
+#include "kit/FloatingSurface.h"
 #include "kit/NuvoraButton.h"
+#include "kit/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "kit/AnimatedValue.h"
 
-#include "kit/FrameTicker.h"
 #include "kit/ControlContext.h"
+#include "kit/FrameTicker.h"
 
 #include <QVariantAnimation>
 #include <QWidget>

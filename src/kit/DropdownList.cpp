@@ -1,9 +1,9 @@
 #include "kit/DropdownList.h"
 
-#include "kit/FloatingSurface.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
+#include "kit/ControlContext.h"
 #include "kit/DropdownRow.h"
+#include "kit/FloatingSurface.h"
 #include "kit/SystemColor.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "kit/FloatingSurface.h"
 
-#include "kit/HairlineEdge.h"
 #include "kit/ControlContext.h"
+#include "kit/HairlineEdge.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/ShadowCache.h"
 #include "kit/Squircle.h"

@@ -1,11 +1,11 @@
 #include "kit/NuvoraDropdown.h"
 
-#include "kit/DropdownKeyMonitor.h"
 #include "kit/AnimatedValue.h"
-#include "kit/Easing.h"
 #include "kit/AppFont.h"
 #include "kit/ControlMetrics.h"
+#include "kit/DropdownKeyMonitor.h"
 #include "kit/DropdownList.h"
+#include "kit/Easing.h"
 #include "kit/SymbolIcon.h"
 
 #include <QAccessibleActionInterface>

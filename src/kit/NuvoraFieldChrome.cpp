@@ -1,9 +1,9 @@
 #include "kit/NuvoraFieldChrome.h"
 
 #include "kit/AdaptiveColor.h"
-#include "kit/DropShadow.h"
 #include "kit/AnimatedValue.h"
 #include "kit/ControlContext.h"
+#include "kit/DropShadow.h"
 #include "kit/Easing.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PointerHover.h"

@@ -1,8 +1,8 @@
 #include "kit/NuvoraSurfaceLayer.h"
 
+#include "kit/ControlContext.h"
 #include "kit/DropShadow.h"
 #include "kit/HairlineEdge.h"
-#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kit/ColorScheme.h"
 #include "kit/AccessibleControl.h"
+#include "kit/ColorScheme.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "kit/TextLabel.h"
 
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
+#include "kit/ControlContext.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

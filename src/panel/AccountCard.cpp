@@ -1,9 +1,9 @@
 #include "panel/AccountCard.h"
 
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
-#include "kit/SymbolView.h"
 #include "kit/PlainText.h"
+#include "kit/SymbolView.h"
+#include "kit/TextLabel.h"
 #include "panel/NuvoraPanelRefresh.h"
 #include "panel/PanelTime.h"
 #include "panel/QuotaResetHeader.h"

@@ -1,12 +1,12 @@
 #include "panel/EmptyState.h"
 
-#include "kit/GlyphGrid.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
-#include "kit/SymbolView.h"
+#include "kit/ControlContext.h"
+#include "kit/GlyphGrid.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/SymbolView.h"
+#include "kit/TextLabel.h"
 #include "views/NuvoraSignal.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "panel/NuvoraPanelRefresh.h"
 
 #include "kit/AccessibleValue.h"
-#include "kit/FrameTicker.h"
 #include "kit/AppFont.h"
+#include "kit/FrameTicker.h"
 #include "kit/PlainText.h"
 #include "panel/NuvoraRefreshGlyph.h"
 

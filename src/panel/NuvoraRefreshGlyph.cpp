@@ -1,7 +1,7 @@
 #include "panel/NuvoraRefreshGlyph.h"
 
-#include "kit/FrameTicker.h"
 #include "kit/ControlContext.h"
+#include "kit/FrameTicker.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PanelActionIcon.h"
 

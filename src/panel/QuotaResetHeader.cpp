@@ -1,7 +1,7 @@
 #include "panel/QuotaResetHeader.h"
 
-#include "kit/FractionalFont.h"
 #include "kit/ControlContext.h"
+#include "kit/FractionalFont.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/SystemColor.h"

@@ -1,9 +1,9 @@
 #include "panel/QuotaRow.h"
 
 #include "kit/AnimatedValue.h"
+#include "kit/AppFont.h"
 #include "kit/ControlContext.h"
 #include "kit/Easing.h"
-#include "kit/AppFont.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
 #include "kit/SymbolIcon.h"

@@ -1,9 +1,9 @@
 #include "panel/UpdateVersionPill.h"
 
 #include "kit/AnimatedValue.h"
+#include "kit/AppFont.h"
 #include "kit/ControlContext.h"
 #include "kit/Easing.h"
-#include "kit/AppFont.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PlainText.h"
 #include "kit/Squircle.h"

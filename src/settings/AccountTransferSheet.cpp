@@ -2,13 +2,12 @@
 
 #include "core/CanonicalText.h"
 #include "core/TextMeasure.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/TextLabel.h"
 #include "kit/UiBus.h"
-#include "views/StoreSchemeSource.h"
 #include "settings/DesktopTransferFileDialogs.h"
 #include "settings/PasswordEntry.h"
 #include "settings/SettingsDivider.h"
@@ -19,6 +18,7 @@
 #include "store/Store.h"
 #include "store/ThreadTransferWorker.h"
 #include "store/TransferSession.h"
+#include "views/StoreSchemeSource.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

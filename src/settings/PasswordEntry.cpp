@@ -1,11 +1,11 @@
 #include "settings/PasswordEntry.h"
 
 #include "kit/AdaptiveColor.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraFieldChrome.h"
 #include "kit/NuvoraInputRegionView.h"
+#include "kit/TextLabel.h"
 #include "settings/TransferGlyphView.h"
 
 #include <QEvent>

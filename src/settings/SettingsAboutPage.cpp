@@ -1,11 +1,11 @@
 #include "settings/SettingsAboutPage.h"
 
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
+#include "kit/TextLabel.h"
 #include "settings/NuvoraVersion.h"
 #include "settings/SettingsHeading.h"
 #include "store/Store.h"

@@ -2,11 +2,11 @@
 
 #include "kit/AccountActionIcon.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
 #include "kit/NuvoraFieldFeedback.h"
 #include "kit/NuvoraIconButton.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/PlainText.h"
+#include "kit/TextLabel.h"
 #include "store/Store.h"
 #include "views/ClockAlarm.h"
 #include "views/NuvoraReauthorizeButton.h"

@@ -1,8 +1,8 @@
 #include "settings/SettingsAccountsPage.h"
 
-#include "kit/TextLabel.h"
-#include "kit/SymbolView.h"
 #include "kit/LayoutOrder.h"
+#include "kit/SymbolView.h"
+#include "kit/TextLabel.h"
 #include "settings/SettingsAccountRow.h"
 #include "settings/SettingsHeading.h"
 #include "settings/SettingsListHeader.h"

@@ -1,11 +1,11 @@
 #include "settings/SettingsGeneralPage.h"
 
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
-#include "kit/NuvoraDropdown.h"
 #include "kit/DropdownList.h"
+#include "kit/NuvoraDropdown.h"
 #include "kit/NuvoraSurfaceLayer.h"
 #include "kit/NuvoraSwitchStyle.h"
+#include "kit/TextLabel.h"
 #include "settings/SettingsDivider.h"
 #include "settings/SettingsHeading.h"
 #include "settings/SettingsMetrics.h"

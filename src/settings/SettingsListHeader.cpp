@@ -1,9 +1,9 @@
 #include "settings/SettingsListHeader.h"
 
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QMargins>

@@ -1,8 +1,8 @@
 #include "settings/SettingsLoginRow.h"
 
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
 #include "kit/NuvoraLoginButton.h"
+#include "kit/TextLabel.h"
 #include "store/Store.h"
 #include "views/ProviderBadge.h"
 

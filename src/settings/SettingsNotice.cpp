@@ -1,12 +1,12 @@
 #include "settings/SettingsNotice.h"
 
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
-#include "kit/SymbolView.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
 #include "kit/SymbolIcon.h"
+#include "kit/SymbolView.h"
+#include "kit/TextLabel.h"
 #include "settings/SettingsMetrics.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "settings/SettingsPendingSignIn.h"
 
 #include "kit/ActivityIndicator.h"
-#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
+#include "kit/TextLabel.h"
 #include "store/Store.h"
 
 #include <QHBoxLayout>

@@ -1,15 +1,14 @@
 #include "settings/SettingsScreen.h"
 
 #include "kit/Alert.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
-#include "kit/SymbolView.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraMenuScrollChrome.h"
 #include "kit/NuvoraScrollEdgeFade.h"
 #include "kit/NuvoraTheme.h"
-#include "views/StoreSchemeSource.h"
+#include "kit/SymbolView.h"
+#include "kit/TextLabel.h"
 #include "services/Clock.h"
 #include "settings/AccountTransferSheet.h"
 #include "settings/SettingsAboutPage.h"
@@ -19,6 +18,7 @@
 #include "settings/SettingsNotice.h"
 #include "settings/SettingsSidebar.h"
 #include "store/Store.h"
+#include "views/StoreSchemeSource.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

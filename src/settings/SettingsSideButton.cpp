@@ -1,8 +1,8 @@
 #include "settings/SettingsSideButton.h"
 
 #include "kit/AnimatedValue.h"
-#include "kit/Easing.h"
 #include "kit/AppFont.h"
+#include "kit/Easing.h"
 #include "kit/NuvoraInteraction.h"
 #include "settings/SidebarDuotoneIcon.h"
 

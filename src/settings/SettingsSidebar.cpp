@@ -1,10 +1,10 @@
 #include "settings/SettingsSidebar.h"
 
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraInteraction.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/TextLabel.h"
 #include "settings/NuvoraVersion.h"
 #include "settings/SettingsSideButton.h"
 #include "store/Store.h"

@@ -1,8 +1,8 @@
 #include "settings/SettingsTransferRow.h"
 
-#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "kit/SymbolIcon.h"
+#include "kit/TextLabel.h"
 #include "store/Store.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "settings/TransferAdditionRow.h"
 
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/TextLabel.h"
 #include "views/ProviderBadge.h"
 
 #include <QHBoxLayout>

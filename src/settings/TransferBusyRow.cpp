@@ -1,9 +1,9 @@
 #include "settings/TransferBusyRow.h"
 
+#include "kit/AppFont.h"
+#include "kit/ControlContext.h"
 #include "kit/ForegroundStyle.h"
 #include "kit/FrameTicker.h"
-#include "kit/ControlContext.h"
-#include "kit/AppFont.h"
 #include "kit/TextLabel.h"
 
 #include <QHBoxLayout>

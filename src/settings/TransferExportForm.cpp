@@ -2,10 +2,10 @@
 
 #include "core/CanonicalText.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
-#include "kit/SymbolView.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraSurfaceLayer.h"
+#include "kit/SymbolView.h"
+#include "kit/TextLabel.h"
 #include "settings/PasswordEntry.h"
 #include "settings/SettingsDivider.h"
 #include "settings/SettingsMetrics.h"

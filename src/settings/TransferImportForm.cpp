@@ -2,8 +2,8 @@
 
 #include "core/TransferMerger.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
+#include "kit/TextLabel.h"
 #include "services/Clock.h"
 #include "settings/PasswordEntry.h"
 #include "settings/TransferAdditionRow.h"

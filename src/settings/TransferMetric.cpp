@@ -1,10 +1,10 @@
 #include "settings/TransferMetric.h"
 
-#include "kit/ForegroundStyle.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
+#include "kit/ControlContext.h"
+#include "kit/ForegroundStyle.h"
 #include "kit/TabularDigits.h"
+#include "kit/TextLabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

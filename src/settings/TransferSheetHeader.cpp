@@ -1,10 +1,10 @@
 #include "settings/TransferSheetHeader.h"
 
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/Squircle.h"
+#include "kit/TextLabel.h"
 #include "settings/TransferGlyphView.h"
 
 #include <QHBoxLayout>

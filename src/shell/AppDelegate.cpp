@@ -1,19 +1,19 @@
 #include "shell/AppDelegate.h"
 
-#include "kit/InputFocusDismissal.h"
 #include "kit/ControlContext.h"
+#include "kit/InputFocusDismissal.h"
 #include "kit/UiBus.h"
 #include "panel/MenuPanel.h"
-#include "views/NuvoraUpdateStatus.h"
 #include "platform/SleepWatcher.h"
 #include "platform/Updater.h"
+#include "settings/SettingsGeneralPage.h"
+#include "settings/SettingsScreen.h"
 #include "shell/NuvoraResizableMenuPanel.h"
 #include "shell/Popover.h"
 #include "shell/SettingsWindowHost.h"
-#include "settings/SettingsGeneralPage.h"
-#include "settings/SettingsScreen.h"
 #include "shell/StatusItem.h"
 #include "store/Store.h"
+#include "views/NuvoraUpdateStatus.h"
 
 #include <QPointer>
 #include <QTimer>

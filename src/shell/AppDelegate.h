@@ -1,11 +1,11 @@
 #pragma once
 
 #include "kit/UiBus.h"
-#include "views/NuvoraUpdateStatus.h"
 #include "shell/AppDelegateParts.h"
 #include "shell/LaunchArguments.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/ShellPlatform.h"
+#include "views/NuvoraUpdateStatus.h"
 #include "views/UpdateActions.h"
 #include "views/ViewContext.h"
 

@@ -1,9 +1,9 @@
 #include "shell/NuvoraResizableMenuPanel.h"
 
 #include "panel/MenuPanel.h"
-#include "views/StoreSchemeSource.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/NuvoraPanelResizeView.h"
+#include "views/StoreSchemeSource.h"
 
 #include <QEvent>
 

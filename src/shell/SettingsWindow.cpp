@@ -1,8 +1,8 @@
 #include "shell/SettingsWindow.h"
 
-#include "views/StoreSchemeSource.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellPlatform.h"
+#include "views/StoreSchemeSource.h"
 
 #include <QGuiApplication>
 #include <QScreen>

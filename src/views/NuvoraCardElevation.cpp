@@ -1,9 +1,9 @@
 #include "views/NuvoraCardElevation.h"
 
-#include "kit/HairlineEdge.h"
 #include "kit/AnimatedValue.h"
 #include "kit/ControlContext.h"
 #include "kit/Easing.h"
+#include "kit/HairlineEdge.h"
 #include "kit/NuvoraInteraction.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/ShadowCache.h"

@@ -1,8 +1,8 @@
 #include "views/NuvoraMark.h"
 
 #include "core/NuvoraBrand.h"
-#include "kit/FrameTicker.h"
 #include "kit/ControlContext.h"
+#include "kit/FrameTicker.h"
 #include "kit/Squircle.h"
 #include "views/FlowingLogoField.h"
 #include "views/NuvoraSignal.h"

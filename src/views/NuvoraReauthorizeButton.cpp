@@ -1,8 +1,8 @@
 #include "views/NuvoraReauthorizeButton.h"
 
 #include "kit/AdaptiveColor.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
+#include "kit/ControlContext.h"
 #include "kit/PlainText.h"
 #include "kit/SymbolIcon.h"
 #include "kit/SystemColor.h"

@@ -1,12 +1,12 @@
 #include "views/OpenSourceNoticesView.h"
 
 #include "kit/AnimatedValue.h"
+#include "kit/AppFont.h"
 #include "kit/ControlContext.h"
 #include "kit/Easing.h"
-#include "kit/AppFont.h"
-#include "kit/TextLabel.h"
-#include "kit/SymbolView.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/SymbolView.h"
+#include "kit/TextLabel.h"
 #include "views/NuvoraDisclosureHeaderStyle.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "views/SectionPicture.h"
 
-#include "kit/FrameTicker.h"
 #include "kit/AnimatedValue.h"
+#include "kit/FrameTicker.h"
 
 #include <QPainter>
 #include <QPaintDevice>

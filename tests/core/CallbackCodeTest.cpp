@@ -1,6 +1,6 @@
-#include "support/CaseName.h"
 #include "core/NuvoraError.h"
 #include "core/UsageParser.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 

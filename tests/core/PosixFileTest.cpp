@@ -1,5 +1,5 @@
-#include "support/CaseName.h"
 #include "core/PosixFile.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 #include <QFile>

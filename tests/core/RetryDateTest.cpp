@@ -1,5 +1,5 @@
-#include "support/CaseName.h"
 #include "core/UsageParser.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "support/CaseName.h"
 #include "core/JsonError.h"
 #include "core/NuvoraError.h"
 #include "core/UsageParser.h"
+#include "support/CaseName.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "support/CaseName.h"
 #include "core/TransferError.h"
 #include "core/TransferFile.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 #include <QDir>

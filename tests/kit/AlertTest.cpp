@@ -3,8 +3,8 @@
 #include "kit/Alert.h"
 
 #include "KitTestSupport.h"
-#include "kit/FloatingSurface.h"
 #include "kit/DestructiveButton.h"
+#include "kit/FloatingSurface.h"
 #include "kit/NuvoraInkPhase.h"
 #include "kit/SystemColor.h"
 #include "support/widgets/FakeCompositing.h"

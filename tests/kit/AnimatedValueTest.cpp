@@ -1,9 +1,9 @@
 #include "kit/AnimatedValue.h"
 
 #include "KitTestSupport.h"
-#include "kit/FrameTicker.h"
 #include "kit/ControlContext.h"
 #include "kit/Easing.h"
+#include "kit/FrameTicker.h"
 
 #include <QSignalSpy>
 #include <QWidget>

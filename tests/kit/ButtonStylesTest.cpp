@@ -4,8 +4,8 @@
 #include "kit/NuvoraLoginButton.h"
 
 #include "KitTestSupport.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
+#include "kit/ControlContext.h"
 #include "support/CaseName.h"
 #include "support/widgets/RenderOutput.h"
 

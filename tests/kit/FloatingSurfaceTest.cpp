@@ -5,8 +5,8 @@
 #include "kit/FloatingSurface.h"
 
 #include "KitTestSupport.h"
-#include "kit/DesktopCompositing.h"
 #include "kit/ControlContext.h"
+#include "kit/DesktopCompositing.h"
 #include "kit/NuvoraTheme.h"
 #include "support/CaseName.h"
 #include "support/widgets/FakeCompositing.h"

@@ -2,17 +2,17 @@
 // light and dark, at pixel ratio 2, in the build folder's renders/ directory: for
 // people to look at.
 #include "KitTestSupport.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/NuvoraDropdown.h"
+#include "kit/ControlContext.h"
 #include "kit/DropdownList.h"
+#include "kit/NuvoraDropdown.h"
 #include "kit/NuvoraFieldChrome.h"
 #include "kit/NuvoraFieldFeedback.h"
-#include "kit/UiBus.h"
 #include "kit/NuvoraInteraction.h"
 #include "kit/NuvoraSurfaceLayer.h"
 #include "kit/NuvoraSwitchStyle.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/UiBus.h"
 #include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderOutput.h"
 

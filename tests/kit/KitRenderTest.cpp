@@ -2,8 +2,8 @@
 // the build folder's renders/ directory: for people to look at.
 #include "KitTestSupport.h"
 #include "kit/AccountActionIcon.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraFooterButton.h"
 #include "kit/NuvoraIconButton.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kit/FrameTicker.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
+#include "kit/ControlContext.h"
+#include "kit/FrameTicker.h"
 #include "kit/NuvoraTheme.h"
 
 #include <QColor>

@@ -1,5 +1,5 @@
-#include "kit/FractionalFont.h"
 #include "kit/AppFont.h"
+#include "kit/FractionalFont.h"
 #include "kit/PlainText.h"
 #include "kit/TabularDigits.h"
 

@@ -1,11 +1,11 @@
 #include "kit/NuvoraDropdown.h"
 
 #include "KitTestSupport.h"
-#include "kit/DropdownKeyMonitor.h"
-#include "kit/FloatingSurface.h"
 #include "kit/ControlContext.h"
+#include "kit/DropdownKeyMonitor.h"
 #include "kit/DropdownList.h"
 #include "kit/DropdownRow.h"
+#include "kit/FloatingSurface.h"
 #include "support/CaseName.h"
 #include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderOutput.h"

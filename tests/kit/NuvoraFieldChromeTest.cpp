@@ -3,8 +3,8 @@
 #include "kit/UiBus.h"
 
 #include "KitTestSupport.h"
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraTheme.h"
 #include "support/CaseName.h"
 #include "support/widgets/RenderOutput.h"

@@ -1,11 +1,11 @@
 #include "kit/TextLabel.h"
 
 #include "KitTestSupport.h"
-#include "kit/ForegroundStyle.h"
 #include "kit/ControlContext.h"
-#include "kit/SymbolView.h"
+#include "kit/ForegroundStyle.h"
 #include "kit/NuvoraPlainButton.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/SymbolView.h"
 #include "kit/SystemColor.h"
 #include "support/CaseName.h"
 #include "support/widgets/RenderOutput.h"

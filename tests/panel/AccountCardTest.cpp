@@ -3,8 +3,8 @@
 #include "panel/AccountCard.h"
 
 #include "core/Json.h"
-#include "kit/TextLabel.h"
 #include "kit/KitTestSupport.h"
+#include "kit/TextLabel.h"
 #include "panel/NuvoraPanelRefresh.h"
 #include "panel/PanelFixture.h"
 #include "panel/PanelTime.h"

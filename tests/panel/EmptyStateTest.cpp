@@ -1,10 +1,10 @@
 #include "panel/EmptyState.h"
 
 #include "kit/ControlContext.h"
-#include "kit/TextLabel.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/TextLabel.h"
 #include "support/widgets/RenderCanvas.h"
 #include "support/widgets/RenderOutput.h"
 

@@ -4,11 +4,11 @@
 
 #include "core/Json.h"
 #include "kit/ControlContext.h"
-#include "kit/TextLabel.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraFooterButton.h"
 #include "kit/NuvoraPlainButton.h"
+#include "kit/TextLabel.h"
 #include "panel/AccountCard.h"
 #include "panel/EmptyState.h"
 #include "panel/NuvoraMenuScrollView.h"

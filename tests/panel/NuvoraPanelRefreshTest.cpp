@@ -2,10 +2,10 @@
 #include "panel/NuvoraPanelRefresh.h"
 #include "panel/NuvoraRefreshGlyph.h"
 
-#include "kit/PlainText.h"
 #include "kit/AccessibleValue.h"
 #include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
+#include "kit/PlainText.h"
 #include "support/CaseName.h"
 
 #include <QAccessible>

@@ -3,9 +3,9 @@
 #include "panel/QuotaResetHeader.h"
 #include "panel/QuotaRow.h"
 
-#include "kit/PlainText.h"
 #include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
+#include "kit/PlainText.h"
 #include "kit/UiBus.h"
 #include "support/FakeClock.h"
 

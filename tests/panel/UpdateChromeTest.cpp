@@ -1,12 +1,12 @@
 // The update action's order, the version capsule's texts and the logo button.
-#include "views/NuvoraUpdateStatus.h"
 #include "panel/UpdateVersionPill.h"
+#include "views/NuvoraUpdateStatus.h"
 #include "views/UpdateActions.h"
 #include "views/UpdateLogoButton.h"
 
-#include "kit/PlainText.h"
 #include "kit/ControlContext.h"
 #include "kit/KitTestSupport.h"
+#include "kit/PlainText.h"
 #include "support/CaseName.h"
 #include "views/NuvoraMark.h"
 

@@ -1,5 +1,5 @@
-#include "support/CaseName.h"
 #include "platform/XdgAutostart.h"
+#include "support/CaseName.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>

@@ -4,13 +4,13 @@
 #include "TransferSheetFixture.h"
 
 #include "kit/ControlContext.h"
-#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraFieldChrome.h"
+#include "kit/TextLabel.h"
 #include "kit/UiBus.h"
+#include "settings/SettingsScreen.h"
 #include "settings/TransferBusyRow.h"
 #include "settings/TransferExportForm.h"
-#include "settings/SettingsScreen.h"
 #include "settings/TransferImportForm.h"
 #include "support/CaseName.h"
 

@@ -2,13 +2,13 @@
 // what each account's status line says.
 #include "AccountsPageFixture.h"
 
-#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraIconButton.h"
 #include "kit/NuvoraLoginButton.h"
 #include "kit/NuvoraPlainButton.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/SystemColor.h"
+#include "kit/TextLabel.h"
 #include "settings/SettingsLoginRow.h"
 #include "settings/SettingsSignInCard.h"
 #include "settings/SettingsTransferRow.h"

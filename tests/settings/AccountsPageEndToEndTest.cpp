@@ -7,10 +7,10 @@
 
 #include "kit/Alert.h"
 #include "kit/DestructiveButton.h"
-#include "kit/TextLabel.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraIconButton.h"
 #include "kit/NuvoraPlainButton.h"
+#include "kit/TextLabel.h"
 #include "services/NetworkProviderService.h"
 #include "services/SafeTransport.h"
 #include "services/Vault.h"

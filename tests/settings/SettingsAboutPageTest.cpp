@@ -2,8 +2,8 @@
 // shows.
 #include "settings/SettingsAboutPage.h"
 
-#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
+#include "kit/TextLabel.h"
 #include "settings/NuvoraVersion.h"
 #include "settings/SettingsHeading.h"
 #include "settings/SettingsSidebar.h"

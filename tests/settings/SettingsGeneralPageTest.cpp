@@ -2,8 +2,8 @@
 #include "settings/SettingsGeneralPage.h"
 
 #include "kit/ControlContext.h"
-#include "kit/NuvoraDropdown.h"
 #include "kit/DropdownList.h"
+#include "kit/NuvoraDropdown.h"
 #include "kit/NuvoraSwitchStyle.h"
 #include "settings/SettingsHeading.h"
 #include "settings/SettingsNotice.h"

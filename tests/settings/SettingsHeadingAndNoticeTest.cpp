@@ -2,11 +2,11 @@
 #include "settings/SettingsNotice.h"
 
 #include "kit/ControlContext.h"
-#include "kit/TextLabel.h"
-#include "kit/SymbolView.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/SymbolIcon.h"
+#include "kit/SymbolView.h"
+#include "kit/TextLabel.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QVBoxLayout>

@@ -6,11 +6,11 @@
 #include "settings/SidebarDuotoneIcon.h"
 #include "settings/TransferDuotoneIcon.h"
 
-#include "kit/ControlContext.h"
 #include "kit/AppFont.h"
-#include "kit/TextLabel.h"
+#include "kit/ControlContext.h"
 #include "kit/NuvoraPlainButton.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/TextLabel.h"
 #include "support/widgets/RenderCanvas.h"
 #include "support/widgets/RenderOutput.h"
 

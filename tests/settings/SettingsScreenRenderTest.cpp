@@ -4,9 +4,9 @@
 #include "settings/SettingsScreen.h"
 
 #include "kit/Alert.h"
+#include "kit/DropdownList.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraDropdown.h"
-#include "kit/DropdownList.h"
 #include "settings/SettingsGeneralPage.h"
 #include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderCanvas.h"

@@ -5,12 +5,11 @@
 
 #include "core/TransferMerger.h"
 #include "kit/Alert.h"
-#include "kit/DestructiveButton.h"
 #include "kit/ControlContext.h"
+#include "kit/DestructiveButton.h"
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/SystemLook.h"
-#include "views/StoreSchemeSource.h"
 #include "settings/SettingsAboutPage.h"
 #include "settings/SettingsAccountsPage.h"
 #include "settings/SettingsGeneralPage.h"
@@ -21,6 +20,7 @@
 #include "support/FakeLoginFlow.h"
 #include "support/widgets/RenderOutput.h"
 #include "views/OpenSourceNoticesView.h"
+#include "views/StoreSchemeSource.h"
 
 #include "SettingsFixture.h"
 

@@ -5,9 +5,9 @@
 #include "support/AsyncResult.h"
 
 #include "core/TransferError.h"
-#include "kit/TextLabel.h"
-#include "kit/SymbolView.h"
 #include "kit/NuvoraButton.h"
+#include "kit/SymbolView.h"
+#include "kit/TextLabel.h"
 #include "settings/TransferAccountSelectionStyle.h"
 #include "settings/TransferExportForm.h"
 #include "settings/TransferListView.h"

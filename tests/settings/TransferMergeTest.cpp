@@ -5,8 +5,8 @@
 #include "support/AsyncResult.h"
 
 #include "core/TransferError.h"
-#include "kit/TextLabel.h"
 #include "kit/NuvoraButton.h"
+#include "kit/TextLabel.h"
 #include "settings/TransferAdditionRow.h"
 #include "settings/TransferBusyRow.h"
 #include "settings/TransferImportForm.h"

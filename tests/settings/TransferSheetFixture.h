@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/AccountArchive.h"
-#include "support/AsyncResult.h"
 #include "core/Json.h"
 #include "kit/NuvoraButton.h"
 #include "settings/AccountTransferSheet.h"
@@ -10,6 +9,7 @@
 #include "settings/TransferImportForm.h"
 #include "store/StoreFixture.h"
 #include "store/TransferSamples.h"
+#include "support/AsyncResult.h"
 #include "support/FakeTransferWorker.h"
 #include "support/widgets/ViewParts.h"
 

@@ -3,9 +3,9 @@
 #include "DelegateFixture.h"
 
 #include "kit/InputFocusDismissal.h"
-#include "views/UpdateActions.h"
 #include "settings/SettingsScreen.h"
 #include "support/CaseName.h"
+#include "views/UpdateActions.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,10 +5,10 @@
 #include "kit/NuvoraPlainButton.h"
 #include "kit/UiBus.h"
 #include "panel/MenuPanel.h"
-#include "views/NuvoraUpdateStatus.h"
-#include "views/UpdateActions.h"
 #include "shell/NuvoraResizableMenuPanel.h"
 #include "support/FakeLoginFlow.h"
+#include "views/NuvoraUpdateStatus.h"
+#include "views/UpdateActions.h"
 
 #include <QFile>
 #include <QSignalSpy>

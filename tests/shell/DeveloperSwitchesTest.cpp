@@ -4,8 +4,8 @@
 #include "DelegateFixture.h"
 
 #include "kit/ControlContext.h"
-#include "kit/NuvoraDropdown.h"
 #include "kit/DropdownList.h"
+#include "kit/NuvoraDropdown.h"
 #include "settings/SettingsGeneralPage.h"
 #include "settings/SettingsScreen.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/CaseName.h"
 #include "store/Store.h"
+#include "support/CaseName.h"
 #include "support/FakeClock.h"
 #include "support/FakeLoginItem.h"
 #include "support/FakeProviderService.h"

@@ -1,9 +1,9 @@
 // The application itself on a desktop of its own: its tray item, clicked the way a
 // panel clicks it; the one instance per user; the normal end on SIGTERM; and wake
 // from sleep as logind announces it.
+#include "ApplicationOnADesktop.h"
 #include "core/Account.h"
 #include "services/Clock.h"
-#include "ApplicationOnADesktop.h"
 #include "support/tray/X11Windows.h"
 
 #include <QDBusConnection>
