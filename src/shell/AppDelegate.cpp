@@ -63,13 +63,12 @@ QString AppDelegate::accessibilityLabel(qsizetype accounts)
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_launch = LaunchArguments::read(m_platform.arguments());
-    const LaunchArguments &launch = m_launch;
 
-    m_store = m_parts.makeStore(launch.demo, launch.ephemeral);
+    m_store = m_parts.makeStore(m_launch.demo, m_launch.ephemeral);
     m_focusDismissal = std::make_unique<InputFocusDismissal>(m_bus);
     m_platform.useAccessoryPolicy();
 
-    if (!launch.ephemeral && m_parts.makeUpdater)
+    if (!m_launch.ephemeral && m_parts.makeUpdater)
         m_updaterController = m_parts.makeUpdater();
     if (m_updaterController) {
         connect(m_updaterController.get(), &Updater::updateFound, this, &AppDelegate::updateFound);
@@ -87,23 +86,23 @@ void AppDelegate::applicationDidFinishLaunching()
     configureStatusItem();
 
     // The popover is transient by nature: it closes when the user turns elsewhere.
-    std::unique_ptr<QSettings> settings = launch.ephemeral ? nullptr : m_parts.userSettings();
+    std::unique_ptr<QSettings> settings = m_launch.ephemeral ? nullptr : m_parts.userSettings();
     m_panelSizing->load(settings.get());
     installPanel();
 
     observeAccounts();
     observeWake();
 
-    if (handOffToDeveloperModes(launch))
+    if (handOffToDeveloperModes(m_launch))
         return;
 
     waitForATrayHost();
-    if (m_store->accounts().isEmpty() || launch.settings)
+    if (m_store->accounts().isEmpty() || m_launch.settings)
         showSettings();
 
     // The first refresh reads credentials: it starts on the next turn of the event
     // loop, once the status item has gone into the tray (queued when it was made).
-    if (!launch.ephemeral)
+    if (!m_launch.ephemeral)
         QTimer::singleShot(0, this, [store = QPointer<Store>(m_store.get())] { refreshAllDetached(store); });
 }
 
