@@ -135,29 +135,28 @@ QString svgPath(const QPainterPath &shape, const QString &attributes)
         + pathData(shape, markScale) + u"\"/>"_s;
 }
 
-// The tray mark in layers of plain filled paths, each smaller than the one under it:
-// the whole mark in white; then, a unit in from the tile's border, the mark in light
-// grey; then the mark's body in the text colour, the line's cut widened by 0.8 units.
-// Hosts that recolour symbolic icons force their one colour onto the fill of every
-// path, so the layers fold into the one mark they always drew. Hosts that draw the
-// icon as it is show a dark tile inside a white edge, which reads on black, grey and
-// white panels, with its line's cut edged in grey: lighter than a black panel and
-// than the tile, darker than a white panel seen through the cut. The edges carry no
-// class and no stroke: a class whose rule outranked the host's, or a stroke, would
+// The tray mark in two plain filled paths: the whole mark in white, and over it the
+// mark's body in the text colour, a unit in from the tile's border and 0.8 units back
+// from the line's cut (less, so that the line stays slim where the panel seen through
+// it is light). Hosts that draw the icon as it is show a dark mark with a white edge,
+// which reads on black, grey and white panels. Hosts that recolour symbolic icons force
+// their one colour onto the fill of every path, so the two fold into the one mark they
+// always drew: the body's borders lie inside the whole mark, where its colour covers
+// every pixel, and only the white path reaches the mark's own borders. The edge carries
+// no class and no stroke: a class whose rule outranked the host's, or a stroke, would
 // keep its own colour through the recolouring.
 QByteArray symbolicIcon()
 {
     constexpr double tileEdge = 1;
     constexpr double lineEdge = 0.8;
-    const QString layers = svgPath(markShape(0, 0), u"fill=\"#ffffff\""_s) + u"\n  "_s
-        + svgPath(markShape(tileEdge, 0), u"fill=\"#9a9a9a\""_s) + u"\n  "_s
-        + svgPath(markShape(tileEdge, lineEdge), u"class=\"ColorScheme-Text\" fill=\"currentColor\""_s);
     return (uR"svg(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 18 18">
   <style id="current-color-scheme" type="text/css">.ColorScheme-Text { color:#2e3436; }</style>
   %1
+  %2
 </svg>
 )svg"_s)
-        .arg(layers)
+        .arg(svgPath(markShape(0, 0), u"fill=\"#ffffff\""_s),
+             svgPath(markShape(tileEdge, lineEdge), u"class=\"ColorScheme-Text\" fill=\"currentColor\""_s))
         .toUtf8();
 }
 

@@ -98,7 +98,7 @@ QImage render(const QByteArray &svg, int side)
     return QImage(png).convertToFormat(QImage::Format_ARGB32);
 }
 
-class SymbolicIcon : public ::testing::TestWithParam<HostCase> {
+class SymbolicIconFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -111,6 +111,27 @@ protected:
 
     QByteArray m_icon;
 };
+
+// Recoloured, it is the mark the application paints, to the pixel: the layers that
+// give it its edge where it is drawn as it is leave no trace, not even along the
+// borders of its line, where two layers' smoothed borders on one another would thicken
+// the smoothing and slim the line.
+TEST_F(SymbolicIconFile, RecolouredItCoversWhatThePaintedMarkCovers)
+{
+    const QColor text(0xee, 0xee, 0xec);
+    const QImage drawn = render(recolouredAsGtkDoes(m_icon, text), 36);
+    const QImage painted = NuvoraStatusMark::image(text, 2).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(drawn.size(), painted.size());
+    int apart = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x)
+            apart += std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(painted.pixel(x, y))) > 24;
+    }
+    // Two renderers smooth a few border pixels differently.
+    EXPECT_LE(apart, 12);
+}
+
+class SymbolicIcon : public SymbolicIconFile, public ::testing::WithParamInterface<HostCase> {};
 
 // Its outline holds 3:1 on the panel: in the host's colour alone where the host
 // recolours it, so that what those hosts show stays the mark they always drew, and by
