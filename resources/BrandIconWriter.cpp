@@ -141,10 +141,11 @@ QString svgPath(const QPainterPath &shape, const QString &attributes)
 // it is light). Hosts that draw the icon as it is show a dark mark with a white edge,
 // which reads on black, grey and white panels. Hosts that recolour symbolic icons force
 // their one colour onto the fill of every path, so the two fold into the one mark they
-// always drew: the body's borders lie inside the whole mark, where its colour covers
-// every pixel, and only the white path reaches the mark's own borders. The edge carries
-// no class and no stroke: a class whose rule outranked the host's, or a stroke, would
-// keep its own colour through the recolouring.
+// always drew. Only the white path reaches the mark's own borders: where two smoothed
+// borders lay on one another the smoothing would thicken and the line slim down, while
+// the body's borders lie about a pixel inside, over pixels the white path covers. The
+// edge carries no class and no stroke: a class whose rule outranked the host's, or a
+// stroke, would keep its own colour through the recolouring.
 QByteArray symbolicIcon()
 {
     constexpr double tileEdge = 1;
