@@ -3,9 +3,10 @@
 // a folder of icon themes laid out as the installed share/icons:
 //   hicolor/scalable/apps/<id>.svg           the logo tile in its colours with the
 //                                            white signal line
-//   hicolor/symbolic/apps/<id>-symbolic.svg  the tray mark in one colour, its signal
-//                                            line cut out, for hosts that recolour
-//                                            symbolic icons to suit their panel
+//   hicolor/symbolic/apps/<id>-symbolic.svg  the tray mark, its signal line cut out:
+//                                            in one colour where hosts recolour
+//                                            symbolic icons to suit their panel, dark
+//                                            with a light edge where they do not
 #include "core/NuvoraBrand.h"
 #include "nuvora/BuildConfig.h"
 
@@ -99,34 +100,64 @@ QString pathData(const QPainterPath &path, double scale)
     return parts.join(u' ');
 }
 
-// The tray mark as one shape: the 18-unit tile inset by half a unit with the signal
-// line, 1.35 units wide with round ends and joins, taken out of it. Worked out at a
-// hundred times the size, since the shape operations flatten curves.
-QByteArray symbolicIcon()
-{
-    constexpr double scale = 100;
-    const QRectF tile = QRectF(0, 0, 18 * scale, 18 * scale).adjusted(0.5 * scale, 0.5 * scale, -0.5 * scale,
-                                                                      -0.5 * scale);
-    const double width = tile.width();
-    QPainterPath square;
-    square.addRoundedRect(tile, NuvoraBrand::cornerRatio * width, NuvoraBrand::cornerRatio * width);
+// The tray mark's shapes are worked out at a hundred times the size, since the shape
+// operations flatten curves.
+constexpr double markScale = 100;
 
+// The tray mark: the 18-unit tile inset by half a unit, with the signal line, 1.35
+// units wide with round ends and joins, taken out of it. `inset` takes that many units
+// more off the tile's border, `widening` as many off each side of the line's cut.
+QPainterPath markShape(double inset, double widening)
+{
+    const auto units = [](double value) { return value * markScale; };
+    const QRectF tile = QRectF(0, 0, units(18), units(18)).adjusted(units(0.5), units(0.5), -units(0.5), -units(0.5));
+    const double radius = NuvoraBrand::cornerRatio * tile.width();
+    QPainterPath square;
+    square.addRoundedRect(tile.adjusted(units(inset), units(inset), -units(inset), -units(inset)),
+                          radius - units(inset), radius - units(inset));
+
+    // The line keeps its place in the whole tile whatever the inset.
     const auto signal = NuvoraBrand::signal(tile);
     QPainterPath line(signal.front());
     for (size_t i = 1; i < signal.size(); ++i)
         line.lineTo(signal[i]);
     QPainterPathStroker stroker;
-    stroker.setWidth(std::max(NuvoraBrand::strokeRatio * width, 1.35 * scale));
+    stroker.setWidth(std::max(NuvoraBrand::strokeRatio * tile.width(), units(1.35)) + 2 * units(widening));
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
-    const QPainterPath mark = square.subtracted(stroker.createStroke(line));
+    return square.subtracted(stroker.createStroke(line));
+}
 
+QString svgPath(const QPainterPath &shape, const QString &attributes)
+{
+    return u"<path "_s + attributes + u" fill-rule=\""_s
+        + (shape.fillRule() == Qt::WindingFill ? u"nonzero"_s : u"evenodd"_s) + u"\" d=\""_s
+        + pathData(shape, markScale) + u"\"/>"_s;
+}
+
+// The tray mark in two plain filled paths: the whole mark in white, and over it the
+// mark's body in the text colour, a unit in from the tile's border and 0.8 units back
+// from the line's cut (less, so that the line stays slim where the panel seen through
+// it is light). Hosts that draw the icon as it is show a dark mark with a white edge,
+// which reads on black, grey and white panels. Hosts that recolour symbolic icons force
+// their one colour onto the fill of every path, so the two fold into the one mark they
+// always drew. Only the white path reaches the mark's own borders: where two smoothed
+// borders lay on one another the smoothing would thicken and the line slim down, while
+// the body's borders lie about a pixel inside, over pixels the white path covers. The
+// edge carries no class and no stroke: a class whose rule outranked the host's, or a
+// stroke, would keep its own colour through the recolouring.
+QByteArray symbolicIcon()
+{
+    constexpr double tileEdge = 1;
+    constexpr double lineEdge = 0.8;
     return (uR"svg(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 18 18">
   <style id="current-color-scheme" type="text/css">.ColorScheme-Text { color:#2e3436; }</style>
-  <path class="ColorScheme-Text" fill="currentColor" fill-rule="%1" d="%2"/>
+  %1
+  %2
 </svg>
 )svg"_s)
-        .arg(mark.fillRule() == Qt::WindingFill ? u"nonzero"_s : u"evenodd"_s, pathData(mark, scale))
+        .arg(svgPath(markShape(0, 0), u"fill=\"#ffffff\""_s),
+             svgPath(markShape(tileEdge, lineEdge), u"class=\"ColorScheme-Text\" fill=\"currentColor\""_s))
         .toUtf8();
 }
 

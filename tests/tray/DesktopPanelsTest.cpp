@@ -1,8 +1,8 @@
 // The application on the panels users have: a watcher that comes long after it, as a
 // panel started late; the icon it exports, as a host draws it on light and dark
-// panels; its popup under a real window manager (openbox); and its mark in a real
-// XEmbed tray (trayer) on a dark and a light panel, with and without colours
-// announced by the tray.
+// panels; its popup under a real window manager (openbox); its mark in a real XEmbed
+// tray (trayer) on a dark and a light panel, with and without colours announced by
+// the tray; and its named icon on a real panel that draws it as it is (LXQt's).
 #include "ApplicationOnADesktop.h"
 #include "support/PanelWatcher.h"
 #include "support/tray/Contrast.h"
@@ -15,11 +15,17 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
 using namespace nuvora;
 using namespace nuvora::test;
@@ -50,6 +56,50 @@ QColor panelBackground(const QImage &picture)
         }
     }
     return QColor(best);
+}
+
+// The box around the pixels that differ between two pictures of a panel, in the
+// largest group of columns that hold any (another group is, say, a clock that ticked
+// meanwhile); empty when none differs.
+QRect changedArea(const QImage &before, const QImage &after)
+{
+    std::vector<int> changed(after.width(), 0);
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x)
+            changed[x] += before.pixel(x, y) != after.pixel(x, y);
+    }
+    int bestFirst = -1;
+    int bestLast = -1;
+    int bestCount = 0;
+    for (int x = 0; x < after.width();) {
+        if (changed[x] == 0) {
+            ++x;
+            continue;
+        }
+        // Columns a few pixels apart still belong to one icon.
+        int last = x;
+        int count = 0;
+        for (int next = x; next < after.width() && next <= last + 3; ++next) {
+            if (changed[next] > 0) {
+                last = next;
+                count += changed[next];
+            }
+        }
+        if (count > bestCount) {
+            bestFirst = x;
+            bestLast = last;
+            bestCount = count;
+        }
+        x = last + 1;
+    }
+    QRect area;
+    for (int y = 0; bestCount > 0 && y < after.height(); ++y) {
+        for (int x = bestFirst; x <= bestLast; ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y))
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
 }
 
 // Eight times larger, for people to look at.
@@ -257,6 +307,95 @@ TEST_P(XEmbedTray, TheMarkHoldsThreeToOneOnThePanel)
         EXPECT_GE(inAnnouncedColour, 100);
     }
 }
+
+// Debian's LXQt panel with its default layout (statusnotifier plugin included), whose
+// host draws the named icon as it is: on the black panel of no theme, and on the
+// light one of the theme the desktop chooses by default.
+struct LxqtCase {
+    std::string name;
+    QString configFolders; // XDG_CONFIG_DIRS: the theme comes with /usr/share's lxqt.conf
+    bool darkPanel;
+};
+
+void PrintTo(const LxqtCase &c, std::ostream *os) { *os << c.name; }
+
+class LxqtPanel : public ApplicationOnADesktop, public ::testing::WithParamInterface<LxqtCase> {
+protected:
+    // The panel serves its own watcher.
+    bool withNotifierHost() const override { return false; }
+};
+
+TEST_P(LxqtPanel, TheItemsIconHoldsThreeToOneOnThePanel)
+{
+    const QString layout = u"/usr/share/lxqt/panel.conf"_s;
+    if (QStandardPaths::findExecutable(u"lxqt-panel"_s).isEmpty() || !QFile::exists(layout))
+        GTEST_SKIP() << "lxqt-panel is not installed (scripts/bootstrap installs it)";
+    const LxqtCase &c = GetParam();
+    X11Windows windows(m_desktop.display());
+    ASSERT_TRUE(windows.isConnected());
+    ASSERT_TRUE(QDir().mkpath(m_user.filePath(u"config/lxqt"_s)));
+    ASSERT_TRUE(QFile::copy(layout, m_user.filePath(u"config/lxqt/panel.conf"_s)));
+    QProcessEnvironment session = m_user.environment();
+    session.insert(u"XDG_CONFIG_DIRS"_s, c.configFolders);
+    m_desktop.launch(u"lxqt-panel"_s, {}, session);
+
+    // The panel along the bottom of the screen, once it is shown and its watcher runs.
+    const auto panelWindow = [&]() -> std::optional<QRect> {
+        for (const X11Window &window : windows.topLevel()) {
+            if (window.viewable && window.geometry.bottom() == TrayDesktop::screenHeight - 1
+                && window.geometry.width() == TrayDesktop::screenWidth && window.geometry.height() <= 64)
+                return window.geometry;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return panelWindow()
+                && m_desktop.bus().interface()->isServiceRegistered(u"org.kde.StatusNotifierWatcher"_s).value();
+        },
+        patienceMs));
+    const QRect strip = *panelWindow();
+    // Takes into `picture` what the panel shows until `ready` holds for two pictures a
+    // quarter of a second apart; false when it never does.
+    const auto settle = [&](QImage &picture, const std::function<bool(const QImage &)> &ready) {
+        return QTest::qWaitFor(
+            [&] {
+                const QImage earlier = windows.screenImage(strip);
+                QTest::qWait(250);
+                picture = windows.screenImage(strip);
+                return !picture.isNull() && picture == earlier && ready(picture);
+            },
+            patienceMs);
+    };
+    QImage before;
+    ASSERT_TRUE(settle(before, [](const QImage &) { return true; }));
+
+    QProcess *application = m_desktop.launch(executable, {u"--qa-demo"_s}, m_user.environment());
+    ASSERT_TRUE(m_desktop.waitForItem(*application));
+    QImage after;
+    const bool shown = settle(after, [&](const QImage &now) { return changedArea(before, now).width() >= 12; });
+    const QRect mark = changedArea(before, after);
+    ASSERT_FALSE(after.isNull());
+    const QColor background = panelBackground(after);
+    saveEnlarged(u"tray-lxqt-"_s + QString::fromStdString(c.name),
+                 shown ? after.copy(mark.adjusted(-40, -strip.height(), 40, strip.height()).intersected(after.rect()))
+                       : after);
+    ASSERT_TRUE(shown) << "no icon on the panel";
+    EXPECT_EQ(Contrast::luminance(background) < 0.2, c.darkPanel) << background.name().toStdString();
+    // One icon, as large as panels draw them.
+    EXPECT_LE(mark.width(), 40);
+    EXPECT_LE(mark.height(), 40);
+
+    const QImage icon = after.copy(mark.adjusted(-3, -3, 3, 3).intersected(after.rect()));
+    const int reach = int(std::ceil(std::max(mark.width(), mark.height()) * 2 / 18.0));
+    const double outline = Contrast::outlineRatio(icon, background, reach);
+    EXPECT_GE(outline, 3.0) << outline << " on " << background.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, LxqtPanel,
+                         ::testing::Values(LxqtCase{"noTheme", u"/etc/xdg"_s, true},
+                                           LxqtCase{"defaultTheme", u"/etc/xdg:/usr/share"_s, false}),
+                         [](const ::testing::TestParamInfo<LxqtCase> &row) { return row.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Panels, XEmbedTray,
