@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QImage>
 
 #include <cmath>
 
@@ -82,6 +83,7 @@ void PopupWindow::present(const StatusItem *anchor)
 {
     m_hiddenByDeactivationAt.reset();
     m_activeSinceOpened = false;
+    m_presentedOnce = true;
     const QSize size = preferredSize();
     resize(size);
     move(PopupPlacement::topLeft(anchor ? anchor->geometry() : std::nullopt, QCursor::pos(), PopupPlacement::desktopScreens(), size));
@@ -103,6 +105,34 @@ void PopupWindow::dismiss()
     m_hiddenByDeactivationAt.reset();
     m_activeSinceOpened = false;
     hide();
+}
+
+bool PopupWindow::prepareStep()
+{
+    if (m_presentedOnce)
+        return false;
+    switch (m_preparedSteps++) {
+    case 0:
+        resize(preferredSize());
+        ensurePolished();
+        return true;
+    case 1: {
+        // Drawn once off screen as the opening draws it: every view inside is laid
+        // out at its final geometry, and the pictures its first frame paints
+        // (shadows, glyphs) are made and cached.
+        QImage frame(size() * devicePixelRatio(), QImage::Format_RGB32);
+        frame.setDevicePixelRatio(devicePixelRatio());
+        render(&frame);
+        return true;
+    }
+    case 2:
+        // The window itself, unmapped, with its hints for taskbars and pagers.
+        winId();
+        X11WindowHints::skipTaskbarAndPager(this);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void PopupWindow::changeEvent(QEvent *event)

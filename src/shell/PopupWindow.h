@@ -35,6 +35,7 @@ public:
     void present(const StatusItem *anchor) override;
     void makeKey() override;
     void dismiss() override;
+    bool prepareStep() override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -53,6 +54,8 @@ private:
     // it. (The desktop may still report the end of an earlier opening's activation
     // after the popup has been opened again.)
     bool m_activeSinceOpened = false;
+    bool m_presentedOnce = false;
+    int m_preparedSteps = 0;
 };
 
 } // namespace nuvora

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include <utility>
+
 namespace nuvora {
 
 namespace {
@@ -143,6 +145,24 @@ bool TrayStatusItem::hasButton() const
     return (m_notifier && m_notifier->isExported()) || (m_icon && m_icon->isVisible());
 }
 
+void TrayStatusItem::whenInTray(std::function<void()> placed)
+{
+    if (!placed)
+        return;
+    if (m_inTray)
+        placed();
+    else
+        m_whenInTray.append(std::move(placed));
+}
+
+void TrayStatusItem::placedInTray()
+{
+    m_inTray = true;
+    const QList<std::function<void()>> waiting = std::exchange(m_whenInTray, {});
+    for (const std::function<void()> &placed : waiting)
+        placed();
+}
+
 void TrayStatusItem::performClick()
 {
     if (hasButton())
@@ -180,6 +200,7 @@ void TrayStatusItem::showInNotifierHost()
             if (m_menu)
                 m_menu->popup(where);
         });
+        connect(m_notifier.get(), &StatusNotifierItem::registered, this, &TrayStatusItem::placedInTray);
         applyMark();
     }
     m_notifier->registerWithWatcher();
@@ -200,6 +221,7 @@ void TrayStatusItem::showInEmbeddedTray()
     m_icon->show();
     if (m_menu)
         m_icon->setContextMenu(m_menu.get());
+    placedInTray();
 }
 
 } // namespace nuvora

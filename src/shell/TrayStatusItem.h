@@ -49,6 +49,7 @@ public:
     void setMenu(const QList<MenuItem> &items) override;
     std::optional<QRect> geometry() const override;
     bool hasButton() const override;
+    void whenInTray(std::function<void()> placed) override;
     void performClick() override;
     bool showsMark() const override;
     // A tray icon has no text of its own beside its image.
@@ -74,6 +75,7 @@ Q_SIGNALS:
 private:
     void applyMark();
     void click(std::optional<QPoint> where);
+    void placedInTray();
     const QString &iconFolder();
 
     QPointer<SystemLook> m_look;
@@ -86,6 +88,8 @@ private:
     QString m_toolTip;
     QString m_label;
     std::function<void()> m_action;
+    bool m_inTray = false;
+    QList<std::function<void()>> m_whenInTray;
     QList<MenuItem> m_menuItems;
     std::unique_ptr<QMenu> m_menu;
     // Where the host last said the item was clicked.

@@ -143,6 +143,8 @@ TEST_P(SilentWatcher, GetsTheItemWithinASecondOfAppearing)
     item->showMark();
     std::optional<bool> answer;
     platform.waitForTrayHost(std::chrono::seconds(30), [&](bool found) { answer = found; });
+    int placed = 0;
+    item->whenInTray([&] { ++placed; });
     QCoreApplication::processEvents();
     EXPECT_FALSE(item->isInstalled());
 
@@ -151,6 +153,9 @@ TEST_P(SilentWatcher, GetsTheItemWithinASecondOfAppearing)
     EXPECT_EQ(watcher.registeredItems(), QStringList{item->notifierItem()->serviceName() + u"/StatusNotifierItem"_s});
     EXPECT_EQ(answer, true);
     EXPECT_EQ(item->trayIcon(), nullptr);
+    // The watcher's answer to the registration tells that the tray has the item.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placed > 0; }, 1000));
+    EXPECT_EQ(placed, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, SilentWatcher, ::testing::Values(true, false),
@@ -313,12 +318,17 @@ TEST(TrayStatusItem, AProgramClickRunsTheLeftClickActionOnceTheItemIsInTheTray)
     int clicks = 0;
     item.setAction([&] { ++clicks; });
     item.showMark();
+    int placed = 0;
+    item.whenInTray([&] { ++placed; });
     item.performClick();
     EXPECT_EQ(clicks, 0);
     EXPECT_FALSE(item.hasButton());
     EXPECT_FALSE(item.showsMark());
 
     item.showInEmbeddedTray();
+    EXPECT_EQ(placed, 1);
+    item.whenInTray([&] { placed += 10; }); // already there: at once
+    EXPECT_EQ(placed, 11);
     EXPECT_TRUE(item.hasButton());
     EXPECT_TRUE(item.showsMark());
     EXPECT_TRUE(item.title().isEmpty());
