@@ -259,6 +259,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    printEach("bare Qt widget, first opening, Activate to first frame, each launch", referenceFigures.firstOpeningMs,
+              "for comparison");
     printApplication(applicationFigures, referenceFigures);
     if (!compared.isEmpty()) {
         std::printf("compared build:\n");

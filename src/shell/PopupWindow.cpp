@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QImage>
 
 #include <cmath>
@@ -119,20 +120,43 @@ bool PopupWindow::prepareStep()
     case 1: {
         // Drawn once off screen as the opening draws it: every view inside is laid
         // out at its final geometry, and the pictures its first frame paints
-        // (shadows, glyphs) are made and cached.
+        // (shadows) are made and cached.
         QImage frame(size() * devicePixelRatio(), QImage::Format_RGB32);
         frame.setDevicePixelRatio(devicePixelRatio());
         render(&frame);
+        // What an effect hides at first (a section that enters) is drawn at rest in
+        // the steps after, one at a time, so that its text is shaped and its glyphs
+        // are drawn before its entrance needs them.
+        const QList<QWidget *> views = findChildren<QWidget *>();
+        for (QWidget *view : views) {
+            if (view->graphicsEffect() && view->graphicsEffect()->isEnabled())
+                m_hiddenViews.append(view);
+        }
         return true;
     }
-    case 2:
-        // The window itself, unmapped, with its hints for taskbars and pagers.
-        winId();
-        X11WindowHints::skipTaskbarAndPager(this);
-        return true;
     default:
-        return false;
+        break;
     }
+    while (!m_hiddenViews.isEmpty()) {
+        const QPointer<QWidget> view = m_hiddenViews.takeFirst();
+        QGraphicsEffect *effect = view ? view->graphicsEffect() : nullptr;
+        if (!effect || !effect->isEnabled() || view->size().isEmpty())
+            continue;
+        // Entrance pictures are taken with an alpha channel: drawn the same way here.
+        QImage picture(view->size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(devicePixelRatio());
+        picture.fill(Qt::transparent);
+        effect->setEnabled(false);
+        view->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        effect->setEnabled(true);
+        return true;
+    }
+    if (testAttribute(Qt::WA_WState_Created))
+        return false;
+    // The window itself, unmapped, with its hints for taskbars and pagers.
+    winId();
+    X11WindowHints::skipTaskbarAndPager(this);
+    return true;
 }
 
 void PopupWindow::changeEvent(QEvent *event)

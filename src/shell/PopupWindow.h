@@ -2,6 +2,7 @@
 
 #include "shell/Popover.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -56,6 +57,8 @@ private:
     bool m_activeSinceOpened = false;
     bool m_presentedOnce = false;
     int m_preparedSteps = 0;
+    // Views an effect hides until the opening, still to be drawn at rest once.
+    QList<QPointer<QWidget>> m_hiddenViews;
 };
 
 } // namespace nuvora

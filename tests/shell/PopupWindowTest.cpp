@@ -8,6 +8,7 @@
 #include "shell/PopupWindow.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -76,6 +77,10 @@ TEST_F(Popup, ReadyingMakesTheWindowAndLaysTheContentOutWithoutShowingIt)
     auto *line = new QWidget;
     line->setFixedHeight(30);
     column->addWidget(line);
+    // Hidden by an effect until it enters: drawn at rest in a step of its own.
+    auto *hiding = new QGraphicsOpacityEffect(line);
+    hiding->setOpacity(0);
+    line->setGraphicsEffect(hiding);
     column->addStretch(1);
     popup.setContent(content);
     popup.setContentSize(QSize(390, 500));
@@ -83,7 +88,8 @@ TEST_F(Popup, ReadyingMakesTheWindowAndLaysTheContentOutWithoutShowingIt)
     int steps = 0;
     while (popup.prepareStep())
         ++steps;
-    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(steps, 4);
+    EXPECT_TRUE(hiding->isEnabled());
     EXPECT_FALSE(popup.isVisible());
     EXPECT_FALSE(popup.isShown());
     EXPECT_TRUE(popup.testAttribute(Qt::WA_WState_Created));
