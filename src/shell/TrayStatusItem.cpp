@@ -51,6 +51,7 @@ void TrayStatusItem::showMark()
 {
     m_markShown = true;
     applyMark();
+    showIfDressed();
 }
 
 const QString &TrayStatusItem::iconFolder()
@@ -103,6 +104,7 @@ void TrayStatusItem::setToolTip(const QString &text)
         m_notifier->setToolTip(m_toolTip);
     if (m_icon)
         m_icon->setToolTip(m_toolTip);
+    showIfDressed();
 }
 
 void TrayStatusItem::setAccessibilityLabel(const QString &label)
@@ -136,8 +138,10 @@ void TrayStatusItem::setMenu(const QList<MenuItem> &items)
     if (m_icon)
         m_icon->setContextMenu(menu.get());
     m_menu = std::move(menu);
+    m_menuGiven = true;
     if (m_exporter)
         m_exporter->setItems(m_menuItems);
+    showIfDressed();
 }
 
 bool TrayStatusItem::hasButton() const
@@ -204,6 +208,20 @@ void TrayStatusItem::showInNotifierHost()
         applyMark();
     }
     m_notifier->registerWithWatcher();
+}
+
+void TrayStatusItem::showInNotifierHostWhenDressed()
+{
+    m_showWhenDressed = true;
+    showIfDressed();
+}
+
+void TrayStatusItem::showIfDressed()
+{
+    if (!m_showWhenDressed || !m_markShown || m_toolTip.isEmpty() || !m_menuGiven)
+        return;
+    m_showWhenDressed = false;
+    showInNotifierHost();
 }
 
 void TrayStatusItem::showInEmbeddedTray()

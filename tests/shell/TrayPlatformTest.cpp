@@ -163,6 +163,22 @@ INSTANTIATE_TEST_SUITE_P(Panels, SilentWatcher, ::testing::Values(true, false),
                              return std::string(row.param ? "ServingAtOnce" : "TakingItsNameFirst");
                          });
 
+// With a host there, the item goes to it the moment it has its mark, its tooltip and
+// its menu, within the launch rather than after it.
+TEST_F(Tray, WithAHostThereTheItemGoesToItOnceDressed)
+{
+    startWatcher();
+    QtShellPlatform platform(nullptr, application);
+    const std::unique_ptr<StatusItem> made = platform.createStatusItem();
+    auto *item = static_cast<TrayStatusItem *>(made.get());
+    item->showMark();
+    item->setToolTip(u"Nuvora · Codex 与 Claude 用量"_s);
+    EXPECT_FALSE(item->isInstalled());
+    item->setMenu({{u"设置…"_s, {}}});
+    EXPECT_TRUE(item->isInstalled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.registeredItems().size() == 1; }));
+}
+
 // No tray host within the wait and no watcher at all: the XEmbed icon shows the item,
 // and a watcher that comes later takes it over; one that restarts gets it again.
 TEST_F(Tray, AWatcherThatComesAfterTheWaitTakesTheItemOverFromTheXEmbedIcon)
