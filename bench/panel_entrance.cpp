@@ -7,14 +7,20 @@
 //   first frame   Activate to the first frame drawn on the popup, for the first
 //                 opening after launch and for a later one
 //   frame rate    the frames drawn on the popup over the 0.5 s after its first frame
+//   height        the popup's height on the first and on the later opening
 // Frames are counted with the X DAMAGE extension (ScreenFrames). The figures at the end
-// are medians of the repetitions, each with its ratio against the reference.
+// are medians of the repetitions, each with its ratio against the reference; the first
+// opening's first frame is also given for every launch and at its slowest, since each
+// launch must meet its limit.
 //
 // "--busy=N" keeps N threads spinning through the whole run: with `taskset -c 0,1` and
 // --busy=2 the programs meet a loaded two-core machine. "--scale=N" runs both programs
 // at N device pixels per point (QT_SCALE_FACTOR), as on a high-density screen.
+// "--compare=<path>" measures another build of the application (an earlier commit's
+// `nuvora`) beside it in the same run.
 
 #include "support/BenchDesktop.h"
+#include "support/BenchOptions.h"
 #include "support/ScreenFrames.h"
 
 #include <QCoreApplication>
@@ -57,6 +63,7 @@ struct Program {
 struct Opening {
     double firstFrameMs = 0;
     double framesPerSecond = 0;
+    int height = 0;
 };
 
 struct Figures {
@@ -64,8 +71,11 @@ struct Figures {
     std::vector<double> laterOpeningMs;
     std::vector<double> firstOpeningFps;
     std::vector<double> laterOpeningFps;
+    std::vector<double> firstOpeningHeight;
+    std::vector<double> laterOpeningHeight;
 };
 Figures applicationFigures;
+Figures comparedFigures;
 Figures referenceFigures;
 
 // Where the panel is clicked: the icon of a tray along the top of the screen. The
@@ -89,7 +99,7 @@ std::optional<Opening> open(const TrayItem &item, const QString &popupTitle)
     const QList<ScreenFrames::Clock::time_point> frames = desktop->frames->frames(popup);
     const auto during = std::count_if(frames.begin(), frames.end(), [&](auto at) { return at - first < entranceWindow; });
     return Opening{std::chrono::duration<double, std::milli>(first - activated).count(),
-                   double(during) / std::chrono::duration<double>(entranceWindow).count()};
+                   double(during) / std::chrono::duration<double>(entranceWindow).count(), popup.height()};
 }
 
 bool close(const TrayItem &item, const QString &popupTitle)
@@ -126,6 +136,8 @@ void openings(benchmark::State &state, const Program *program, Figures *figures)
         figures->laterOpeningMs.push_back(later->firstFrameMs);
         figures->firstOpeningFps.push_back(first->framesPerSecond);
         figures->laterOpeningFps.push_back(later->framesPerSecond);
+        figures->firstOpeningHeight.push_back(first->height);
+        figures->laterOpeningHeight.push_back(later->height);
     }
 }
 
@@ -142,6 +154,31 @@ void print(const char *what, double measured, double floor, const char *unit, co
 {
     std::printf("%s: %.1f %s / bare Qt widget %.1f %s: %.4f (%s)\n", what, measured, unit, floor, unit,
                 floor > 0 ? measured / floor : 0.0, target);
+}
+
+void printEach(const char *what, const std::vector<double> &values, const char *target)
+{
+    std::printf("%s:", what);
+    for (const double value : values)
+        std::printf(" %.1f", value);
+    const double slowest = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    std::printf(" ms; slowest %.1f ms (%s)\n", slowest, target);
+}
+
+void printApplication(const Figures &app, const Figures &floor)
+{
+    printEach("first opening, Activate to first frame, each launch", app.firstOpeningMs,
+              "target: every launch within 50 ms");
+    print("first opening, Activate to first frame (median)", median(app.firstOpeningMs), median(floor.firstOpeningMs),
+          "ms", "target: within 50 ms");
+    print("later opening, Activate to first frame (median)", median(app.laterOpeningMs), median(floor.laterOpeningMs),
+          "ms", "target: within 50 ms");
+    print("first opening, frames a second through the entrance (median)", median(app.firstOpeningFps),
+          median(floor.firstOpeningFps), "fps", "target: at least 50 fps");
+    print("later opening, frames a second through the entrance (median)", median(app.laterOpeningFps),
+          median(floor.laterOpeningFps), "fps", "target: at least 50 fps");
+    std::printf("popup height, first opening / later opening (median): %.0f px / %.0f px (target: equal)\n",
+                median(app.firstOpeningHeight), median(app.laterOpeningHeight));
 }
 
 // Spins until the run ends, as another busy program on the machine would.
@@ -168,28 +205,13 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// Takes "<name>=<value>" out of the arguments; empty without it.
-QByteArray takeOption(std::vector<char *> &args, const QByteArray &name)
-{
-    QByteArray value;
-    for (auto it = args.begin(); it != args.end();) {
-        const QByteArray argument(*it);
-        if (argument.startsWith(name + '=')) {
-            value = argument.mid(name.size() + 1);
-            it = args.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return value;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::vector<char *> args(argv, argv + argc);
     const Load load(takeOption(args, "--busy").toInt());
+    const QString compared = QString::fromLocal8Bit(takeOption(args, "--compare"));
     QCoreApplication core(argc, argv);
     Desktop shared;
     desktop = &shared;
@@ -223,6 +245,10 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
     benchmark::RegisterBenchmark("openingsApplication", openings, &nuvora, &applicationFigures)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+    const Program earlier{compared, nuvora.arguments, nuvora.popupTitle};
+    if (!compared.isEmpty())
+        benchmark::RegisterBenchmark("openingsCompared", openings, &earlier, &comparedFigures)
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
 
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
@@ -233,15 +259,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const Figures &app = applicationFigures;
-    const Figures &floor = referenceFigures;
-    print("first opening, Activate to first frame (median)", median(app.firstOpeningMs), median(floor.firstOpeningMs),
-          "ms", "target: within 50 ms");
-    print("later opening, Activate to first frame (median)", median(app.laterOpeningMs), median(floor.laterOpeningMs),
-          "ms", "target: within 50 ms");
-    print("first opening, frames a second through the entrance (median)", median(app.firstOpeningFps),
-          median(floor.firstOpeningFps), "fps", "target: at least 50 fps");
-    print("later opening, frames a second through the entrance (median)", median(app.laterOpeningFps),
-          median(floor.laterOpeningFps), "fps", "target: at least 50 fps");
+    printEach("bare Qt widget, first opening, Activate to first frame, each launch", referenceFigures.firstOpeningMs,
+              "for comparison");
+    printApplication(applicationFigures, referenceFigures);
+    if (!compared.isEmpty()) {
+        std::printf("compared build:\n");
+        printApplication(comparedFigures, referenceFigures);
+    }
     return 0;
 }

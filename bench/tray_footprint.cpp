@@ -5,7 +5,7 @@
 //   popup latency   the host's Activate call to the popup's first pixels on screen,
 //                   median of 20; the reference shows a plain widget of the same size
 //   idle            resident memory and wake-ups (context switches of every thread)
-//                   over 30 s after start-up, with the popup never opened
+//                   over 10 s, from a second after start-up, with the popup never opened
 //   Claude sign-in  the resident memory of the application and every process it
 //                   started, before a Claude sign-in and 10 s after its window closed;
 //                   the sign-in starts from the settings window's button over the
@@ -13,8 +13,12 @@
 //                   than proportional memory: a process's share of the libraries it
 //                   shares changes with whatever else runs on the machine)
 // Each line at the end is a ratio against the reference, or both counts.
+//
+// "--compare=<path>" measures another build of the application (an earlier commit's
+// `nuvora`) beside it in the same run, for the start-up and the idle figures.
 
 #include "support/BenchDesktop.h"
+#include "support/BenchOptions.h"
 #include "support/MedianRatios.h"
 #include "support/ProcessTree.h"
 #include "support/tray/AccessibilityBus.h"
@@ -40,15 +44,16 @@ namespace {
 
 const QString application = QStringLiteral(NUVORA_EXECUTABLE);
 const QString reference = QStringLiteral(REFERENCE_TRAY_EXECUTABLE);
+QString compared; // another build of the application, measured beside it
 const QString popupTitle = u"Nuvora"_s;
 const QString referencePopupTitle = u"Reference popup"_s;
-constexpr int idleSeconds = 30;
+constexpr int idleSeconds = 10;
 
 BenchDesktop *desktop = nullptr;
 
 QStringList programArguments(const QString &program, const QStringList &extra = {})
 {
-    return program == application ? QStringList{u"--qa-demo"_s} + extra : extra;
+    return program == reference ? extra : QStringList{u"--qa-demo"_s} + extra;
 }
 
 // --- start-up ---------------------------------------------------------------------
@@ -156,29 +161,38 @@ qint64 residentKiB(qint64 pid)
 }
 
 struct Idle {
-    qint64 applicationKiB = 0;
-    qint64 referenceKiB = 0;
-    qint64 applicationWakeUps = 0;
-    qint64 referenceWakeUps = 0;
+    qint64 kib = 0;
+    qint64 wakeUps = 0;
 };
 
-Idle measureIdle()
+// The programs launched together, left alone for a second after their items came,
+// and then watched for `idleSeconds`.
+std::vector<Idle> measureIdle(const QStringList &programs)
 {
-    Idle idle;
-    QProcess *app = desktop->tray.launch(application, programArguments(application), desktop->environment());
-    QProcess *bare = desktop->tray.launch(reference, {}, desktop->environment());
-    if (!desktop->tray.waitForItem(*app) || !desktop->tray.waitForItem(*bare))
-        return idle;
+    std::vector<Idle> idle(programs.size());
+    std::vector<QProcess *> processes;
+    for (const QString &program : programs)
+        processes.push_back(desktop->tray.launch(program, programArguments(program), desktop->environment()));
+    const auto stopAll = [&] {
+        for (QProcess *process : processes)
+            stop(process);
+    };
+    for (QProcess *process : processes) {
+        if (!desktop->tray.waitForItem(*process)) {
+            stopAll();
+            return {};
+        }
+    }
     wait(1s); // start-up's last events
-    const qint64 appBefore = contextSwitches(app->processId());
-    const qint64 bareBefore = contextSwitches(bare->processId());
+    std::vector<qint64> before;
+    for (QProcess *process : processes)
+        before.push_back(contextSwitches(process->processId()));
     wait(std::chrono::seconds(idleSeconds));
-    idle.applicationWakeUps = contextSwitches(app->processId()) - appBefore;
-    idle.referenceWakeUps = contextSwitches(bare->processId()) - bareBefore;
-    idle.applicationKiB = residentKiB(app->processId());
-    idle.referenceKiB = residentKiB(bare->processId());
-    stop(app);
-    stop(bare);
+    for (size_t i = 0; i < processes.size(); ++i) {
+        idle[i].wakeUps = contextSwitches(processes[i]->processId()) - before[i];
+        idle[i].kib = residentKiB(processes[i]->processId());
+    }
+    stopAll();
     return idle;
 }
 
@@ -255,6 +269,8 @@ SignIn measureSignIn()
 
 int main(int argc, char **argv)
 {
+    std::vector<char *> args(argv, argv + argc);
+    compared = QString::fromLocal8Bit(takeOption(args, "--compare"));
     QCoreApplication core(argc, argv);
     BenchDesktop shared;
     desktop = &shared;
@@ -278,39 +294,58 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(10);
     benchmark::RegisterBenchmark("startUpApplication", startUp, application)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(10);
+    if (!compared.isEmpty())
+        benchmark::RegisterBenchmark("startUpCompared", startUp, compared)
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(10);
     benchmark::RegisterBenchmark("popupReference", popupLatency, &referencePopup)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(20);
     benchmark::RegisterBenchmark("popupApplication", popupLatency, &applicationPopup)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(20);
 
-    std::vector<char *> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
     nuvora::bench::MedianReporter reporter(nuvora::bench::Clock::wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     stop(applicationPopup.process);
     stop(referencePopup.process);
 
-    const Idle idle = measureIdle();
+    QStringList idlePrograms{reference, application};
+    if (!compared.isEmpty())
+        idlePrograms.append(compared);
+    const std::vector<Idle> idle = measureIdle(idlePrograms);
     const SignIn signIn = measureSignIn();
     const auto ratio = [&](const char *measured, const char *floor) {
         const double base = reporter.medians[floor];
         return base > 0 ? reporter.medians[measured] / base : 0.0;
     };
-    std::printf("start-up to the tray item / bare Qt tray (median wall time): %.4f (target <= 1.3)\n",
+    std::printf("start-up to the tray item / bare Qt tray (median wall time): %.4f (target <= 1.1)\n",
                 ratio("startUpApplication", "startUpReference"));
+    if (!compared.isEmpty())
+        std::printf("  compared build: %.4f\n", ratio("startUpCompared", "startUpReference"));
     std::printf("popup open to first paint / plain widget of the same size (median wall time): %.4f (target <= 2)\n",
                 ratio("popupApplication", "popupReference"));
-    std::printf("resident memory idle, popup closed: %lld KiB / bare Qt tray %lld KiB: %.4f (target <= 1.3)\n",
-                static_cast<long long>(idle.applicationKiB), static_cast<long long>(idle.referenceKiB),
-                idle.referenceKiB > 0 ? double(idle.applicationKiB) / double(idle.referenceKiB) : 0.0);
-    std::printf("wake-ups over %d s idle, popup closed: %lld / bare Qt tray %lld (target: none beyond the refresh "
-                "timer's; the demo store has no timer)\n",
-                idleSeconds, static_cast<long long>(idle.applicationWakeUps),
-                static_cast<long long>(idle.referenceWakeUps));
+    if (idle.empty()) {
+        std::printf("idle: not measured (a tray item did not come)\n");
+        return 1;
+    }
+    const auto idleLines = [&](const Idle &measured) {
+        std::printf("resident memory idle, popup closed: %lld KiB / bare Qt tray %lld KiB: %.4f (target <= 1.25)\n",
+                    static_cast<long long>(measured.kib), static_cast<long long>(idle[0].kib),
+                    idle[0].kib > 0 ? double(measured.kib) / double(idle[0].kib) : 0.0);
+        std::printf("wake-ups over %d s idle, popup closed: %lld / bare Qt tray %lld (target: 0; the demo store has "
+                    "no refresh timer)\n",
+                    idleSeconds, static_cast<long long>(measured.wakeUps), static_cast<long long>(idle[0].wakeUps));
+    };
+    idleLines(idle[1]);
+    if (idle.size() > 2) {
+        std::printf("  compared build:\n");
+        idleLines(idle[2]);
+    }
     if (!signIn.failure.isEmpty()) {
         std::printf("Claude sign-in: not measured (%s)\n", qPrintable(signIn.failure));
         return 1;

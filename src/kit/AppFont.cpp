@@ -1,6 +1,8 @@
 #include "kit/AppFont.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -25,6 +27,17 @@ QFont font(qreal pixelSize, int weight)
     result.setPixelSize(std::max(1, int(std::lround(pixelSize))));
     result.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
     return result;
+}
+
+void loadFontList()
+{
+    QFontDatabase::families();
+}
+
+void loadFaces(int weight)
+{
+    // Measuring a line of both scripts matches and opens each face it falls back to.
+    QFontMetricsF(font(13, weight)).horizontalAdvance(u"Nuvora 用量"_s);
 }
 
 } // namespace nuvora::AppFont

@@ -15,4 +15,10 @@ inline constexpr QFont::Weight semibold = QFont::DemiBold;
 // at a fractional size goes through FractionalFont.
 QFont font(qreal pixelSize, int weight = QFont::Normal);
 
+// Reads the desktop's font list that every font is matched in.
+void loadFontList();
+// Opens the faces that Latin and Chinese text at `weight` is drawn in, which the
+// first text laid out in them would otherwise wait for.
+void loadFaces(int weight);
+
 } // namespace nuvora::AppFont

@@ -37,6 +37,9 @@ QCoro::Task<void> refreshAllDetached(QPointer<Store> store)
 // The developer self-check starts this long after launch, once the status item and
 // the popover have settled.
 constexpr auto selfCheckDelay = 500ms;
+// How long after the tray took the item its first opening begins to be readied: the
+// tray reads the item's properties and draws it meanwhile.
+constexpr auto preparationDelay = 100ms;
 
 } // namespace
 
@@ -95,6 +98,13 @@ void AppDelegate::applicationDidFinishLaunching()
 
     if (handOffToDeveloperModes(m_launch))
         return;
+
+    // The popover's first opening is readied once the item is in the tray and the
+    // tray's own work on it has passed, so that nothing of it holds the item back.
+    m_statusItem->whenInTray([self] {
+        if (self)
+            QTimer::singleShot(preparationDelay, self.data(), &AppDelegate::prepareFirstOpening);
+    });
 
     waitForATrayHost();
     if (m_store->accounts().isEmpty() || m_launch.settings)
@@ -177,6 +187,18 @@ void AppDelegate::installPanel()
     if (m_launch.hoverAll)
         ControlContext::of(host)->setHoverAll(true);
     m_popover->setContent(host);
+    m_panelHost = host;
+}
+
+void AppDelegate::prepareFirstOpening()
+{
+    // An opening in between made what it needed itself.
+    if (!m_panelHost || m_openedPopover)
+        return;
+    // One step a turn, each shorter than a frame: whatever the user does meanwhile
+    // is answered between them.
+    if (m_panelHost->prepareStep() || m_popover->prepareStep())
+        QTimer::singleShot(0, this, &AppDelegate::prepareFirstOpening);
 }
 
 void AppDelegate::observeAccounts()
@@ -215,6 +237,7 @@ void AppDelegate::togglePopover()
     // The height the user chose is held to the screen the popover opens on now.
     if (const std::optional<double> height = m_panelSizing->height())
         resizePanel(*height);
+    m_openedPopover = true;
     m_popover->present(m_statusItem.get());
     m_popover->makeKey();
     m_bus.postPanelOpened();

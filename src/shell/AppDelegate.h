@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -19,6 +20,7 @@
 
 namespace nuvora {
 
+class NuvoraResizableMenuPanel;
 class Popover;
 class SettingsWindowHost;
 class SleepWatcher;
@@ -92,6 +94,9 @@ public:
 private:
     void configureStatusItem();
     void installPanel();
+    // Readies the popover's first opening a step at a time while the application
+    // is idle, so that the opening shows what later ones show as fast as they do.
+    void prepareFirstOpening();
     void observeAccounts();
     void observeWake();
     // The hand-offs to the developer self-check and render modes; true when one took
@@ -116,11 +121,13 @@ private:
     // Before the popover: the panel inside the popover refers to it.
     std::unique_ptr<NuvoraMenuPanelSizing> m_panelSizing;
     std::unique_ptr<Popover> m_popover;
+    QPointer<NuvoraResizableMenuPanel> m_panelHost; // the popover's content
     std::unique_ptr<SettingsWindowHost> m_settingsWindow;
     std::unique_ptr<SleepWatcher> m_sleepWatcher;
     QList<QMetaObject::Connection> m_cancellables;
     std::unique_ptr<QObject> m_focusDismissal;
     bool m_terminated = false;
+    bool m_openedPopover = false;
 };
 
 } // namespace nuvora

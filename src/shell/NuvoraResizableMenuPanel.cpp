@@ -1,5 +1,6 @@
 #include "shell/NuvoraResizableMenuPanel.h"
 
+#include "kit/AppFont.h"
 #include "panel/MenuPanel.h"
 #include "shell/NuvoraMenuPanelSizing.h"
 #include "shell/NuvoraPanelResizeView.h"
@@ -37,6 +38,26 @@ MenuPanel *NuvoraResizableMenuPanel::panel()
         layOut();
     }
     return m_panel;
+}
+
+bool NuvoraResizableMenuPanel::prepareStep()
+{
+    if (m_panel)
+        return false;
+    switch (m_preparedSteps++) {
+    case 0:
+        AppFont::loadFontList();
+        return true;
+    case 1:
+        AppFont::loadFaces(AppFont::regular);
+        return true;
+    case 2:
+        AppFont::loadFaces(AppFont::semibold);
+        return true;
+    default:
+        panel();
+        return true;
+    }
 }
 
 QSize NuvoraResizableMenuPanel::sizeHint() const

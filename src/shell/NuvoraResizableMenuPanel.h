@@ -20,8 +20,8 @@ class SystemLook;
 // content; every change of the sizing reaches the panel at once.
 //
 // The panel itself is made when it is first needed (its size asked for, or the view
-// shown), as a view controller loads its view when it is first shown: a tray whose
-// popover has never been opened keeps no panel, and none of the fonts it lays out.
+// shown), or readied ahead a step at a time (prepareStep) once the application has
+// its tray item: nothing of it holds the item's start back.
 class NuvoraResizableMenuPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +41,10 @@ public:
 
     // The menu panel, made now if it was not yet.
     MenuPanel *panel();
+    // Takes the next step of readying the panel's first making, each short enough
+    // for one turn of the event loop: the font list, the faces of each weight, the
+    // panel itself. False when nothing was left to do.
+    bool prepareStep();
     // Whether the panel has been made.
     bool hasPanel() const { return m_panel != nullptr; }
     NuvoraPanelResizeView *resizeEdge() const { return m_edge; }
@@ -61,6 +65,7 @@ private:
     NuvoraMenuPanelSizing &m_sizing;
     std::function<void()> m_openSettings;
     MenuPanel *m_panel = nullptr;
+    int m_preparedSteps = 0;
     NuvoraPanelResizeView *m_edge = nullptr;
 };
 

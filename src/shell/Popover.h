@@ -32,6 +32,11 @@ public:
     // Gives the popover the keyboard.
     virtual void makeKey() = 0;
     virtual void dismiss() = 0;
+    // Takes the next step of readying the first opening without showing anything,
+    // each short enough for one turn of the event loop: the content laid out and
+    // drawn once at the size it opens at, and the window made. False when nothing
+    // was left to do, or once the popover has opened.
+    virtual bool prepareStep() = 0;
 };
 
 } // namespace nuvora

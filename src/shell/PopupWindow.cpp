@@ -9,6 +9,8 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGraphicsEffect>
+#include <QImage>
 
 #include <cmath>
 
@@ -82,6 +84,7 @@ void PopupWindow::present(const StatusItem *anchor)
 {
     m_hiddenByDeactivationAt.reset();
     m_activeSinceOpened = false;
+    m_presentedOnce = true;
     const QSize size = preferredSize();
     resize(size);
     move(PopupPlacement::topLeft(anchor ? anchor->geometry() : std::nullopt, QCursor::pos(), PopupPlacement::desktopScreens(), size));
@@ -103,6 +106,57 @@ void PopupWindow::dismiss()
     m_hiddenByDeactivationAt.reset();
     m_activeSinceOpened = false;
     hide();
+}
+
+bool PopupWindow::prepareStep()
+{
+    if (m_presentedOnce)
+        return false;
+    switch (m_preparedSteps++) {
+    case 0:
+        resize(preferredSize());
+        ensurePolished();
+        return true;
+    case 1: {
+        // Drawn once off screen as the opening draws it: every view inside is laid
+        // out at its final geometry, and the pictures its first frame paints
+        // (shadows) are made and cached.
+        QImage frame(size() * devicePixelRatio(), QImage::Format_RGB32);
+        frame.setDevicePixelRatio(devicePixelRatio());
+        render(&frame);
+        // What an effect hides at first (a section that enters) is drawn at rest in
+        // the steps after, one at a time, so that its text is shaped and its glyphs
+        // are drawn before its entrance needs them.
+        const QList<QWidget *> views = findChildren<QWidget *>();
+        for (QWidget *view : views) {
+            if (view->graphicsEffect() && view->graphicsEffect()->isEnabled())
+                m_hiddenViews.append(view);
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    while (!m_hiddenViews.isEmpty()) {
+        const QPointer<QWidget> view = m_hiddenViews.takeFirst();
+        QGraphicsEffect *effect = view ? view->graphicsEffect() : nullptr;
+        if (!effect || !effect->isEnabled() || view->size().isEmpty())
+            continue;
+        // Entrance pictures are taken with an alpha channel: drawn the same way here.
+        QImage picture(view->size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(devicePixelRatio());
+        picture.fill(Qt::transparent);
+        effect->setEnabled(false);
+        view->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        effect->setEnabled(true);
+        return true;
+    }
+    if (testAttribute(Qt::WA_WState_Created))
+        return false;
+    // The window itself, unmapped, with its hints for taskbars and pagers.
+    winId();
+    X11WindowHints::skipTaskbarAndPager(this);
+    return true;
 }
 
 void PopupWindow::changeEvent(QEvent *event)

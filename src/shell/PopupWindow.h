@@ -2,6 +2,7 @@
 
 #include "shell/Popover.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,6 +36,7 @@ public:
     void present(const StatusItem *anchor) override;
     void makeKey() override;
     void dismiss() override;
+    bool prepareStep() override;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -53,6 +55,10 @@ private:
     // it. (The desktop may still report the end of an earlier opening's activation
     // after the popup has been opened again.)
     bool m_activeSinceOpened = false;
+    bool m_presentedOnce = false;
+    int m_preparedSteps = 0;
+    // Views an effect hides until the opening, still to be drawn at rest once.
+    QList<QPointer<QWidget>> m_hiddenViews;
 };
 
 } // namespace nuvora

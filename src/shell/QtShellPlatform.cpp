@@ -67,12 +67,12 @@ std::unique_ptr<StatusItem> QtShellPlatform::createStatusItem()
     auto item = std::make_unique<TrayStatusItem>(m_look, m_hosts.bus());
     m_item = item.get();
     connect(item.get(), &TrayStatusItem::accessibilityLabelChanged, this, &QtShellPlatform::nameTheLabelledPopup);
-    // The item goes to a host as soon as one is there (it is asked for after the item
-    // has been dressed, in the same turn of the event loop), and to every watcher
+    // The item goes to a host as soon as one is there, the moment it has its mark,
+    // tooltip and menu (before anything else of the launch), and to every watcher
     // that comes later, also after an XEmbed tray has had it.
     connect(&m_hosts, &TrayHostWatch::hostAppeared, item.get(), &TrayStatusItem::showInNotifierHost);
     if (m_hosts.hostRegistered())
-        QTimer::singleShot(0, item.get(), &TrayStatusItem::showInNotifierHost);
+        item->showInNotifierHostWhenDressed();
     return item;
 }
 

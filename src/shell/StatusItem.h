@@ -37,6 +37,9 @@ public:
 
     // Whether the item is in the tray, where it can be clicked.
     virtual bool hasButton() const = 0;
+    // Runs `placed` once, as soon as a tray has taken the item in (a host's watcher
+    // answered its registration, or an XEmbed tray shows it); at once if one has.
+    virtual void whenInTray(std::function<void()> placed) = 0;
     // A left click made by the program: the same action as the user's, and nothing
     // while the item is not in the tray.
     virtual void performClick() = 0;

@@ -60,7 +60,9 @@ void StatusNotifierItem::registerWithWatcher()
         answered->deleteLater();
         // Refused or unanswered: the next watcher, or this one announcing a host,
         // is tried again.
-        if (answered->isError() && m_registeredWith == watcher)
+        if (!answered->isError())
+            Q_EMIT registered();
+        else if (m_registeredWith == watcher)
             m_registeredWith.clear();
     });
 }

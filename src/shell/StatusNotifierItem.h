@@ -86,6 +86,8 @@ Q_SIGNALS:
     void activated(QPoint where);
     // The host asks the item to show its menu itself.
     void contextMenuRequested(QPoint where);
+    // A watcher took the item in: a host shows it now.
+    void registered();
 
 private:
     QDBusConnection m_bus;

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include <utility>
+
 namespace nuvora {
 
 namespace {
@@ -49,6 +51,7 @@ void TrayStatusItem::showMark()
 {
     m_markShown = true;
     applyMark();
+    showIfDressed();
 }
 
 const QString &TrayStatusItem::iconFolder()
@@ -101,6 +104,7 @@ void TrayStatusItem::setToolTip(const QString &text)
         m_notifier->setToolTip(m_toolTip);
     if (m_icon)
         m_icon->setToolTip(m_toolTip);
+    showIfDressed();
 }
 
 void TrayStatusItem::setAccessibilityLabel(const QString &label)
@@ -134,13 +138,33 @@ void TrayStatusItem::setMenu(const QList<MenuItem> &items)
     if (m_icon)
         m_icon->setContextMenu(menu.get());
     m_menu = std::move(menu);
+    m_menuGiven = true;
     if (m_exporter)
         m_exporter->setItems(m_menuItems);
+    showIfDressed();
 }
 
 bool TrayStatusItem::hasButton() const
 {
     return (m_notifier && m_notifier->isExported()) || (m_icon && m_icon->isVisible());
+}
+
+void TrayStatusItem::whenInTray(std::function<void()> placed)
+{
+    if (!placed)
+        return;
+    if (m_inTray)
+        placed();
+    else
+        m_whenInTray.append(std::move(placed));
+}
+
+void TrayStatusItem::placedInTray()
+{
+    m_inTray = true;
+    const QList<std::function<void()>> waiting = std::exchange(m_whenInTray, {});
+    for (const std::function<void()> &placed : waiting)
+        placed();
 }
 
 void TrayStatusItem::performClick()
@@ -180,9 +204,24 @@ void TrayStatusItem::showInNotifierHost()
             if (m_menu)
                 m_menu->popup(where);
         });
+        connect(m_notifier.get(), &StatusNotifierItem::registered, this, &TrayStatusItem::placedInTray);
         applyMark();
     }
     m_notifier->registerWithWatcher();
+}
+
+void TrayStatusItem::showInNotifierHostWhenDressed()
+{
+    m_showWhenDressed = true;
+    showIfDressed();
+}
+
+void TrayStatusItem::showIfDressed()
+{
+    if (!m_showWhenDressed || !m_markShown || m_toolTip.isEmpty() || !m_menuGiven)
+        return;
+    m_showWhenDressed = false;
+    showInNotifierHost();
 }
 
 void TrayStatusItem::showInEmbeddedTray()
@@ -200,6 +239,7 @@ void TrayStatusItem::showInEmbeddedTray()
     m_icon->show();
     if (m_menu)
         m_icon->setContextMenu(m_menu.get());
+    placedInTray();
 }
 
 } // namespace nuvora

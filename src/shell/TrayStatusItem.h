@@ -49,6 +49,7 @@ public:
     void setMenu(const QList<MenuItem> &items) override;
     std::optional<QRect> geometry() const override;
     bool hasButton() const override;
+    void whenInTray(std::function<void()> placed) override;
     void performClick() override;
     bool showsMark() const override;
     // A tray icon has no text of its own beside its image.
@@ -57,6 +58,8 @@ public:
     // Shows the item to the StatusNotifierItem host the watcher reports, in place of
     // the XEmbed icon; again after a new watcher has come, to register with it.
     void showInNotifierHost();
+    // Shows the item to the host as soon as it has its mark, its tooltip and its menu.
+    void showInNotifierHostWhenDressed();
     // Shows the item as an XEmbed tray icon, for a desktop without a watcher; nothing
     // once it is with a notifier host.
     void showInEmbeddedTray();
@@ -74,18 +77,24 @@ Q_SIGNALS:
 private:
     void applyMark();
     void click(std::optional<QPoint> where);
+    void placedInTray();
+    void showIfDressed();
     const QString &iconFolder();
 
     QPointer<SystemLook> m_look;
     QDBusConnection m_bus;
     TrayForeground m_trayForeground;
     bool m_markShown = false;
+    bool m_menuGiven = false;
+    bool m_showWhenDressed = false;
     // The XEmbed icon's mark as last given to it.
     qint64 m_markKey = 0;
     std::optional<QString> m_iconFolder;
     QString m_toolTip;
     QString m_label;
     std::function<void()> m_action;
+    bool m_inTray = false;
+    QList<std::function<void()>> m_whenInTray;
     QList<MenuItem> m_menuItems;
     std::unique_ptr<QMenu> m_menu;
     // Where the host last said the item was clicked.

@@ -22,7 +22,8 @@ namespace {
 const QStringList made = {u"popover"_s}; // by the delegate's constructor
 const QStringList statusItem = {u"mainMenu"_s, u"statusItem"_s, u"item.mark"_s, u"item.action"_s,
                                 u"item.toolTip"_s, u"item.menu"_s};
-// The panel itself is made when the popover first opens.
+// The panel itself is made later, once the item is in the tray (or at the first
+// opening, should that come first).
 const QStringList panel = {u"popover.content"_s, u"wakeWatch"_s};
 const QStringList updates = {u"updater"_s};
 const QStringList settingsOpened = {u"settings.create"_s, u"settings.front"_s};

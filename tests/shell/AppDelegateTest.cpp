@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace nuvora;
 using namespace nuvora::test;
@@ -36,7 +37,7 @@ TEST_F(Delegate, ALeftClickTogglesThePopoverAndEachOpeningIsAnnounced)
     platform.item->click();
     EXPECT_TRUE(platform.popover->shown);
     EXPECT_EQ(platform.popover->anchor, platform.item);
-    // The panel is made as the popover first opens, and only then.
+    // Opened before the item is in the tray, the popover makes its panel as it opens.
     EXPECT_EQ(log, (QStringList{u"popover.present"_s, u"popover.key"_s}));
     ASSERT_TRUE(host()->hasPanel());
     const MenuPanel *panel = host()->panel();
@@ -50,6 +51,39 @@ TEST_F(Delegate, ALeftClickTogglesThePopoverAndEachOpeningIsAnnounced)
     EXPECT_TRUE(platform.popover->shown);
     EXPECT_EQ(opened.count(), 2);
     EXPECT_EQ(host()->panel(), panel);
+}
+
+// Nothing of the popover is made before the item is in the tray; then the first
+// opening is readied over several turns of the event loop, and the opening itself
+// makes nothing new. An opening in between takes over what was left.
+TEST_F(Delegate, TheFirstOpeningIsReadiedStepByStepOnceTheItemIsInTheTray)
+{
+    seedAccounts(1);
+    launch();
+    EXPECT_FALSE(platform.item->installed);
+    EXPECT_FALSE(host()->hasPanel());
+    QCoreApplication::processEvents(); // the item goes into the tray
+    ASSERT_TRUE(platform.item->installed);
+    EXPECT_FALSE(host()->hasPanel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(u"popover.prepare"_s); }));
+    ASSERT_TRUE(host()->hasPanel());
+    EXPECT_FALSE(platform.popover->shown);
+    const MenuPanel *readied = host()->panel();
+    platform.item->click();
+    EXPECT_TRUE(platform.popover->shown);
+    EXPECT_EQ(host()->panel(), readied);
+}
+
+TEST_F(Delegate, AnOpeningBeforeTheFirstOpeningIsReadiedEndsTheReadying)
+{
+    seedAccounts(1);
+    launch();
+    QCoreApplication::processEvents(); // in the tray; readying has begun
+    platform.item->click();
+    ASSERT_TRUE(host()->hasPanel());
+    platform.item->click(); // closed again
+    QTest::qWait(300);
+    EXPECT_FALSE(log.contains(u"popover.prepare"_s));
 }
 
 TEST_F(Delegate, TheContextMenuOpensTheSettingsOrQuitsAndNeverThePopover)

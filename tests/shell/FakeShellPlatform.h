@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 namespace nuvora::test {
 
@@ -53,6 +54,19 @@ public:
     }
     std::optional<QRect> geometry() const override { return where; }
     bool hasButton() const override { return button; }
+    void whenInTray(std::function<void()> placed) override
+    {
+        if (installed)
+            placed();
+        else
+            m_whenInTray.append(std::move(placed));
+    }
+    void install()
+    {
+        installed = true;
+        for (const std::function<void()> &placed : std::exchange(m_whenInTray, {}))
+            placed();
+    }
     void performClick() override
     {
         if (button)
@@ -74,6 +88,7 @@ public:
 private:
     QStringList &m_log;
     std::function<void()> m_action;
+    QList<std::function<void()>> m_whenInTray;
 };
 
 // A popover that shows its content as a window of its own, sized as the desktop's
@@ -125,6 +140,11 @@ public:
         shown = false;
         if (m_content)
             m_content->hide();
+    }
+    bool prepareStep() override
+    {
+        m_log.append(QStringLiteral("popover.prepare"));
+        return false;
     }
 
 private:
@@ -201,7 +221,7 @@ public:
         item = made.get();
         m_log.append(QStringLiteral("statusItem"));
         if (trayHost)
-            QTimer::singleShot(0, &m_context, [installing = item] { installing->installed = true; });
+            QTimer::singleShot(0, &m_context, [installing = item] { installing->install(); });
         return made;
     }
     std::unique_ptr<Popover> createPopover() override

@@ -8,9 +8,11 @@
 #include "shell/PopupWindow.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,45 @@ TEST_F(Popup, OpensBelowTheItemAtItsContentsSizeWithTheContentFillingIt)
     popup.dismiss();
     EXPECT_FALSE(popup.isVisible());
     EXPECT_FALSE(popup.isShown());
+}
+
+// Readied before its first opening, the popup has its window and its content laid
+// out at the size it opens at, and shows nothing; once it has opened, readying it
+// again changes nothing.
+TEST_F(Popup, ReadyingMakesTheWindowAndLaysTheContentOutWithoutShowingIt)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *line = new QWidget;
+    line->setFixedHeight(30);
+    column->addWidget(line);
+    // Hidden by an effect until it enters: drawn at rest in a step of its own.
+    auto *hiding = new QGraphicsOpacityEffect(line);
+    hiding->setOpacity(0);
+    line->setGraphicsEffect(hiding);
+    column->addStretch(1);
+    popup.setContent(content);
+    popup.setContentSize(QSize(390, 500));
+
+    int steps = 0;
+    while (popup.prepareStep())
+        ++steps;
+    EXPECT_EQ(steps, 4);
+    EXPECT_TRUE(hiding->isEnabled());
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(popup.isShown());
+    EXPECT_TRUE(popup.testAttribute(Qt::WA_WState_Created));
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 390, 500));
+    EXPECT_EQ(line->geometry(), QRect(0, 0, 390, 30));
+    EXPECT_TRUE(line->testAttribute(Qt::WA_WState_Polished));
+
+    popup.present(&item);
+    popup.dismiss();
+    popup.setContentSize(QSize(390, 600));
+    popup.resize(390, 500);
+    EXPECT_FALSE(popup.prepareStep());
+    EXPECT_EQ(popup.size(), QSize(390, 500));
 }
 
 TEST_F(Popup, TheChosenSizeWinsAndResizingKeepsTheTopEdge)

@@ -143,6 +143,8 @@ TEST_P(SilentWatcher, GetsTheItemWithinASecondOfAppearing)
     item->showMark();
     std::optional<bool> answer;
     platform.waitForTrayHost(std::chrono::seconds(30), [&](bool found) { answer = found; });
+    int placed = 0;
+    item->whenInTray([&] { ++placed; });
     QCoreApplication::processEvents();
     EXPECT_FALSE(item->isInstalled());
 
@@ -151,12 +153,31 @@ TEST_P(SilentWatcher, GetsTheItemWithinASecondOfAppearing)
     EXPECT_EQ(watcher.registeredItems(), QStringList{item->notifierItem()->serviceName() + u"/StatusNotifierItem"_s});
     EXPECT_EQ(answer, true);
     EXPECT_EQ(item->trayIcon(), nullptr);
+    // The watcher's answer to the registration tells that the tray has the item.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placed > 0; }, 1000));
+    EXPECT_EQ(placed, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, SilentWatcher, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &row) {
                              return std::string(row.param ? "ServingAtOnce" : "TakingItsNameFirst");
                          });
+
+// With a host there, the item goes to it the moment it has its mark, its tooltip and
+// its menu, within the launch rather than after it.
+TEST_F(Tray, WithAHostThereTheItemGoesToItOnceDressed)
+{
+    startWatcher();
+    QtShellPlatform platform(nullptr, application);
+    const std::unique_ptr<StatusItem> made = platform.createStatusItem();
+    auto *item = static_cast<TrayStatusItem *>(made.get());
+    item->showMark();
+    item->setToolTip(u"Nuvora · Codex 与 Claude 用量"_s);
+    EXPECT_FALSE(item->isInstalled());
+    item->setMenu({{u"设置…"_s, {}}});
+    EXPECT_TRUE(item->isInstalled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.registeredItems().size() == 1; }));
+}
 
 // No tray host within the wait and no watcher at all: the XEmbed icon shows the item,
 // and a watcher that comes later takes it over; one that restarts gets it again.
@@ -313,12 +334,17 @@ TEST(TrayStatusItem, AProgramClickRunsTheLeftClickActionOnceTheItemIsInTheTray)
     int clicks = 0;
     item.setAction([&] { ++clicks; });
     item.showMark();
+    int placed = 0;
+    item.whenInTray([&] { ++placed; });
     item.performClick();
     EXPECT_EQ(clicks, 0);
     EXPECT_FALSE(item.hasButton());
     EXPECT_FALSE(item.showsMark());
 
     item.showInEmbeddedTray();
+    EXPECT_EQ(placed, 1);
+    item.whenInTray([&] { placed += 10; }); // already there: at once
+    EXPECT_EQ(placed, 11);
     EXPECT_TRUE(item.hasButton());
     EXPECT_TRUE(item.showsMark());
     EXPECT_TRUE(item.title().isEmpty());
