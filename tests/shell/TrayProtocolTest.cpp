@@ -5,7 +5,6 @@
 #include "shell/StatusNotifierItem.h"
 #include "support/PrivateBus.h"
 
-#include <QMap>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -13,6 +12,9 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 using namespace nuvora;
 using namespace nuvora::test;
@@ -26,9 +28,9 @@ const QString itemInterface = u"org.kde.StatusNotifierItem"_s;
 // An interface's members as signatures: a method as "in -> out", a signal as its
 // arguments, a property as its type.
 struct Members {
-    QMap<QString, QString> methods;
-    QMap<QString, QString> signalTypes;
-    QMap<QString, QString> properties;
+    std::map<std::string, std::string> methods;
+    std::map<std::string, std::string> signalTypes;
+    std::map<std::string, std::string> properties;
 };
 
 // The members of `interface` in introspection data; empty when it is not there.
@@ -38,7 +40,6 @@ Members membersOf(const QString &xml, const QString &interface)
     QXmlStreamReader reader(xml);
     bool inside = false;
     QString member;
-    QString kind;
     QString in;
     QString out;
     while (!reader.atEnd()) {
@@ -50,18 +51,19 @@ Members membersOf(const QString &xml, const QString &interface)
         } else if (!inside) {
             continue;
         } else if (reader.isStartElement() && (name == u"method"_s || name == u"signal"_s)) {
-            kind = name;
             member = attributes.value(u"name"_s).toString();
             in.clear();
             out.clear();
         } else if (reader.isStartElement() && name == u"arg"_s) {
             (attributes.value(u"direction"_s) == u"out"_s ? out : in) += attributes.value(u"type"_s);
         } else if (reader.isEndElement() && name == u"method"_s) {
-            found.methods.insert(member, in + u" -> "_s + out);
+            found.methods[member.toStdString()] = (in + u" -> "_s + out).toStdString();
         } else if (reader.isEndElement() && name == u"signal"_s) {
-            found.signalTypes.insert(member, in);
+            // Whichever direction a signal's arguments are said to have.
+            found.signalTypes[member.toStdString()] = (in + out).toStdString();
         } else if (reader.isStartElement() && name == u"property"_s) {
-            found.properties.insert(attributes.value(u"name"_s).toString(), attributes.value(u"type"_s).toString());
+            found.properties[attributes.value(u"name"_s).toString().toStdString()] =
+                attributes.value(u"type"_s).toString().toStdString();
         } else if (reader.isEndElement() && name == u"interface"_s) {
             inside = false;
         }
@@ -71,46 +73,46 @@ Members membersOf(const QString &xml, const QString &interface)
 
 // Each protocol as hosts speak it.
 const Members menuProtocol{
-    {{u"GetLayout"_s, u"iias -> u(ia{sv}av)"_s},
-     {u"GetGroupProperties"_s, u"aias -> a(ia{sv})"_s},
-     {u"GetProperty"_s, u"is -> v"_s},
-     {u"Event"_s, u"isvu -> "_s},
-     {u"EventGroup"_s, u"a(isvu) -> ai"_s},
-     {u"AboutToShow"_s, u"i -> b"_s},
-     {u"AboutToShowGroup"_s, u"ai -> aiai"_s}},
-    {{u"ItemsPropertiesUpdated"_s, u"a(ia{sv})a(ias)"_s},
-     {u"LayoutUpdated"_s, u"ui"_s},
-     {u"ItemActivationRequested"_s, u"iu"_s}},
-    {{u"Version"_s, u"u"_s}, {u"TextDirection"_s, u"s"_s}, {u"Status"_s, u"s"_s}, {u"IconThemePath"_s, u"as"_s}},
+    {{"GetLayout", "iias -> u(ia{sv}av)"},
+     {"GetGroupProperties", "aias -> a(ia{sv})"},
+     {"GetProperty", "is -> v"},
+     {"Event", "isvu -> "},
+     {"EventGroup", "a(isvu) -> ai"},
+     {"AboutToShow", "i -> b"},
+     {"AboutToShowGroup", "ai -> aiai"}},
+    {{"ItemsPropertiesUpdated", "a(ia{sv})a(ias)"},
+     {"LayoutUpdated", "ui"},
+     {"ItemActivationRequested", "iu"}},
+    {{"Version", "u"}, {"TextDirection", "s"}, {"Status", "s"}, {"IconThemePath", "as"}},
 };
 
 const Members itemProtocol{
-    {{u"ContextMenu"_s, u"ii -> "_s},
-     {u"Activate"_s, u"ii -> "_s},
-     {u"SecondaryActivate"_s, u"ii -> "_s},
-     {u"Scroll"_s, u"is -> "_s}},
-    {{u"NewTitle"_s, QString()},
-     {u"NewIcon"_s, QString()},
-     {u"NewAttentionIcon"_s, QString()},
-     {u"NewOverlayIcon"_s, QString()},
-     {u"NewToolTip"_s, QString()},
-     {u"NewStatus"_s, u"s"_s}},
-    {{u"Category"_s, u"s"_s},
-     {u"Id"_s, u"s"_s},
-     {u"Title"_s, u"s"_s},
-     {u"Status"_s, u"s"_s},
-     {u"WindowId"_s, u"i"_s},
-     {u"IconThemePath"_s, u"s"_s},
-     {u"IconName"_s, u"s"_s},
-     {u"IconPixmap"_s, u"a(iiay)"_s},
-     {u"OverlayIconName"_s, u"s"_s},
-     {u"OverlayIconPixmap"_s, u"a(iiay)"_s},
-     {u"AttentionIconName"_s, u"s"_s},
-     {u"AttentionIconPixmap"_s, u"a(iiay)"_s},
-     {u"AttentionMovieName"_s, u"s"_s},
-     {u"ToolTip"_s, u"(sa(iiay)ss)"_s},
-     {u"ItemIsMenu"_s, u"b"_s},
-     {u"Menu"_s, u"o"_s}},
+    {{"ContextMenu", "ii -> "},
+     {"Activate", "ii -> "},
+     {"SecondaryActivate", "ii -> "},
+     {"Scroll", "is -> "}},
+    {{"NewTitle", ""},
+     {"NewIcon", ""},
+     {"NewAttentionIcon", ""},
+     {"NewOverlayIcon", ""},
+     {"NewToolTip", ""},
+     {"NewStatus", "s"}},
+    {{"Category", "s"},
+     {"Id", "s"},
+     {"Title", "s"},
+     {"Status", "s"},
+     {"WindowId", "i"},
+     {"IconThemePath", "s"},
+     {"IconName", "s"},
+     {"IconPixmap", "a(iiay)"},
+     {"OverlayIconName", "s"},
+     {"OverlayIconPixmap", "a(iiay)"},
+     {"AttentionIconName", "s"},
+     {"AttentionIconPixmap", "a(iiay)"},
+     {"AttentionMovieName", "s"},
+     {"ToolTip", "(sa(iiay)ss)"},
+     {"ItemIsMenu", "b"},
+     {"Menu", "o"}},
 };
 
 // A call in GVariant text with every value's type spelled out, so that it goes out
@@ -212,8 +214,9 @@ TEST_F(TrayProtocol, HostsFindEveryMemberWithItsSignatureAndEveryMethodAnswers)
                                                  u"--method"_s, call.method}
                                      + call.arguments);
         EXPECT_FALSE(answer.startsWith(u"error: "_s)) << answer.toStdString();
-        if (!call.answer.isEmpty())
+        if (!call.answer.isEmpty()) {
             EXPECT_EQ(answer, call.answer);
+        }
     }
 
     // The actions run after their answers: the click by Event on the quit entry and
