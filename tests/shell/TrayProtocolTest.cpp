@@ -215,7 +215,7 @@ TEST_F(TrayProtocol, HostsFindEveryMemberWithItsSignatureAndEveryMethodAnswers)
                                      + call.arguments);
         EXPECT_FALSE(answer.startsWith(u"error: "_s)) << answer.toStdString();
         if (!call.answer.isEmpty()) {
-            EXPECT_EQ(answer, call.answer);
+            EXPECT_EQ(answer.toStdString(), call.answer.toStdString());
         }
     }
 
