@@ -22,7 +22,7 @@ namespace {
 
 // QtDBus finds the types of an exported slot's or signal's parameters by the names
 // written in its declaration, not by the types the compiler saw. A list declared
-// through one of the aliases above is found only when the alias's name stands for it
+// through one of the header's aliases is found only when the alias's name stands for it
 // too; otherwise QtDBus leaves the method out of the object's table and of its
 // introspection, and answers every call of it with UnknownMethod.
 template <typename T>
