@@ -18,19 +18,36 @@ SniPixmap SniPixmap::fromImage(const QImage &image)
     return pixmap;
 }
 
+namespace {
+
+// QtDBus finds the types of an exported slot's or signal's parameters by the names
+// written in its declaration, not by the types the compiler saw. A list declared
+// through one of the header's aliases is found only when the alias's name stands for it
+// too; otherwise QtDBus leaves the method out of the object's table and of its
+// introspection, and answers every call of it with UnknownMethod.
+template <typename T>
+void registerType(const char *alias = nullptr)
+{
+    const QMetaType type = qDBusRegisterMetaType<T>();
+    if (alias)
+        QMetaType::registerNormalizedTypedef(alias, type);
+}
+
+} // namespace
+
 void registerStatusNotifierTypes()
 {
     static const bool registered = [] {
-        qDBusRegisterMetaType<SniPixmap>();
-        qDBusRegisterMetaType<SniPixmaps>();
-        qDBusRegisterMetaType<SniToolTip>();
-        qDBusRegisterMetaType<DBusMenuLayoutItem>();
-        qDBusRegisterMetaType<DBusMenuItem>();
-        qDBusRegisterMetaType<DBusMenuItemList>();
-        qDBusRegisterMetaType<DBusMenuItemKeys>();
-        qDBusRegisterMetaType<DBusMenuItemKeysList>();
-        qDBusRegisterMetaType<DBusMenuEvent>();
-        qDBusRegisterMetaType<DBusMenuEventList>();
+        registerType<SniPixmap>();
+        registerType<SniPixmaps>("nuvora::SniPixmaps");
+        registerType<SniToolTip>();
+        registerType<DBusMenuLayoutItem>();
+        registerType<DBusMenuItem>();
+        registerType<DBusMenuItemList>("nuvora::DBusMenuItemList");
+        registerType<DBusMenuItemKeys>();
+        registerType<DBusMenuItemKeysList>("nuvora::DBusMenuItemKeysList");
+        registerType<DBusMenuEvent>();
+        registerType<DBusMenuEventList>("nuvora::DBusMenuEventList");
         return true;
     }();
     Q_UNUSED(registered);

@@ -62,7 +62,8 @@ struct DBusMenuEvent {
 };
 using DBusMenuEventList = QList<DBusMenuEvent>;
 
-// Makes the types known to QtDBus; call before an object using them is exported.
+// Makes the types known to QtDBus, the lists under their aliases' names as well; call
+// before an object using them is exported.
 void registerStatusNotifierTypes();
 
 QDBusArgument &operator<<(QDBusArgument &argument, const SniPixmap &pixmap);
