@@ -46,8 +46,7 @@ TEST_F(TrayMenuClient, SettingsOpensTheSettingsWindowAndQuitEndsTheApplication)
     EXPECT_FALSE(windows.shown(settingsTitle)); // the demo store has accounts
 
     const int settings = choose(*item, u"设置…"_s);
-    if (settings == 3)
-        GTEST_SKIP() << "the dbusmenu client library for python3 is not installed (scripts/bootstrap installs it)";
+    ASSERT_NE(settings, 3) << "the dbusmenu client library for python3 is missing: scripts/bootstrap installs it";
     ASSERT_EQ(settings, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return windows.shown(settingsTitle).has_value(); }, patienceMs));
     EXPECT_EQ(application->state(), QProcess::Running);
