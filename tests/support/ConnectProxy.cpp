@@ -20,6 +20,14 @@ public:
         connect(&m_upstream, &QTcpSocket::errorOccurred, this, &Tunnel::end);
     }
 
+    // A socket still open when it is destroyed says it disconnected: by then the
+    // tunnel's other socket may be gone, so the tunnel stops listening first.
+    ~Tunnel() override
+    {
+        m_client.disconnect(this);
+        m_upstream.disconnect(this);
+    }
+
 private:
     void fromClient()
     {
