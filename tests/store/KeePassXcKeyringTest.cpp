@@ -1,0 +1,182 @@
+// The vault and the store against KeePassXC, a Secret Service that brings up its
+// unlock dialog inside the search itself when its database is locked.
+#include "StoreFixture.h"
+
+#include "core/Json.h"
+#include "core/NuvoraError.h"
+#include "core/TransferError.h"
+#include "services/SecretServiceBackend.h"
+#include "services/Vault.h"
+#include "support/AsyncResult.h"
+#include "support/tray/DialogWatcher.h"
+#include "support/tray/KeePassXcService.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace nuvora;
+using namespace nuvora::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString keyringText = u"无法访问系统密钥环，稍后自动重试。"_s;
+const QString signedOut = u"登录已过期，请重新登录。"_s;
+constexpr int patience = 60'000;
+
+Credential credential(const QString &token) { return Credential{.accessToken = token, .accountID = u"acct"_s}; }
+
+class KeePassXcKeyring : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        // Not skipped when KeePassXC is missing or does not come up: scripts/bootstrap
+        // installs it, so that is a failure.
+        ASSERT_TRUE(keepassxc.start());
+        dialogs = std::make_unique<DialogWatcher>(keepassxc.display());
+        ASSERT_TRUE(dialogs->isConnected());
+        keyring = std::make_unique<SecretServiceBackend>(keepassxc.bus());
+        vault = std::make_unique<Vault>(*keyring);
+        provider.onCodexUsage = [this](const Credential &) {
+            return UsageSnapshot{.windows = {{u"5h"_s, u"5 小时额度"_s, 42, std::nullopt}}, .fetchedAt = clock.now()};
+        };
+        provider.onClaudeUsage = [this](const Credential &, const std::optional<QString> &) {
+            return UsageSnapshot{.windows = {{u"5h"_s, u"5 小时额度"_s, 42, std::nullopt}}, .fetchedAt = clock.now()};
+        };
+    }
+
+    // The stored credential's access token, or the user text of why none could be loaded.
+    QString loaded(const QUuid &id) const
+    {
+        const AsyncResult<Credential> result = runTask(vault->load(id));
+        if (result.value)
+            return result.value->accessToken;
+        if (const auto error = result.errorAs<NuvoraError>())
+            return error->errorDescription();
+        return u"something else"_s;
+    }
+
+    // "done", or the user text of why the operation failed.
+    static QString outcome(QCoro::Task<void> operation)
+    {
+        const AsyncResult<bool> result = runTask(std::move(operation));
+        if (result.value)
+            return u"done"_s;
+        if (const auto error = result.errorAs<NuvoraError>())
+            return error->errorDescription();
+        if (const auto error = result.errorAs<TransferError>())
+            return error->errorDescription();
+        return u"something else"_s;
+    }
+
+    // secret-tool run against KeePassXC's bus: its exit code and output.
+    std::pair<int, QByteArray> secretTool(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(keepassxc.environment());
+        process.start(u"secret-tool"_s, arguments);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(patience))
+            return {-1, {}};
+        return {process.exitCode(), process.readAllStandardOutput()};
+    }
+
+    int withText(const std::optional<QString> &error) const
+    {
+        return int(std::count_if(store->accounts().cbegin(), store->accounts().cend(),
+                                 [&](const Account &a) { return a.error == error; }));
+    }
+    bool noneNeedsSignIn() const
+    {
+        return std::none_of(store->accounts().cbegin(), store->accounts().cend(),
+                            [](const Account &a) { return a.authExpired; });
+    }
+
+    // Everything the test brings up ends in reverse order: the store before the
+    // keyring client, the client before KeePassXC's bus.
+    KeePassXcService keepassxc;
+    std::unique_ptr<DialogWatcher> dialogs;
+    std::unique_ptr<SecretServiceBackend> keyring;
+    std::unique_ptr<Vault> vault;
+    std::unique_ptr<Store> store;
+};
+
+TEST_F(KeePassXcKeyring, KeepsOneItemPerAccountInTheUnlockedDatabase)
+{
+    const QUuid id = QUuid::createUuid();
+    const QStringList lookup{u"lookup"_s, u"service"_s, SecretServiceBackend::service(), u"account"_s,
+                             json::uuidText(id)};
+    EXPECT_EQ(loaded(id), signedOut);
+
+    EXPECT_EQ(outcome(vault->save(credential(u"token-one"_s), id)), u"done"_s);
+    EXPECT_EQ(loaded(id), u"token-one"_s);
+    // Other programs find it by its attributes.
+    EXPECT_EQ(secretTool(lookup), std::pair(0, credential(u"token-one"_s).write()));
+
+    EXPECT_EQ(outcome(vault->save(credential(u"token-two"_s), id)), u"done"_s);
+    EXPECT_EQ(loaded(id), u"token-two"_s);
+    EXPECT_EQ(secretTool(lookup), std::pair(0, credential(u"token-two"_s).write()));
+    const auto [listed, items] = secretTool({u"search"_s, u"--all"_s, u"account"_s, json::uuidText(id)});
+    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(items.count("\nsecret = "), 1) << "the update left a second item";
+
+    EXPECT_EQ(outcome(vault->insert(credential(u"token-three"_s), id)),
+              TransferError(TransferError::Kind::saveFailed).errorDescription());
+    EXPECT_EQ(loaded(id), u"token-two"_s);
+
+    EXPECT_EQ(outcome(vault->remove(id)), u"done"_s);
+    EXPECT_EQ(loaded(id), signedOut);
+    EXPECT_NE(secretTool(lookup).first, 0);
+    EXPECT_EQ(outcome(vault->remove(id)), u"done"_s);
+
+    // An unlocked database is used without asking the user anything.
+    EXPECT_EQ(dialogs->count(), 0) << dialogs->shown().join(u", "_s).toStdString();
+}
+
+// KeePassXC asks for its password inside the search, once per search. While its
+// dialog is open, and after it was dismissed, the other accounts' requests ask nothing
+// more of it: a refresh of every account shows one dialog, and the accounts read as a
+// keyring out of reach, never as signed out.
+TEST_F(KeePassXcKeyring, ALockedDatabaseAsksOnceForARefreshOfEveryAccount)
+{
+    constexpr int accountCount = 4;
+    QList<Account> accounts;
+    for (int n = 1; n <= accountCount; ++n) {
+        accounts.append(account(n));
+        ASSERT_EQ(outcome(vault->save(credential(u"token-%1"_s.arg(n)), accounts.last().id)), u"done"_s);
+    }
+    seed(u"accounts.json"_s, Account::writeList(accounts));
+    store = std::make_unique<Store>(StoreParts{.paths = {folder(), path(u"config"_s), path(u"home"_s)},
+                                               .secrets = *keyring,
+                                               .clock = clock,
+                                               .loginItem = loginItem,
+                                               .provider = provider},
+                                    false, false);
+    ASSERT_TRUE(keepassxc.lock());
+    // The user looks at each dialog for a moment, then dismisses it.
+    dialogs->dismissAfter(300ms);
+
+    // A wake refresh: the accounts one after another.
+    finish(store->refreshAll());
+    EXPECT_EQ(dialogs->count(), 1) << dialogs->shown().join(u", "_s).toStdString();
+    EXPECT_EQ(withText(keyringText), accountCount);
+    EXPECT_TRUE(noneNeedsSignIn());
+
+    // Their back-off passes, the pause after the dismissal does not: every account
+    // asked for at once brings up no dialog.
+    clock.advance(60);
+    for (const Account &listed : store->accounts())
+        store->refresh(listed.id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->refreshing().isEmpty(); }, patience));
+    EXPECT_EQ(dialogs->count(), 1) << dialogs->shown().join(u", "_s).toStdString();
+    EXPECT_EQ(withText(keyringText), accountCount);
+    EXPECT_TRUE(noneNeedsSignIn());
+    EXPECT_EQ(keepassxc.isLocked(), true);
+}
+
+} // namespace

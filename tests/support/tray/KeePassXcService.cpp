@@ -1,0 +1,222 @@
+#include "support/tray/KeePassXcService.h"
+
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace nuvora::test {
+
+namespace {
+
+const QString program = u"keepassxc"_s;
+const QString commandLine = u"keepassxc-cli"_s;
+
+const QString secretsService = u"org.freedesktop.secrets"_s;
+const QString secretsPath = u"/org/freedesktop/secrets"_s;
+
+// The program's settings: the Secret Service integration on, with neither a
+// notification nor a confirmation for reading or deleting an item; nothing else that
+// could bring up a window of its own (update checks, the tray icon, locking when idle).
+const QByteArray settings = R"([General]
+ConfigVersion=2
+SingleInstance=false
+RememberLastDatabases=false
+RememberLastKeyFiles=false
+OpenPreviousDatabasesOnStartup=false
+AutoSaveAfterEveryChange=true
+UpdateCheckMessageShown=true
+
+[GUI]
+CheckForUpdates=false
+ShowTrayIcon=false
+
+[Security]
+LockDatabaseIdle=false
+LockDatabaseScreenLock=false
+LockDatabaseMinimize=false
+
+[FdoSecrets]
+Enabled=true
+ShowNotification=false
+ConfirmDeleteItem=false
+ConfirmAccessItem=false
+)";
+
+// The database as a KeePass XML export: an empty root group, no recycle bin (a deleted
+// item is gone, not moved), and the group a database exposes on the bus, which the
+// program keeps in the database's own custom data, set to the root group.
+const QByteArray databaseXml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<KeePassFile>
+  <Meta>
+    <Generator>nuvora-tests</Generator>
+    <DatabaseName>Nuvora tests</DatabaseName>
+    <RecycleBinEnabled>False</RecycleBinEnabled>
+    <CustomData>
+      <Item>
+        <Key>FDO_SECRETS_EXPOSED_GROUP</Key>
+        <Value>{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}</Value>
+      </Item>
+    </CustomData>
+  </Meta>
+  <Root>
+    <Group>
+      <UUID>Dx4tPEtaaXiHlqW0w9Lh8A==</UUID>
+      <Name>Root</Name>
+    </Group>
+  </Root>
+</KeePassFile>
+)";
+
+// A password for this run only; it goes to the programs on their standard input.
+QByteArray freshPassword()
+{
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char *>(words.data()), sizeof(words)).toHex();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+QStringList KeePassXcService::missingPrograms()
+{
+    QStringList missing = TrayDesktop::missingPrograms();
+    for (const QString &needed : {program, commandLine}) {
+        if (QStandardPaths::findExecutable(needed).isEmpty())
+            missing.append(needed);
+    }
+    return missing;
+}
+
+bool KeePassXcService::start(std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    if (const QStringList missing = missingPrograms(); !missing.isEmpty()) {
+        ADD_FAILURE() << "not installed: " << missing.join(u", "_s).toStdString() << " (scripts/bootstrap installs them)";
+        return false;
+    }
+    if (!m_folder.isValid() || !writeFile(m_folder.filePath(u"keepassxc.ini"_s), settings)) {
+        ADD_FAILURE() << "cannot write the program's settings";
+        return false;
+    }
+    const QByteArray password = freshPassword();
+    if (!makeDatabase(password) || !m_desktop.start(std::chrono::milliseconds(deadline.remainingTime()), false))
+        return false;
+
+    // Its local settings and runtime files stay in the test's folder too.
+    QProcessEnvironment overrides;
+    overrides.insert(u"XDG_RUNTIME_DIR"_s, m_folder.path());
+    m_program = m_desktop.launch(program,
+                                 {u"--pw-stdin"_s, u"--config"_s, m_folder.filePath(u"keepassxc.ini"_s),
+                                  u"--localconfig"_s, m_folder.filePath(u"local.ini"_s),
+                                  m_folder.filePath(u"nuvora.kdbx"_s)},
+                                 overrides);
+    m_program->setProcessChannelMode(QProcess::MergedChannels);
+    if (!m_program->waitForStarted(int(deadline.remainingTime()))) {
+        ADD_FAILURE() << "keepassxc did not start: " << m_program->errorString().toStdString();
+        return false;
+    }
+    m_program->write(password + '\n');
+    m_program->closeWriteChannel();
+    if (!waitForCollection(false, std::chrono::milliseconds(deadline.remainingTime()))) {
+        ADD_FAILURE() << "keepassxc serves no unlocked collection: " << programLog().toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool KeePassXcService::makeDatabase(const QByteArray &password)
+{
+    const QString xml = m_folder.filePath(u"nuvora.xml"_s);
+    if (!writeFile(xml, databaseXml)) {
+        ADD_FAILURE() << "cannot write the database's XML";
+        return false;
+    }
+    // The password twice, as it is asked for; the least key derivation time it allows.
+    QProcess import;
+    import.setProcessChannelMode(QProcess::MergedChannels);
+    import.start(commandLine, {u"import"_s, u"--quiet"_s, u"--set-password"_s, u"--decryption-time"_s, u"100"_s, xml,
+                               m_folder.filePath(u"nuvora.kdbx"_s)});
+    import.write(password + '\n' + password + '\n');
+    import.closeWriteChannel();
+    if (!import.waitForFinished(30000) || import.exitStatus() != QProcess::NormalExit || import.exitCode() != 0) {
+        ADD_FAILURE() << "keepassxc-cli could not make the database: " << import.readAll().toStdString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<bool> KeePassXcService::isLocked() const
+{
+    QDBusMessage alias = QDBusMessage::createMethodCall(secretsService, secretsPath,
+                                                        u"org.freedesktop.Secret.Service"_s, u"ReadAlias"_s);
+    alias << u"default"_s;
+    const QDBusMessage found = bus().call(alias);
+    if (found.type() != QDBusMessage::ReplyMessage || found.signature() != u"o"_s)
+        return std::nullopt;
+    const QString collection = found.arguments().constFirst().value<QDBusObjectPath>().path();
+    if (collection.isEmpty() || collection == u"/"_s)
+        return std::nullopt;
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(secretsService, collection, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    get << u"org.freedesktop.Secret.Collection"_s << u"Locked"_s;
+    const QDBusMessage reply = bus().call(get);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != u"v"_s)
+        return std::nullopt;
+    const QVariant locked = reply.arguments().constFirst().value<QDBusVariant>().variant();
+    if (locked.metaType() != QMetaType::fromType<bool>())
+        return std::nullopt;
+    return locked.toBool();
+}
+
+bool KeePassXcService::waitForCollection(bool locked, std::chrono::milliseconds timeout) const
+{
+    // Nothing announces the collection's state on our side of the bus, so it is asked
+    // until it answers as expected.
+    return QTest::qWaitFor(
+        [&] { return isLocked() == locked || m_program->state() == QProcess::NotRunning; }, int(timeout.count()))
+        && isLocked() == locked;
+}
+
+bool KeePassXcService::lock()
+{
+    const QDBusMessage reply = bus().call(QDBusMessage::createMethodCall(
+        u"org.keepassxc.KeePassXC.MainWindow"_s, u"/keepassxc"_s, u"org.keepassxc.KeePassXC.MainWindow"_s,
+        u"lockAllDatabases"_s));
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        ADD_FAILURE() << "keepassxc refused to lock: " << reply.errorMessage().toStdString();
+        return false;
+    }
+    if (!waitForCollection(true, std::chrono::seconds(20))) {
+        ADD_FAILURE() << "the collection does not report itself locked: " << programLog().toStdString();
+        return false;
+    }
+    return true;
+}
+
+QString KeePassXcService::programLog() const
+{
+    if (!m_program)
+        return {};
+    if (m_program->state() == QProcess::NotRunning)
+        return u"keepassxc ended (exit %1): "_s.arg(m_program->exitCode()) + QString::fromLocal8Bit(m_program->readAll());
+    return QString::fromLocal8Bit(m_program->readAll());
+}
+
+} // namespace nuvora::test
