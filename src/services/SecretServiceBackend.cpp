@@ -168,30 +168,30 @@ QCoro::Task<SecretServiceBackend::Found> SecretServiceBackend::find(QString acco
     const QVariantList arguments{QVariant::fromValue(searchAttributes(account))};
     // At most one unlock, then one more look.
     for (int look = 0; look < 2; ++look) {
-        // A locked default collection is unlocked before anything is searched: some
-        // services answer a search of a locked collection with an unlock dialog of
-        // their own, which would bypass the one shared unlock and the pause after a
-        // declined one. Until it is unlocked, it may hide the item, so nothing reads
-        // as missing.
-        const Lock defaultLock = co_await lockOf(defaultCollection);
-        if (defaultLock == Lock::unknown)
-            co_return Found{};
-        if (defaultLock == Lock::locked) {
-            if (look > 0)
-                co_return Found{};
-            const QList<QDBusObjectPath> toUnlock{QDBusObjectPath(defaultCollection)};
-            const bool unlocked = co_await unlock(toUnlock);
-            if (!unlocked)
-                co_return Found{};
-            continue;
-        }
         const std::optional<bool> anyLocked = co_await anyCollectionLocked();
         if (!anyLocked)
             co_return Found{};
         if (*anyLocked) {
-            // Another collection is locked: only the default one, where items are
-            // created, is searched, so that nothing opens a dialog for a keyring we
-            // do not use, and the item is missing when it is not there.
+            // A locked default collection is unlocked before anything is searched:
+            // some services answer a search of a locked collection with an unlock
+            // dialog of their own, which would bypass the one shared unlock and the
+            // pause after a declined one. Until it is unlocked it may hide the item,
+            // so nothing reads as missing.
+            const Lock defaultLock = co_await lockOf(defaultCollection);
+            if (defaultLock == Lock::unknown)
+                co_return Found{};
+            if (defaultLock == Lock::locked) {
+                if (look > 0)
+                    co_return Found{};
+                const QList<QDBusObjectPath> toUnlock{QDBusObjectPath(defaultCollection)};
+                const bool unlocked = co_await unlock(toUnlock);
+                if (!unlocked)
+                    co_return Found{};
+                continue;
+            }
+            // Only another collection is locked: the default one, where items are
+            // created, is searched alone, so that nothing opens a dialog for a
+            // keyring we do not use, and the item is missing when it is not there.
             if (defaultLock == Lock::absent)
                 co_return Found{Outcome::notFound, {}};
             const QDBusMessage reply =
@@ -393,12 +393,18 @@ QCoro::Task<bool> SecretServiceBackend::deleteItem(QDBusObjectPath item)
     co_return co_await runPrompt(prompt);
 }
 
-QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::replace(QList<QDBusObjectPath> items, QByteArray data)
+QCoro::Task<std::optional<SecretServiceTypes::Secret>> SecretServiceBackend::sealed(QByteArray data)
 {
     const std::optional<SecretSession> current = co_await session();
-    if (!current)
-        co_return Outcome::failure;
-    const std::optional<types::Secret> secret = current->seal(data, u"text/plain"_s);
+    std::optional<types::Secret> secret;
+    if (current)
+        secret = current->seal(data, u"text/plain"_s);
+    co_return secret;
+}
+
+QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::replace(QList<QDBusObjectPath> items, QByteArray data)
+{
+    const std::optional<types::Secret> secret = co_await sealed(data);
     if (!secret)
         co_return Outcome::failure;
     const QVariantList arguments{QVariant::fromValue(*secret)};
@@ -433,10 +439,7 @@ QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::store(QString account,
         if (!co_await unlock(toUnlock))
             co_return Outcome::failure;
     }
-    const std::optional<SecretSession> current = co_await session();
-    if (!current)
-        co_return Outcome::failure;
-    const std::optional<types::Secret> secret = current->seal(data, u"text/plain"_s);
+    const std::optional<types::Secret> secret = co_await sealed(data);
     if (!secret)
         co_return Outcome::failure;
     const QVariantMap properties{{text(types::labelProperty), u"Nuvora credential"_s},

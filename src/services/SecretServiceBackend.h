@@ -97,6 +97,8 @@ private:
     QCoro::Task<bool> deleteItem(QDBusObjectPath item);
 
     QCoro::Task<std::optional<SecretSession>> session();
+    // The data as the service takes it, in the current session; none without one.
+    QCoro::Task<std::optional<SecretServiceTypes::Secret>> sealed(QByteArray data);
     QCoro::Task<bool> openSession();
 
     // Creates the account's item in the default collection.

@@ -10,7 +10,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using LockedKeyring = KeyringStoreFixture;
+class LockedKeyring : public KeyringStoreFixture {
+protected:
+    static constexpr auto pause = 3s;
+
+    // The back-off and the pause after a dismissal pass; this time the user unlocks
+    // the keyring.
+    void letThePausePassAndAccept()
+    {
+        clock.advance(60);
+        QTest::qWait(int(std::chrono::milliseconds(pause).count()) + 100);
+        service.setPromptAnswer(FakeSecretService::PromptAnswer::accept);
+    }
+};
 
 // While one unlock prompt is open, every other request waits for its answer: one
 // prompt for all, and a dismissal fails them all as a keyring out of reach, never as
@@ -43,7 +55,6 @@ TEST_F(LockedKeyring, OneDismissedPromptFailsEveryWaitingRefreshAsAKeyringOutOfR
 // run asks no more, and a later run asks once again.
 TEST_F(LockedKeyring, ARefreshRunAsksOnceAndALaterRunOnceAgain)
 {
-    constexpr auto pause = 3s;
     service.setLocked(true);
     service.setPromptAnswer(FakeSecretService::PromptAnswer::dismiss);
     makeKeyringStore(pause);
@@ -53,11 +64,8 @@ TEST_F(LockedKeyring, ARefreshRunAsksOnceAndALaterRunOnceAgain)
     EXPECT_EQ(withText(keyringText), accountCount);
     EXPECT_TRUE(noneNeedsSignIn());
 
-    // The back-off and the pause after the dismissal (which came before the run
-    // ended) pass; this time the user unlocks the keyring.
-    clock.advance(60);
-    QTest::qWait(int(std::chrono::milliseconds(pause).count()) + 100);
-    service.setPromptAnswer(FakeSecretService::PromptAnswer::accept);
+    // The dismissal came before the run ended.
+    letThePausePassAndAccept();
     finish(store->refreshAll());
     EXPECT_EQ(service.promptsShown(), 2);
     EXPECT_FALSE(service.isLocked());
@@ -69,7 +77,6 @@ TEST_F(LockedKeyring, ARefreshRunAsksOnceAndALaterRunOnceAgain)
 // most: declined, it fails them all; accepted, it serves them all.
 TEST_F(LockedKeyring, AServiceThatAsksInsideItsSearchShowsOneDialogPerRefresh)
 {
-    constexpr auto pause = 3s;
     service.setLocked(true);
     service.setPromptsInSearch(true);
     service.setPromptAnswer(FakeSecretService::PromptAnswer::dismiss);
@@ -80,9 +87,7 @@ TEST_F(LockedKeyring, AServiceThatAsksInsideItsSearchShowsOneDialogPerRefresh)
     EXPECT_EQ(withText(keyringText), accountCount);
     EXPECT_TRUE(noneNeedsSignIn());
 
-    clock.advance(60);
-    QTest::qWait(int(std::chrono::milliseconds(pause).count()) + 100);
-    service.setPromptAnswer(FakeSecretService::PromptAnswer::accept);
+    letThePausePassAndAccept();
     refreshAllAtOnce();
     EXPECT_EQ(service.promptsShown(), 2);
     EXPECT_EQ(refreshed(), accountCount);
