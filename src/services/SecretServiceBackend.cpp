@@ -178,7 +178,9 @@ QCoro::Task<SecretServiceBackend::Found> SecretServiceBackend::find(QString acco
             // pause after a declined one. Until it is unlocked it may hide the item,
             // so nothing reads as missing.
             const Lock defaultLock = co_await lockOf(defaultCollection);
-            if (defaultLock == Lock::unknown)
+            // Without a default collection there is none to decide by, and the
+            // locked ones may hold the item.
+            if (defaultLock == Lock::unknown || defaultLock == Lock::absent)
                 co_return Found{};
             if (defaultLock == Lock::locked) {
                 if (look > 0)
@@ -192,8 +194,6 @@ QCoro::Task<SecretServiceBackend::Found> SecretServiceBackend::find(QString acco
             // Only another collection is locked: the default one, where items are
             // created, is searched alone, so that nothing opens a dialog for a
             // keyring we do not use, and the item is missing when it is not there.
-            if (defaultLock == Lock::absent)
-                co_return Found{Outcome::notFound, {}};
             const QDBusMessage reply =
                 co_await call(defaultCollection, text(types::collectionInterface), u"SearchItems"_s, arguments);
             if (!shaped(reply, "ao"_L1))

@@ -75,7 +75,7 @@ private:
     enum class Lock {
         open,
         locked,
-        // The service answered with an error: there is no such collection.
+        // The service answered with an error: no such collection, or none it shows.
         absent,
         // The answer had another shape.
         unknown,
