@@ -4,6 +4,7 @@
 
 #include <openssl/crypto.h>
 
+#include <cstring>
 #include <utility>
 
 namespace nuvora {
@@ -41,6 +42,14 @@ SecretBytes SecretBytes::utf8(QStringView text)
     char *end = encoder.appendToBuffer(begin, text);
     bytes.truncate(end - begin);
     return bytes;
+}
+
+SecretBytes SecretBytes::copy(QByteArrayView bytes)
+{
+    SecretBytes out(bytes.size());
+    if (!bytes.isEmpty())
+        std::memcpy(out.data(), bytes.data(), static_cast<size_t>(bytes.size()));
+    return out;
 }
 
 void SecretBytes::truncate(qsizetype size)

@@ -24,6 +24,8 @@ public:
     // The UTF-8 form of a text, encoded straight into the wiped buffer (an unpaired
     // surrogate becomes U+FFFD).
     static SecretBytes utf8(QStringView text);
+    // A copy of bytes held elsewhere.
+    static SecretBytes copy(QByteArrayView bytes);
 
     unsigned char *data() { return m_data.get(); }
     const unsigned char *data() const { return m_data.get(); }

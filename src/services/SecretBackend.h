@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SecretBytes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,7 +27,7 @@ public:
 
     struct ReadResult {
         Outcome outcome = Outcome::failure;
-        QByteArray data{}; // empty when the item holds no data
+        SecretBytes data{}; // empty when the item holds no data
     };
 
     virtual ~SecretBackend() = default;

@@ -24,22 +24,32 @@ namespace nuvora {
 // The vault's backend on the desktop's Secret Service (GNOME Keyring, KWallet,
 // KeePassXC), spoken to over D-Bus with asynchronous calls only: a keyring that waits
 // for its password never holds the event loop, however long its prompt stays open.
-// Items live in the default collection with the attributes service = service() and
-// account; secrets travel encrypted unless the service offers only the plain
-// transfer. Nothing is asked of the service before the first request.
+// Items are created in the default collection with the attributes service = service()
+// and account, and updated where they are found; secrets travel encrypted unless the
+// service offers only the plain transfer. Nothing is asked of the service before the
+// first request, and every reply is checked for its D-Bus shape before it is read:
+// a reply of another shape is a failure, whoever sent it.
 //
-// One unlock at a time: while an unlock prompt is open, every other request that
-// needs one awaits its outcome instead of opening a prompt of its own. After an
-// unlock that did not succeed (dismissed, refused), no new one is asked for during
-// `pauseAfterDecline`; requests for locked items fail at once meanwhile.
+// One dialog at a time: nothing that may show one (an unlock, or a search of a
+// collection that is locked, which some services answer with their unlock dialog) is
+// asked for while a collection that matters is locked, except the one unlock that
+// every request waiting for it shares. After an unlock that did not succeed
+// (dismissed, refused, left unanswered for `promptPatience`), no new one is asked for
+// during `pauseAfterDecline`; requests that need it fail at once meanwhile.
 class SecretServiceBackend final : public QObject, public SecretBackend {
     Q_OBJECT
 public:
     // The shortest back-off of a failed refresh: each later refresh run asks at most
     // once again.
     static constexpr std::chrono::milliseconds declinedPause = std::chrono::minutes(1);
+    // How long a prompt may stay unanswered before it counts as declined and is
+    // dismissed: ample time to type a password, and short enough that a prompt the
+    // service never completes holds the credential requests (and with them sign-ins
+    // and transfers, which wait for running refreshes) for less than one refresh period.
+    static constexpr std::chrono::milliseconds unansweredPrompt = std::chrono::minutes(2);
 
     explicit SecretServiceBackend(QDBusConnection bus, std::chrono::milliseconds pauseAfterDecline = declinedPause,
+                                  std::chrono::milliseconds promptPatience = unansweredPrompt,
                                   QObject *parent = nullptr);
     ~SecretServiceBackend() override;
 
@@ -61,24 +71,41 @@ private:
         QList<QDBusObjectPath> items{};
     };
 
+    // What a collection's Locked property says.
+    enum class Lock {
+        open,
+        locked,
+        // The service answered with an error: no such collection, or none it shows.
+        absent,
+        // The answer had another shape.
+        unknown,
+    };
+
     QCoro::Task<QDBusMessage> call(QString path, QString interface, QString method, QVariantList arguments);
-    // A D-Bus property of one of the service's objects; an invalid value when it cannot be read.
-    QCoro::Task<QVariant> property(QString path, QString interface, QString name);
-    // Whether a collection is locked; none when it cannot be asked (there is none).
-    QCoro::Task<std::optional<bool>> isLocked(QString collection);
-    // Whether any collection is locked or the service cannot tell.
-    QCoro::Task<bool> anyCollectionLocked();
+    // The reply to a property read, as the service answered it.
+    QCoro::Task<QDBusMessage> property(QString path, QString interface, QString name);
+    QCoro::Task<Lock> lockOf(QString collection);
+    // Whether any collection is locked or cannot tell; none when the service does not
+    // list its collections.
+    QCoro::Task<std::optional<bool>> anyCollectionLocked();
 
     QCoro::Task<Found> find(QString account);
     QCoro::Task<bool> unlock(QList<QDBusObjectPath> objects);
     QCoro::Task<bool> runUnlock(QList<QDBusObjectPath> objects);
     QCoro::Task<bool> runPrompt(QDBusObjectPath prompt);
+    // Deletes one item, through its prompt if it has one.
+    QCoro::Task<bool> deleteItem(QDBusObjectPath item);
 
     QCoro::Task<std::optional<SecretSession>> session();
+    // The data as the service takes it, in the current session; none without one.
+    QCoro::Task<std::optional<SecretServiceTypes::Secret>> sealed(QByteArray data);
     QCoro::Task<bool> openSession();
 
-    // Creates or replaces the account's item in the default collection.
+    // Creates the account's item in the default collection.
     QCoro::Task<Outcome> store(QString account, QByteArray data);
+    // Gives the items found for one account the new data where they are, and removes
+    // all but the first.
+    QCoro::Task<Outcome> replace(QList<QDBusObjectPath> items, QByteArray data);
     // Asks the service for a default collection where there is none.
     QCoro::Task<bool> createDefaultCollection();
 
@@ -87,6 +114,7 @@ private:
 
     QDBusConnection m_bus;
     const std::chrono::milliseconds m_pauseAfterDecline;
+    const std::chrono::milliseconds m_promptPatience;
     QDBusServiceWatcher *m_watcher = nullptr;
     std::optional<SecretSession> m_session;
     SingleFlight m_opening;

@@ -153,19 +153,19 @@ std::optional<SecretServiceTypes::Secret> SecretSession::seal(QByteArrayView val
     return secret;
 }
 
-std::optional<QByteArray> SecretSession::open(const SecretServiceTypes::Secret &secret) const
+std::optional<SecretBytes> SecretSession::open(const SecretServiceTypes::Secret &secret) const
 {
     if (secret.session != m_path)
         return std::nullopt;
     if (!m_key)
-        return secret.value;
+        return SecretBytes::copy(secret.value);
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
     if (!context || secret.parameters.size() != ivBytes || secret.value.isEmpty() || secret.value.size() > INT_MAX
         || EVP_DecryptInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, m_key->data(), bytes(secret.parameters))
                != 1)
         return std::nullopt;
-    QByteArray value(secret.value.size() + ivBytes, Qt::Uninitialized);
-    auto *out = reinterpret_cast<unsigned char *>(value.data());
+    SecretBytes value(secret.value.size() + ivBytes);
+    unsigned char *out = value.data();
     int written = 0;
     int last = 0;
     if (EVP_DecryptUpdate(context.get(), out, &written, bytes(secret.value), int(secret.value.size())) != 1

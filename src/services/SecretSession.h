@@ -56,8 +56,9 @@ public:
 
     // The value as the service takes it; none when the cipher library fails.
     std::optional<SecretServiceTypes::Secret> seal(QByteArrayView value, const QString &contentType) const;
-    // The value of a secret sealed for this session; none when it does not open.
-    std::optional<QByteArray> open(const SecretServiceTypes::Secret &secret) const;
+    // The value of a secret sealed for this session, decrypted straight into a buffer
+    // that wipes itself; none when it does not open.
+    std::optional<SecretBytes> open(const SecretServiceTypes::Secret &secret) const;
 
 private:
     SecretSession(QDBusObjectPath path, std::shared_ptr<const SecretBytes> key);

@@ -22,7 +22,9 @@ QCoro::Task<Credential> Vault::load(QUuid id) const
     case Outcome::success:
         if (result.data.isEmpty())
             throw NuvoraError::loginRequired();
-        co_return Credential::read(result.data);
+        // Read in place: the plaintext stays in the buffer that wipes it.
+        co_return Credential::read(QByteArray::fromRawData(reinterpret_cast<const char *>(result.data.data()),
+                                                           result.data.size()));
     case Outcome::notFound:
         throw NuvoraError::loginRequired();
     case Outcome::failure:

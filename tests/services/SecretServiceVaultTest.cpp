@@ -78,6 +78,27 @@ std::pair<int, QByteArray> secretTool(const QStringList &arguments, const QByteA
     return {process.exitCode(), process.readAllStandardOutput()};
 }
 
+// Asks the session's Secret Service directly.
+QDBusMessage ask(const QString &path, const char *interface, const QString &method, const QVariantList &arguments)
+{
+    types::registerTypes();
+    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(types::serviceName), path,
+                                                          QString::fromLatin1(interface), method);
+    message.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(message);
+}
+
+// Every item the session's keyring holds for the account, unlocked or not.
+QList<QDBusObjectPath> itemsOf(const QUuid &id)
+{
+    const types::Attributes attributes{{u"service"_s, SecretServiceBackend::service()},
+                                       {u"account"_s, json::uuidText(id)}};
+    const QDBusMessage found = ask(QString::fromLatin1(types::servicePath), types::serviceInterface, u"SearchItems"_s,
+                                   {QVariant::fromValue(attributes)});
+    return qdbus_cast<QList<QDBusObjectPath>>(found.arguments().value(0))
+        + qdbus_cast<QList<QDBusObjectPath>>(found.arguments().value(1));
+}
+
 bool sessionBusPresent() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
 
 class SecretServiceVaultTest : public ::testing::Test {
@@ -145,6 +166,35 @@ TEST_F(SecretServiceVaultTest, FindsItemsOfOtherProgramsUnderTheSameAttributes)
     EXPECT_EQ(loaded(vault, first), signedOut);
 }
 
+// An item kept by another program (without this program's schema attribute), and a
+// second one beside it as an earlier version of this program left it: a save gives
+// the new secret to one of them where it is and removes the other, so no read can
+// come upon the old secret again.
+TEST_F(SecretServiceVaultTest, UpdatesTheItemWhereItIsAndLeavesOne)
+{
+    const QString account = json::uuidText(first);
+    ASSERT_EQ(secretTool({u"store"_s, u"--label=other"_s, u"service"_s, SecretServiceBackend::service(), u"account"_s,
+                          account},
+                         claudeCredential(u"old-one"_s).write())
+                  .first,
+              0);
+    ASSERT_EQ(secretTool({u"store"_s, u"--label=older"_s, u"service"_s, SecretServiceBackend::service(), u"account"_s,
+                          account, u"xdg:schema"_s, u"app.nuvora.Nuvora.Credential"_s},
+                         claudeCredential(u"old-two"_s).write())
+                  .first,
+              0);
+    const QList<QDBusObjectPath> before = itemsOf(first);
+    ASSERT_EQ(before.size(), 2);
+
+    EXPECT_EQ(outcome(vault.save(claudeCredential(u"rotated"_s), first)), u"done"_s);
+    const QList<QDBusObjectPath> after = itemsOf(first);
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_TRUE(before.contains(after.first())); // updated in place, not created anew
+    EXPECT_EQ(loaded(vault, first), json(claudeCredential(u"rotated"_s)));
+    EXPECT_EQ(secretTool({u"lookup"_s, u"service"_s, SecretServiceBackend::service(), u"account"_s, account}).second,
+              claudeCredential(u"rotated"_s).write());
+}
+
 // Other programs add and remove items all the time; an absent credential still reads
 // as signed out while they do, never as a keyring out of reach.
 TEST_F(SecretServiceVaultTest, TellsAnAbsentItemWhileOtherProgramsChangeTheKeyring)
@@ -175,14 +225,6 @@ TEST_F(SecretServiceVaultTest, TellsAnAbsentItemWhileOtherProgramsChangeTheKeyri
 // Keyring's, both ways, so no secret crosses the bus in the clear.
 TEST_F(SecretServiceVaultTest, TheEncryptedTransferAgreesWithTheKeyring)
 {
-    types::registerTypes();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const auto ask = [&](const QString &path, const char *interface, const QString &method, const QVariantList &arguments) {
-        QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(types::serviceName), path,
-                                                              QString::fromLatin1(interface), method);
-        message.setArguments(arguments);
-        return bus.call(message);
-    };
     const QString service = QString::fromLatin1(types::servicePath);
     std::optional<SecretSession::Offer> offer = SecretSession::Offer::make();
     ASSERT_TRUE(offer);
@@ -220,7 +262,9 @@ TEST_F(SecretServiceVaultTest, TheEncryptedTransferAgreesWithTheKeyring)
     ASSERT_EQ(secrets.type(), QDBusMessage::ReplyMessage) << secrets.errorName().toStdString();
     const auto byItem = qdbus_cast<types::SecretsByItem>(secrets.arguments().value(0));
     ASSERT_TRUE(byItem.contains(item));
-    EXPECT_EQ(session->open(byItem.value(item)), std::optional<QByteArray>("sealed here"));
+    const std::optional<SecretBytes> openedHere = session->open(byItem.value(item));
+    ASSERT_TRUE(openedHere);
+    EXPECT_EQ(openedHere->view(), QByteArrayView("sealed here"));
     ask(session->path().path(), types::sessionInterface, u"Close"_s, {});
 }
 
@@ -268,6 +312,51 @@ TEST(SecretServiceLocked, IsATemporaryFailureNotALoginFailure)
     }
     EXPECT_EQ(runWithPrivateKeyring(QCoreApplication::applicationFilePath(),
                                     {u"--gtest_filter=SecretServiceLocked.IsATemporaryFailureNotALoginFailure"_s},
+                                    u"NUVORA_TEST_PRIVATE_KEYRING"_s, 90'000),
+              0);
+}
+
+// A second keyring of the user's, locked, has nothing to do with ours: new accounts
+// are still added to the default one, without a prompt. In a child with a keyring
+// daemon of its own, as above.
+TEST(SecretServiceLockedElsewhere, NewAccountsAreStillAdded)
+{
+    if (qEnvironmentVariableIsSet("NUVORA_TEST_PRIVATE_KEYRING")) {
+        const QString service = QString::fromLatin1(types::servicePath);
+        const QDBusMessage session = ask(service, types::serviceInterface, u"OpenSession"_s,
+                                         {u"plain"_s, QVariant::fromValue(QDBusVariant(QString()))});
+        ASSERT_EQ(session.type(), QDBusMessage::ReplyMessage) << session.errorName().toStdString();
+        // GNOME Keyring makes a collection without its password prompt only through
+        // its own interface.
+        const types::Secret password{qdbus_cast<QDBusObjectPath>(session.arguments().value(1)), {}, "other", u"text/plain"_s};
+        const QDBusMessage created =
+            ask(service, "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", u"CreateWithMasterPassword"_s,
+                {QVariantMap{{QString::fromLatin1(types::collectionLabelProperty), u"other"_s}},
+                 QVariant::fromValue(password)});
+        ASSERT_EQ(created.type(), QDBusMessage::ReplyMessage) << created.errorName().toStdString();
+        const QDBusObjectPath other = qdbus_cast<QDBusObjectPath>(created.arguments().value(0));
+        const QDBusMessage locked = ask(service, types::serviceInterface, u"Lock"_s,
+                                        {QVariant::fromValue(QList<QDBusObjectPath>{other})});
+        ASSERT_EQ(locked.type(), QDBusMessage::ReplyMessage) << locked.errorName().toStdString();
+        const QDBusMessage state = ask(other.path(), types::propertiesInterface, u"Get"_s,
+                                       {QString::fromLatin1(types::collectionInterface), u"Locked"_s});
+        ASSERT_TRUE(qdbus_cast<QDBusVariant>(state.arguments().value(0)).variant().toBool());
+
+        SecretServiceBackend backend(QDBusConnection::sessionBus());
+        const Vault vault(backend);
+        const QUuid signedIn = QUuid::createUuid();
+        const QUuid imported = QUuid::createUuid();
+        EXPECT_EQ(loaded(vault, signedIn), signedOut);
+        EXPECT_EQ(outcome(vault.save(claudeCredential(u"signed-in"_s), signedIn)), u"done"_s);
+        EXPECT_EQ(outcome(vault.insert(claudeCredential(u"imported"_s), imported)), u"done"_s);
+        EXPECT_EQ(loaded(vault, signedIn), json(claudeCredential(u"signed-in"_s)));
+        EXPECT_EQ(loaded(vault, imported), json(claudeCredential(u"imported"_s)));
+        EXPECT_EQ(outcome(vault.save(claudeCredential(u"rotated"_s), signedIn)), u"done"_s);
+        EXPECT_EQ(loaded(vault, signedIn), json(claudeCredential(u"rotated"_s)));
+        return;
+    }
+    EXPECT_EQ(runWithPrivateKeyring(QCoreApplication::applicationFilePath(),
+                                    {u"--gtest_filter=SecretServiceLockedElsewhere.NewAccountsAreStillAdded"_s},
                                     u"NUVORA_TEST_PRIVATE_KEYRING"_s, 90'000),
               0);
 }

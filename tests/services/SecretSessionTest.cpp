@@ -13,6 +13,15 @@ namespace {
 
 const QDBusObjectPath sessionPath(u"/org/freedesktop/secrets/session/s1"_s);
 
+// What a session opens, as plain bytes to compare.
+std::optional<QByteArray> opened(const SecretSession &session, const SecretServiceTypes::Secret &secret)
+{
+    const std::optional<SecretBytes> value = session.open(secret);
+    if (!value)
+        return std::nullopt;
+    return value->view().toByteArray();
+}
+
 // The group's prime plus `offset`, as the big-endian bytes a peer would send.
 QByteArray primePlus(int offset)
 {
@@ -46,7 +55,7 @@ TEST(SecretSession, BothSidesOfTheKeyAgreementOpenWhatTheOtherSealed)
         EXPECT_EQ(sealed->parameters.size(), 16); // a fresh IV
         EXPECT_EQ(sealed->value.size() % 16, 0);
         EXPECT_FALSE(sealed->value.contains(value) && !value.isEmpty());
-        EXPECT_EQ(service->open(*sealed), std::optional<QByteArray>(value));
+        EXPECT_EQ(opened(*service, *sealed), std::optional<QByteArray>(value));
     }
     // Sealing the same value twice gives two different boxes.
     EXPECT_NE(client->seal("same", u"text/plain"_s)->value, client->seal("same", u"text/plain"_s)->value);
@@ -65,7 +74,7 @@ TEST(SecretSession, RefusesPeerKeysOutsideTheGroupAndSecretsOfOtherSessions)
     const std::optional<SecretServiceTypes::Secret> carried = plain.seal("as it is", u"text/plain"_s);
     ASSERT_TRUE(carried);
     EXPECT_EQ(carried->value, QByteArray("as it is"));
-    EXPECT_EQ(plain.open(*carried), std::optional<QByteArray>("as it is"));
+    EXPECT_EQ(opened(plain, *carried), std::optional<QByteArray>("as it is"));
     SecretServiceTypes::Secret elsewhere = *carried;
     elsewhere.session = QDBusObjectPath(u"/org/freedesktop/secrets/session/other"_s);
     EXPECT_FALSE(plain.open(elsewhere));

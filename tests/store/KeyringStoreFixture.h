@@ -37,7 +37,8 @@ protected:
     }
 
     // A store of `accountCount` accounts whose credentials are in the service.
-    void makeKeyringStore(std::chrono::milliseconds pauseAfterDecline = SecretServiceBackend::declinedPause)
+    void makeKeyringStore(std::chrono::milliseconds pauseAfterDecline = SecretServiceBackend::declinedPause,
+                          std::chrono::milliseconds promptPatience = SecretServiceBackend::unansweredPrompt)
     {
         QList<Account> accounts;
         for (int n = 1; n <= accountCount; ++n) {
@@ -46,7 +47,7 @@ protected:
                             Credential{.accessToken = QStringLiteral("token-%1").arg(n), .accountID = QStringLiteral("acct")}.write());
         }
         seed(QStringLiteral("accounts.json"), Account::writeList(accounts));
-        keyring = std::make_unique<SecretServiceBackend>(bus.connect(), pauseAfterDecline);
+        keyring = std::make_unique<SecretServiceBackend>(bus.connect(), pauseAfterDecline, promptPatience);
         store = std::make_unique<Store>(StoreParts{.paths = {folder(), path(QStringLiteral("config")), path(QStringLiteral("home"))},
                                                    .secrets = *keyring,
                                                    .clock = clock,

@@ -10,11 +10,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using LockedKeyring = KeyringStoreFixture;
+class LockedKeyring : public KeyringStoreFixture {
+protected:
+    static constexpr auto pause = 3s;
+
+    // The back-off and the pause after a dismissal pass; this time the user unlocks
+    // the keyring.
+    void letThePausePassAndAccept()
+    {
+        clock.advance(60);
+        QTest::qWait(int(std::chrono::milliseconds(pause).count()) + 100);
+        service.setPromptAnswer(FakeSecretService::PromptAnswer::accept);
+    }
+};
 
 // While one unlock prompt is open, every other request waits for its answer: one
 // prompt for all, and a dismissal fails them all as a keyring out of reach, never as
-// signed out.
+// signed out. Nothing is searched while the keyring is locked.
 TEST_F(LockedKeyring, OneDismissedPromptFailsEveryWaitingRefreshAsAKeyringOutOfReach)
 {
     service.setLocked(true);
@@ -23,13 +35,14 @@ TEST_F(LockedKeyring, OneDismissedPromptFailsEveryWaitingRefreshAsAKeyringOutOfR
 
     for (const Account &listed : store->accounts())
         store->refresh(listed.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.calls(u"SearchItems"_s) == accountCount; }, patience));
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.promptsShown() == 1; }, patience));
     EXPECT_EQ(store->refreshing().size(), accountCount);
 
     service.answerHeldPrompts(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->refreshing().isEmpty(); }, patience));
     EXPECT_EQ(service.promptsShown(), 1);
+    EXPECT_EQ(service.calls(u"Unlock"_s), 1);
+    EXPECT_EQ(service.calls(u"SearchItems"_s), 0);
     EXPECT_EQ(withText(keyringText), accountCount);
     EXPECT_TRUE(noneNeedsSignIn());
     for (const Account &listed : store->accounts()) {
@@ -42,7 +55,6 @@ TEST_F(LockedKeyring, OneDismissedPromptFailsEveryWaitingRefreshAsAKeyringOutOfR
 // run asks no more, and a later run asks once again.
 TEST_F(LockedKeyring, ARefreshRunAsksOnceAndALaterRunOnceAgain)
 {
-    constexpr auto pause = 3s;
     service.setLocked(true);
     service.setPromptAnswer(FakeSecretService::PromptAnswer::dismiss);
     makeKeyringStore(pause);
@@ -52,15 +64,51 @@ TEST_F(LockedKeyring, ARefreshRunAsksOnceAndALaterRunOnceAgain)
     EXPECT_EQ(withText(keyringText), accountCount);
     EXPECT_TRUE(noneNeedsSignIn());
 
-    // The back-off and the pause after the dismissal (which came before the run
-    // ended) pass; this time the user unlocks the keyring.
-    clock.advance(60);
-    QTest::qWait(int(std::chrono::milliseconds(pause).count()) + 100);
-    service.setPromptAnswer(FakeSecretService::PromptAnswer::accept);
+    // The dismissal came before the run ended.
+    letThePausePassAndAccept();
     finish(store->refreshAll());
     EXPECT_EQ(service.promptsShown(), 2);
     EXPECT_FALSE(service.isLocked());
     EXPECT_EQ(refreshed(), accountCount);
 }
 
+// Some services show their unlock dialog inside a search of their locked collection.
+// Against such a service too, a refresh of every account brings up one dialog at
+// most: declined, it fails them all; accepted, it serves them all.
+TEST_F(LockedKeyring, AServiceThatAsksInsideItsSearchShowsOneDialogPerRefresh)
+{
+    service.setLocked(true);
+    service.setPromptsInSearch(true);
+    service.setPromptAnswer(FakeSecretService::PromptAnswer::dismiss);
+    makeKeyringStore(pause);
+
+    refreshAllAtOnce();
+    EXPECT_EQ(service.promptsShown(), 1);
+    EXPECT_EQ(withText(keyringText), accountCount);
+    EXPECT_TRUE(noneNeedsSignIn());
+
+    letThePausePassAndAccept();
+    refreshAllAtOnce();
+    EXPECT_EQ(service.promptsShown(), 2);
+    EXPECT_EQ(refreshed(), accountCount);
+}
+
+// A prompt the service never completes holds the requests only for the patience:
+// then they fail as a keyring out of reach, the prompt is dismissed, and sign-ins and
+// transfers, which wait for running refreshes, may start again.
+TEST_F(LockedKeyring, APromptLeftUnansweredGivesUpAndIsDismissed)
+{
+    service.setLocked(true);
+    service.setPromptAnswer(FakeSecretService::PromptAnswer::hold);
+    makeKeyringStore(SecretServiceBackend::declinedPause, 1s);
+
+    refreshAllAtOnce();
+    EXPECT_EQ(service.promptsShown(), 1);
+    EXPECT_EQ(service.calls(u"Dismiss"_s), 1);
+    EXPECT_EQ(withText(keyringText), accountCount);
+    EXPECT_TRUE(noneNeedsSignIn());
+    EXPECT_TRUE(store->canTransfer());
+}
+
 } // namespace
+

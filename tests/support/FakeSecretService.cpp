@@ -22,6 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString collectionPath = u"/org/freedesktop/secrets/collection/login"_s;
+const QString lockedCollectionPath = u"/org/freedesktop/secrets/collection/other"_s;
 
 QString text(const char *latin1) { return QString::fromLatin1(latin1); }
 
@@ -42,6 +43,9 @@ public:
     std::chrono::milliseconds delay{0};
     bool locked = false;
     PromptAnswer answer = PromptAnswer::accept;
+    bool promptsInSearch = false;
+    bool lockedCollection = false;
+    QHash<QString, QVariantList> replies;
     QList<Item> items;
     QStringList heldPrompts;
     int prompts = 0;
@@ -55,7 +59,9 @@ public:
     {
         QMutexLocker lock(&mutex);
         ++calls[message.member()];
-        const QDBusMessage reply = answerTo(message);
+        const QDBusMessage reply = replies.contains(message.member())
+            ? message.createReply(replies.value(message.member()))
+            : answerTo(message);
         const bool showsPrompt = message.interface() == text(types::promptInterface)
             && message.member() == u"Prompt"_s;
         const PromptAnswer promptAnswer = answer;
@@ -85,7 +91,12 @@ public:
                 locked = false;
         }
         QDBusMessage signal = QDBusMessage::createSignal(path, text(types::promptInterface), u"Completed"_s);
-        signal << dismissed << variant(QVariant::fromValue(QList<QDBusObjectPath>{}));
+        QMutexLocker lock(&mutex);
+        if (replies.contains(u"Completed"_s))
+            signal.setArguments(replies.value(u"Completed"_s));
+        else
+            signal << dismissed << variant(QVariant::fromValue(QList<QDBusObjectPath>{}));
+        lock.unlock();
         connection.send(signal);
     }
 
@@ -102,6 +113,29 @@ private:
         return std::find_if(items.begin(), items.end(), [&](const Item &item) { return item.path == path; });
     }
 
+    // The items a search finds. A service that asks for its password inside the
+    // search shows its dialog first, and finds nothing while it stays locked.
+    QList<QDBusObjectPath> search(const QDBusMessage &message)
+    {
+        if (promptsInSearch && locked) {
+            ++prompts;
+            if (answer == PromptAnswer::accept)
+                locked = false;
+            else
+                return {};
+        }
+        const auto wanted = qdbus_cast<types::Attributes>(message.arguments().value(0));
+        QList<QDBusObjectPath> found;
+        for (const Item &item : std::as_const(items)) {
+            const bool matches = std::all_of(wanted.keyValueBegin(), wanted.keyValueEnd(), [&](const auto &pair) {
+                return item.attributes.value(pair.first) == pair.second;
+            });
+            if (matches)
+                found.append(QDBusObjectPath(item.path));
+        }
+        return found;
+    }
+
     QDBusMessage answerTo(const QDBusMessage &message)
     {
         const QString path = message.path();
@@ -113,10 +147,16 @@ private:
 
         if (interface == text(types::propertiesInterface) && member == u"Get"_s) {
             const QString name = arguments.value(1).toString();
-            if (path == text(types::servicePath) && name == u"Collections"_s)
-                return message.createReply(variant(QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(collectionPath)})));
+            if (path == text(types::servicePath) && name == u"Collections"_s) {
+                QList<QDBusObjectPath> collections{QDBusObjectPath(collectionPath)};
+                if (lockedCollection)
+                    collections.append(QDBusObjectPath(lockedCollectionPath));
+                return message.createReply(variant(QVariant::fromValue(collections)));
+            }
             if (isCollection(path) && name == u"Locked"_s)
                 return message.createReply(variant(locked));
+            if (lockedCollection && path == lockedCollectionPath && name == u"Locked"_s)
+                return message.createReply(variant(true));
             return refuse(u"org.freedesktop.DBus.Error.UnknownProperty"_s);
         }
         if (path == text(types::servicePath) && interface == text(types::serviceInterface)) {
@@ -127,15 +167,7 @@ private:
                     {variant(QString()), QVariant::fromValue(QDBusObjectPath(newPath(u"/org/freedesktop/secrets/session"_s)))});
             }
             if (member == u"SearchItems"_s) {
-                const auto wanted = qdbus_cast<types::Attributes>(arguments.value(0));
-                QList<QDBusObjectPath> found;
-                for (const Item &item : std::as_const(items)) {
-                    const bool matches = std::all_of(wanted.keyValueBegin(), wanted.keyValueEnd(), [&](const auto &pair) {
-                        return item.attributes.value(pair.first) == pair.second;
-                    });
-                    if (matches)
-                        found.append(QDBusObjectPath(item.path));
-                }
+                const QList<QDBusObjectPath> found = search(message);
                 const QList<QDBusObjectPath> none;
                 return message.createReply({QVariant::fromValue(locked ? none : found),
                                             QVariant::fromValue(locked ? found : none)});
@@ -160,6 +192,8 @@ private:
                 return message.createReply(QVariant::fromValue(secrets));
             }
         }
+        if (isCollection(path) && interface == text(types::collectionInterface) && member == u"SearchItems"_s)
+            return message.createReply(QVariant::fromValue(search(message)));
         if (isCollection(path) && interface == text(types::collectionInterface) && member == u"CreateItem"_s) {
             if (locked)
                 return refuse(isLocked);
@@ -184,8 +218,22 @@ private:
             items.erase(item);
             return message.createReply(QVariant::fromValue(QDBusObjectPath(u"/"_s)));
         }
+        if (interface == text(types::itemInterface) && member == u"SetSecret"_s) {
+            const auto item = itemAt(path);
+            if (item == items.end())
+                return refuse(u"org.freedesktop.Secret.Error.NoSuchObject"_s);
+            if (locked)
+                return refuse(isLocked);
+            item->secret = qdbus_cast<types::Secret>(arguments.value(0)).value;
+            return message.createReply();
+        }
         if (interface == text(types::promptInterface) && member == u"Prompt"_s)
             return message.createReply();
+        if (interface == text(types::promptInterface) && member == u"Dismiss"_s) {
+            heldPrompts.removeAll(path);
+            QTimer::singleShot(0, this, [this, path] { complete(path, true); });
+            return message.createReply();
+        }
         if (interface == text(types::sessionInterface) && member == u"Close"_s)
             return message.createReply();
         return refuse(u"org.freedesktop.DBus.Error.UnknownMethod"_s);
@@ -254,6 +302,43 @@ void FakeSecretService::answerHeldPrompts(bool dismissed)
     }
     for (const QString &path : std::as_const(held))
         QMetaObject::invokeMethod(m_object, [object = m_object, path, dismissed] { object->complete(path, dismissed); });
+}
+
+void FakeSecretService::setPromptsInSearch(bool prompts)
+{
+    QMutexLocker lock(&m_object->mutex);
+    m_object->promptsInSearch = prompts;
+}
+
+void FakeSecretService::addLockedCollection()
+{
+    QMutexLocker lock(&m_object->mutex);
+    m_object->lockedCollection = true;
+}
+
+void FakeSecretService::setReply(const QString &method, std::optional<QVariantList> arguments)
+{
+    QMutexLocker lock(&m_object->mutex);
+    if (arguments)
+        m_object->replies.insert(method, *arguments);
+    else
+        m_object->replies.remove(method);
+}
+
+void FakeSecretService::addItem(const QString &account, const QByteArray &secret)
+{
+    QMutexLocker lock(&m_object->mutex);
+    const types::Attributes attributes{{u"service"_s, SecretServiceBackend::service()}, {u"account"_s, account}};
+    m_object->items.append(Object::Item{collectionPath + u"/"_s + QString::number(++m_object->made), attributes, secret});
+}
+
+int FakeSecretService::itemCount(const QString &account) const
+{
+    QMutexLocker lock(&m_object->mutex);
+    return int(std::count_if(m_object->items.cbegin(), m_object->items.cend(), [&](const Object::Item &item) {
+        return item.attributes.value(u"service"_s) == SecretServiceBackend::service()
+            && item.attributes.value(u"account"_s) == account;
+    }));
 }
 
 void FakeSecretService::setItem(const QString &account, const QByteArray &secret)

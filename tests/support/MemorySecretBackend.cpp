@@ -30,7 +30,7 @@ QCoro::Task<SecretBackend::ReadResult> MemorySecretBackend::read(QString account
     const auto it = items.constFind(account);
     if (it == items.cend())
         co_return ReadResult{Outcome::notFound, {}};
-    co_return ReadResult{Outcome::success, *it};
+    co_return ReadResult{Outcome::success, SecretBytes::copy(*it)};
 }
 
 QCoro::Task<SecretBackend::Outcome> MemorySecretBackend::update(QString account, QByteArray data)
