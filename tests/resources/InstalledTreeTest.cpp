@@ -296,9 +296,10 @@ TEST_F(IncompleteInstallation, TheProgramSaysTheInstallationIsIncomplete)
         path(binDir + u"/nuvora"_s), {u"--qa-empty"_s, u"--qa-menu-check"_s, m_home.filePath(u"report.json"_s)},
         buildTreeFiles);
     EXPECT_EQ(application.status, 1);
-    EXPECT_EQ(application.err, "Nuvora: the application module cannot be loaded; the installation is incomplete.\n");
+    EXPECT_EQ(application.err.toStdString(),
+              "Nuvora: the application module cannot be loaded; the installation is incomplete.\n");
     EXPECT_TRUE(application.out.isEmpty());
-    EXPECT_EQ(buildTreeFiles, QStringList());
+    EXPECT_TRUE(buildTreeFiles.isEmpty()) << buildTreeFiles.join(u'\n').toStdString();
 }
 
 TEST_F(IncompleteInstallation, AClaudeSignInEndsAsTheWindowCannotOpen)
@@ -308,8 +309,8 @@ TEST_F(IncompleteInstallation, AClaudeSignInEndsAsTheWindowCannotOpen)
     const Outcome signIn =
         runAndTrace(besideTheExecutable(QStringLiteral(NUVORA_SIGNIN_START_PROGRAM)), {}, buildTreeFiles);
     EXPECT_EQ(signIn.status, 0) << signIn.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(signIn.out), u"无法打开 Claude 登录窗口，请确认应用安装完整后重试。\n"_s);
-    EXPECT_EQ(buildTreeFiles, QStringList());
+    EXPECT_EQ(signIn.out.toStdString(), "无法打开 Claude 登录窗口，请确认应用安装完整后重试。\n");
+    EXPECT_TRUE(buildTreeFiles.isEmpty()) << buildTreeFiles.join(u'\n').toStdString();
 }
 
 } // namespace
