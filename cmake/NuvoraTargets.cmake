@@ -64,7 +64,8 @@ endfunction()
 # nuvora_module_location(<target> <prefix> <module>): tells <target>'s sources where
 # the MODULE library or helper program <module> is found at run time (see
 # services/ModuleLocation):
-# <prefix>_PATH where the build puts it, <prefix>_FILE_NAME, and
+# <prefix>_PATH where the build puts it (used only by the build tree's own
+# executables, see nuvora_write_build_tree), <prefix>_FILE_NAME, and
 # <prefix>_INSTALL_DIR, the installed module folder relative to the executable's, so
 # that any install prefix works.
 function(nuvora_module_location target prefix module)
@@ -123,4 +124,41 @@ endfunction()
 function(nuvora_gtest name)
   string(REGEX REPLACE "[^A-Za-z0-9._-]" "_" file "${name}")
   add_test(NAME ${name} COMMAND ${ARGN} --gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${file}.xml)
+endfunction()
+
+# nuvora_write_build_tree(): writes <nuvora/BuildTree.h>, the folders the build puts
+# every executable of the project in, with links resolved now: an executable is the
+# build tree's own only when it runs from one of them, and nothing at run time asks
+# the file system what those folders lead to. Called once every target exists.
+function(nuvora_write_build_tree)
+  set(directories ${PROJECT_SOURCE_DIR})
+  set(folders "")
+  while(directories)
+    list(POP_FRONT directories directory)
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${subdirectories})
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "EXECUTABLE")
+        continue()
+      endif()
+      get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+      if(NOT folder)
+        get_target_property(folder ${target} BINARY_DIR)
+      endif()
+      file(REAL_PATH "${folder}" folder)
+      list(APPEND folders ${folder})
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES folders)
+  list(SORT folders)
+  set(lines "")
+  foreach(folder IN LISTS folders)
+    string(REPLACE "\\" "\\\\" folder "${folder}")
+    string(REPLACE "\"" "\\\"" folder "${folder}")
+    string(APPEND lines "    \"${folder}\",\n")
+  endforeach()
+  string(REGEX REPLACE "\n$" "" NUVORA_BUILD_EXECUTABLE_FOLDERS "${lines}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildTree.h.in ${PROJECT_BINARY_DIR}/generated/nuvora/BuildTree.h @ONLY)
 endfunction()

@@ -1,5 +1,6 @@
 #include "login/ClaudeSignInChannel.h"
 
+#include "core/CookieSyntax.h"
 #include "core/Json.h"
 #include "core/JsonError.h"
 
@@ -63,10 +64,13 @@ QNetworkCookie cookieFrom(const QJsonValue &value)
     const QJsonObject object = json::asObject(value);
     if (object.size() != 3)
         fail();
-    const QString name = json::string(object, "name"_L1);
-    if (name.isEmpty())
+    // The tray sends the value on in a Cookie header, so only what that header may
+    // carry is let in.
+    const QByteArray name = json::string(object, "name"_L1).toUtf8();
+    const QByteArray content = json::string(object, "value"_L1).toUtf8();
+    if (!CookieSyntax::isName(name) || !CookieSyntax::isValue(content))
         fail();
-    QNetworkCookie cookie(name.toUtf8(), json::string(object, "value"_L1).toUtf8());
+    QNetworkCookie cookie(name, content);
     cookie.setDomain(json::string(object, "domain"_L1));
     return cookie;
 }

@@ -39,7 +39,9 @@ using Command = std::variant<Show, Load, Subtitle>;
 
 // Events, from the window to the tray.
 struct Cookies {
-    QList<QNetworkCookie> cookies; // name, domain and value only
+    // Name, domain and value only. A cookie whose name is no token or whose value is
+    // not made of cookie-octets (core/CookieSyntax) makes the line malformed.
+    QList<QNetworkCookie> cookies;
 };
 struct Closed {}; // the user closed the window
 using Event = std::variant<Cookies, Closed>;

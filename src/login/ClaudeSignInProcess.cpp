@@ -32,8 +32,7 @@ public:
 
 QString ClaudeSignInProcess::defaultProgram()
 {
-    const QString executableFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    return ModuleLocation::find(executableFolder, NUVORA_CLAUDE_SIGNIN_FILE_NAME, NUVORA_CLAUDE_SIGNIN_INSTALL_DIR,
+    return ModuleLocation::find(NUVORA_CLAUDE_SIGNIN_FILE_NAME, NUVORA_CLAUDE_SIGNIN_INSTALL_DIR,
                                 NUVORA_CLAUDE_SIGNIN_PATH);
 }
 

@@ -22,9 +22,10 @@ namespace nuvora {
 // that has not gone within a few seconds is killed.
 class ClaudeSignInProcess final : public QObject, public ClaudeWebSession {
 public:
-    // The helper beside the running executable when it is there, else in the module
-    // folder of the installation the executable belongs to, else where the build put
-    // it. Never a search of the PATH.
+    // The helper where ModuleLocation says: where the build put it for the build
+    // tree's own executable, else beside the running executable or in the module
+    // folder of its installation. Empty when it is not there; never a search of the
+    // PATH.
     static QString defaultProgram();
 
     // A session on a new run of `program` (an absolute path to an executable file),

@@ -1,6 +1,7 @@
 #include "services/NetworkProviderService.h"
 
 #include "core/CanonicalText.h"
+#include "core/CookieSyntax.h"
 #include "core/Json.h"
 #include "core/NuvoraError.h"
 #include "core/PosixFile.h"
@@ -62,8 +63,13 @@ TransportRequest NetworkProviderService::request(const QUrl &base, const QString
 
 TransportRequest NetworkProviderService::claudeRequest(const QString &path, const QString &cookie) const
 {
+    // A value the header cannot carry as it is (a line break, a ";" starting another
+    // cookie) is never sent: such a cookie cannot sign in.
+    const QByteArray value = cookie.toUtf8();
+    if (!CookieSyntax::isValue(value))
+        throw NuvoraError::loginRequired();
     TransportRequest claude = request(m_config.claudeBase, path);
-    claude.headers.emplaceBack("Cookie", "sessionKey=" + cookie.toUtf8());
+    claude.headers.emplaceBack("Cookie", "sessionKey=" + value);
     return claude;
 }
 

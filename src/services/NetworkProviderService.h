@@ -34,6 +34,7 @@ public:
 
 private:
     TransportRequest request(const QUrl &base, const QString &path) const;
+    // NuvoraError::loginRequired for a cookie a Cookie header cannot carry.
     TransportRequest claudeRequest(const QString &path, const QString &cookie) const;
     // The "chatgpt_account_id" of the auth claim in a token payload, if it is a text.
     std::optional<QString> chatgptAccountId(const QJsonObject &claims) const;

@@ -11,10 +11,7 @@ namespace nuvora::ApplicationModule {
 
 QString defaultPath()
 {
-    // No application object exists yet to say where the executable is.
-    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QString executableFolder = executable.isEmpty() ? QString() : QFileInfo(executable).path();
-    return ModuleLocation::find(executableFolder, NUVORA_DESKTOP_MODULE_FILE_NAME, NUVORA_DESKTOP_MODULE_INSTALL_DIR,
+    return ModuleLocation::find(NUVORA_DESKTOP_MODULE_FILE_NAME, NUVORA_DESKTOP_MODULE_INSTALL_DIR,
                                 NUVORA_DESKTOP_MODULE_PATH);
 }
 

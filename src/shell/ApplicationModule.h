@@ -11,9 +11,9 @@ namespace nuvora::ApplicationModule {
 inline constexpr char entrySymbol[] = "nuvoraRunApplication";
 using Entry = int (*)(int argc, char **argv);
 
-// The module beside the running executable when it is there, else in the library
-// folder of the installation the executable belongs to, else where the build put
-// it. Never a search of library paths.
+// The module where ModuleLocation says: where the build put it for the build tree's
+// own executable, else beside the running executable or in the module folder of its
+// installation. Empty when it is not there.
 QString defaultPath();
 
 // Loads the module at `path` and runs the application; 1, with one line on standard

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace nuvora;
@@ -28,11 +30,14 @@ struct Outcome {
     QByteArray err;
 };
 
-Outcome run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment = {})
+Outcome run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment = {},
+           const QString &workingFolder = {})
 {
     QProcess process;
     if (!environment.isEmpty())
         process.setProcessEnvironment(environment);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     process.start(program, arguments);
     Outcome result;
     if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit) {
@@ -65,6 +70,15 @@ protected:
     }
 
     static QString path(const QString &relative) { return QDir(s_prefix->path()).filePath(relative); }
+
+    // Copies `program` beside the installed executable, where it finds what that one
+    // finds.
+    static QString besideTheExecutable(const QString &program)
+    {
+        const QString copy = path(binDir + u"/"_s + QFileInfo(program).fileName());
+        EXPECT_TRUE(QFile::copy(program, copy));
+        return copy;
+    }
 
     static QTemporaryDir *s_prefix;
 };
@@ -178,8 +192,7 @@ TEST_F(InstalledTree, TheExecutableRunsTheProbeAndFindsItsPrivateParts)
     // The loaders, run from the installed bin folder, find the installed modules rather
     // than the ones in the build tree.
     const auto locate = [&](const QString &program) {
-        const QString locator = path(binDir + u"/module-path"_s);
-        EXPECT_TRUE(QFile::copy(program, locator));
+        const QString locator = besideTheExecutable(program);
         const Outcome located = run(locator, {});
         QFile::remove(locator);
         EXPECT_EQ(located.status, 0);
@@ -206,6 +219,98 @@ TEST_F(InstalledTree, TheExecutableStartsTheApplicationFromItsModule)
                                     environment);
     EXPECT_EQ(application.status, 0) << application.err.toStdString();
     EXPECT_TRUE(application.out.isEmpty());
+}
+
+// An installation whose application module and sign-in helper are gone, as a partial
+// install or a broken package leaves it, while the build tree it was made from still
+// holds both: the installed program says what is missing, and neither it nor anything
+// it starts touches a file of the build tree.
+class IncompleteInstallation : public InstalledTree {
+protected:
+    static void SetUpTestSuite()
+    {
+        InstalledTree::SetUpTestSuite();
+        if (!s_prefix)
+            return;
+        for (const char *part : {NUVORA_DESKTOP_MODULE_FILE_NAME, NUVORA_CLAUDE_SIGNIN_FILE_NAME})
+            ASSERT_TRUE(QFile::remove(path(moduleDir + u"/"_s + QString::fromUtf8(part))));
+    }
+
+    void SetUp() override
+    {
+        InstalledTree::SetUp();
+        ASSERT_TRUE(m_home.isValid());
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(u"HOME"_s, m_home.path());
+        m_environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    }
+
+    // Runs `program` as it is, then again under strace, which records every file the
+    // process and its children name in a call (opened, run, looked at); the outcome of
+    // the first run, and the build-tree files the second named. The leak checker stops
+    // the process with ptrace at its exit, which a traced process cannot have, so the
+    // traced run goes without it.
+    Outcome runAndTrace(const QString &program, const QStringList &arguments, QStringList &buildTreeFiles)
+    {
+        const Outcome outcome = run(program, arguments, m_environment, m_home.path());
+
+        const QString trace = m_home.filePath(u"trace"_s);
+        QProcessEnvironment traced = m_environment;
+        const QString sanitizer = traced.value(u"ASAN_OPTIONS"_s);
+        traced.insert(u"ASAN_OPTIONS"_s, (sanitizer.isEmpty() ? QString() : sanitizer + u':') + u"detect_leaks=0"_s);
+        const Outcome tracedOutcome = run(u"strace"_s,
+                                          QStringList{u"-f"_s, u"-qq"_s, u"-e"_s, u"trace=%file"_s, u"-o"_s, trace,
+                                                      program} + arguments,
+                                          traced, m_home.path());
+        EXPECT_EQ(tracedOutcome.status, outcome.status) << tracedOutcome.err.toStdString();
+        EXPECT_EQ(tracedOutcome.out, outcome.out);
+
+        QFile file(trace);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArrayList calls = file.readAll().split('\n');
+        EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const QByteArray &call) {
+            return call.contains("execve(\"" + QFile::encodeName(program) + '"');
+        })) << "the trace holds the program's own start";
+        const QByteArrayList buildTree = {QFile::encodeName(QStringLiteral(NUVORA_BUILD_DIR)),
+                                    QFile::encodeName(QFileInfo(QStringLiteral(NUVORA_BUILD_DIR)).canonicalFilePath())};
+        for (const QByteArray &call : calls) {
+            if (std::any_of(buildTree.begin(), buildTree.end(),
+                            [&](const QByteArray &folder) {
+                                return call.contains('"' + folder + '/') || call.contains('"' + folder + '"');
+                            }))
+                buildTreeFiles.append(QString::fromUtf8(call));
+        }
+        return outcome;
+    }
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+};
+
+TEST_F(IncompleteInstallation, TheProgramSaysTheInstallationIsIncomplete)
+{
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral(NUVORA_DESKTOP_MODULE_BUILT)));
+    QStringList buildTreeFiles;
+    // The developer self-check ends a run that gets as far as the application.
+    const Outcome application = runAndTrace(
+        path(binDir + u"/nuvora"_s), {u"--qa-empty"_s, u"--qa-menu-check"_s, m_home.filePath(u"report.json"_s)},
+        buildTreeFiles);
+    EXPECT_EQ(application.status, 1);
+    EXPECT_EQ(application.err.toStdString(),
+              "Nuvora: the application module cannot be loaded; the installation is incomplete.\n");
+    EXPECT_TRUE(application.out.isEmpty());
+    EXPECT_TRUE(buildTreeFiles.isEmpty()) << buildTreeFiles.join(u'\n').toStdString();
+}
+
+TEST_F(IncompleteInstallation, AClaudeSignInEndsAsTheWindowCannotOpen)
+{
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral(NUVORA_CLAUDE_SIGNIN_BUILT)));
+    QStringList buildTreeFiles;
+    const Outcome signIn =
+        runAndTrace(besideTheExecutable(QStringLiteral(NUVORA_SIGNIN_START_PROGRAM)), {}, buildTreeFiles);
+    EXPECT_EQ(signIn.status, 0) << signIn.err.toStdString();
+    EXPECT_EQ(signIn.out.toStdString(), "无法打开 Claude 登录窗口，请确认应用安装完整后重试。\n");
+    EXPECT_TRUE(buildTreeFiles.isEmpty()) << buildTreeFiles.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -364,6 +364,8 @@ TEST_P(UnusableClaudeCredential, NeedsANewLoginAndSendsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableClaudeCredential, ::testing::Values(
     UnusableClaudeCase{"noCookie", std::nullopt, organization},
+    UnusableClaudeCase{"cookieWithAHeaderOfItsOwn", u"x\r\nX-Injected: 1"_s, organization},
+    UnusableClaudeCase{"cookieWithASecondCookie", u"abc; admin=1"_s, organization},
     UnusableClaudeCase{"noOrganization", u"abc"_s, std::nullopt},
     UnusableClaudeCase{"notAUuid", u"abc"_s, u"my-org"_s},
     UnusableClaudeCase{"pathTraversal", u"abc"_s, u"../../api/account"_s},

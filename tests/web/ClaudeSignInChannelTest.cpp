@@ -3,6 +3,10 @@
 #include "login/ClaudeSignInChannel.h"
 #include "support/CaseName.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 using namespace nuvora;
@@ -139,6 +143,76 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"CookieValueNotText", R"({"type":"cookies","cookies":[{"name":"n","domain":"d","value":1}]})"},
         MalformedCase{"CookieWithoutDomain", R"({"type":"cookies","cookies":[{"name":"n","value":"v","x":"d"}]})"}),
     CaseName());
+
+// The cookie's value goes on in a Cookie header: only a token for a name and
+// cookie-octets for a value (optionally quoted) come through; a cookie of any other
+// form makes the whole line malformed.
+struct CookieFormCase {
+    const char *name;
+    QString cookieName;
+    QString value;
+    bool kept;
+};
+
+void PrintTo(const CookieFormCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CookieForm : public ::testing::TestWithParam<CookieFormCase> {};
+
+TEST_P(CookieForm, OnlyWhatACookieHeaderCarriesComesThrough)
+{
+    const CookieFormCase &c = GetParam();
+    const QJsonObject sent{{u"name"_s, c.cookieName}, {u"domain"_s, u"claude.example"_s}, {u"value"_s, c.value}};
+    const QJsonObject message{{u"type"_s, u"cookies"_s}, {u"cookies"_s, QJsonArray{sent}}};
+    const QByteArray line = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    const auto event = decodeEvent(line);
+    ASSERT_EQ(event.has_value(), c.kept);
+    if (!c.kept)
+        return;
+    const QList<QNetworkCookie> read = std::get<Cookies>(*event).cookies;
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read.first().name(), c.cookieName.toUtf8());
+    EXPECT_EQ(read.first().value(), c.value.toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cookies, CookieForm,
+    ::testing::Values(
+        CookieFormCase{"Plain", u"sessionKey"_s, u"sk-ant-sid01-AbC_12"_s, true},
+        CookieFormCase{"EveryOctet", u"sessionKey"_s, u"!#$%&'()*+-./0:<=>?@A[]^_`z{|}~"_s, true},
+        CookieFormCase{"EveryTokenCharacter", u"!#$%&'*+-.^_`|~09AZaz"_s, u"v"_s, true},
+        CookieFormCase{"EmptyValue", u"sessionKey"_s, QString(), true},
+        CookieFormCase{"Quoted", u"sessionKey"_s, u"\"abc\""_s, true},
+        CookieFormCase{"QuotedEmpty", u"sessionKey"_s, u"\"\""_s, true},
+        CookieFormCase{"HeaderInjection", u"sessionKey"_s, u"x\r\nX-Injected: 1"_s, false},
+        CookieFormCase{"LineFeed", u"sessionKey"_s, u"x\ny"_s, false},
+        CookieFormCase{"Semicolon", u"sessionKey"_s, u"abc; admin=1"_s, false},
+        CookieFormCase{"Space", u"sessionKey"_s, u"a b"_s, false},
+        CookieFormCase{"Comma", u"sessionKey"_s, u"a,b"_s, false},
+        CookieFormCase{"Backslash", u"sessionKey"_s, u"a\\b"_s, false},
+        CookieFormCase{"QuoteInside", u"sessionKey"_s, u"a\"b"_s, false},
+        CookieFormCase{"LoneQuote", u"sessionKey"_s, u"\""_s, false},
+        CookieFormCase{"UnclosedQuote", u"sessionKey"_s, u"\"abc"_s, false},
+        CookieFormCase{"Tab", u"sessionKey"_s, u"a\tb"_s, false},
+        CookieFormCase{"Nul", u"sessionKey"_s, QString(QChar(u'\0')), false},
+        CookieFormCase{"Delete", u"sessionKey"_s, u"a\x7f"_s, false},
+        CookieFormCase{"NonAscii", u"sessionKey"_s, u"caf\u00e9"_s, false},
+        CookieFormCase{"EmptyName", QString(), u"v"_s, false},
+        CookieFormCase{"NameWithSpace", u"session Key"_s, u"v"_s, false},
+        CookieFormCase{"NameWithEquals", u"sessionKey=x"_s, u"v"_s, false},
+        CookieFormCase{"NameWithLineBreak", u"a\r\nX-Injected"_s, u"v"_s, false},
+        CookieFormCase{"NameWithSeparator", u"a/b"_s, u"v"_s, false},
+        CookieFormCase{"NonAsciiName", u"\u540d"_s, u"v"_s, false}),
+    CaseName());
+
+TEST(ClaudeSignInChannel, OneCookieOfTheWrongFormRefusesTheWholeList)
+{
+    const QList<QNetworkCookie> cookies = {cookie("sessionKey", u"claude.example"_s, "good"),
+                                           cookie("sessionKey", u"claude.example"_s, "x\r\nX-Injected: 1")};
+    EXPECT_FALSE(decodeEvent(withoutNewline(encode(Cookies{cookies}))).has_value());
+}
 
 TEST(ClaudeSignInChannel, TheLimitIsFine)
 {

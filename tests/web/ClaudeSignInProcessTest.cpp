@@ -167,6 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
         HelperCase{"CookieOfTheWrongForm",
                    R"({"type":"cookies","cookies":[{"name":"sessionKey","domain":"localhost","value":7}]})" "\n",
                    "wait", false, brokeDown},
+        HelperCase{"CookieWithAHeaderOfItsOwn",
+                   R"({"type":"cookies","cookies":[{"name":"sessionKey","domain":"localhost",)"
+                   R"("value":"x\r\nX-Injected: 1"}]})" "\n",
+                   "wait", false, brokeDown},
         HelperCase{"ExitsWithoutAnswering", "", "exit", false, brokeDown},
         HelperCase{"KilledMidSignIn", "", "wait", true, brokeDown}),
     CaseName());
