@@ -350,7 +350,9 @@ TEST_F(MenuPanelTest, ACardsReloginOpensTheAccountsPageThenSignsInThatAccount)
     seed(u"accounts.json"_s, Account::writeList({expired}));
     auto store = makeStore();
     store->setSelection(SettingsPage::general);
-    MenuPanel view(views.over(*store), [&] { steps.append(u"settings on "_s + store->selection()); }, std::nullopt);
+    MenuPanel view(views.over(*store), [&] {
+        steps.append(store->selection() == SettingsPage::accounts ? u"settings on accounts"_s : u"settings elsewhere"_s);
+    }, std::nullopt);
 
     NuvoraReauthorizeButton *button = view.cards().first()->reauthorizeButton();
     ASSERT_NE(button, nullptr);
