@@ -31,7 +31,8 @@ protected:
     void render(Store &store, const QString &name, std::optional<double> panelHeight = std::nullopt)
     {
         test::ManualClock animation;
-        for (const auto &[appearance, scheme] : {std::pair{Appearance::light, u"light"_s}, std::pair{Appearance::dark, u"dark"_s}}) {
+        for (const auto &[appearance, scheme] :
+             {std::pair{Appearance::light, u"light"_s}, std::pair{Appearance::dark, u"dark"_s}}) {
             setAppearance(store, appearance);
             MenuPanel view(views.over(store), {}, panelHeight);
             view.resize(view.sizeHint());

@@ -111,7 +111,7 @@ TEST_F(SettingsWindowTest, TheMainMenusCommandsAreItsShortcuts)
 TEST_F(SettingsWindowTest, Render)
 {
     for (const auto &[appearance, scheme] :
-             {std::pair{Appearance::light, u"light"_s}, std::pair{Appearance::dark, u"dark"_s}}) {
+         {std::pair{Appearance::light, u"light"_s}, std::pair{Appearance::dark, u"dark"_s}}) {
         Store::Preferences preferences = store->settings();
         preferences.appearance = appearance;
         store->setSettings(preferences);
