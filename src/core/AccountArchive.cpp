@@ -168,11 +168,12 @@ QByteArray Envelope::toJson() const
     return json::serialize(object);
 }
 
+bool longEnough(const QString &password) { return TextMeasure::graphemeCount(password) >= minPasswordCharacters; }
+
 void checkPassword(const QString &password)
 {
     // The byte bound first: it is cheap, and it caps the text the grapheme scan sees.
-    if (TextMeasure::utf8Length(password) > maxPasswordBytes
-        || TextMeasure::graphemeCount(password) < minPasswordCharacters)
+    if (TextMeasure::utf8Length(password) > maxPasswordBytes || !longEnough(password))
         fail(TransferError::Kind::password);
 }
 

@@ -48,8 +48,12 @@ struct Envelope {
     QByteArray toJson() const;
 };
 
-// Throws TransferError::password unless the password has at least 12 user-perceived
-// characters and at most 1024 UTF-8 bytes, taken exactly as typed.
+// Whether the password has at least 12 user-perceived characters, taken exactly as
+// typed: the rule a typed password is held to before any work.
+bool longEnough(const QString &password);
+
+// Throws TransferError::password unless the password is longEnough and has at most
+// 1024 UTF-8 bytes.
 void checkPassword(const QString &password);
 
 // Throws TransferError::invalidAccounts when the payload breaks any rule.

@@ -50,34 +50,21 @@ QPainterPath binMarks()
 
 void paint(QPainter &painter, AccountActionKind kind, const QRectF &target, const QColor &base)
 {
-    painter.save();
-    GlyphGrid::map(painter, target);
-    const QPen basePen = GlyphGrid::roundPen(base, strokeWidth);
-    const QPen lightPen = GlyphGrid::roundPen(GlyphGrid::faded(base, lightTone), strokeWidth);
-
+    GlyphGrid::Duotone glyph(painter, target, base, strokeWidth, lightTone);
     switch (kind) {
     case AccountActionKind::up:
-        painter.strokePath(polyline({{12, 18}, {12, 6}}), lightPen);
-        painter.strokePath(polyline({{7, 11}, {12, 6}, {17, 11}}), basePen);
-        break;
+        return glyph.stroke(polyline({{12, 18}, {12, 6}}), polyline({{7, 11}, {12, 6}, {17, 11}}));
     case AccountActionKind::down:
-        painter.strokePath(polyline({{12, 6}, {12, 18}}), lightPen);
-        painter.strokePath(polyline({{7, 13}, {12, 18}, {17, 13}}), basePen);
-        break;
+        return glyph.stroke(polyline({{12, 6}, {12, 18}}), polyline({{7, 13}, {12, 18}, {17, 13}}));
     case AccountActionKind::refresh:
-        painter.strokePath(refreshArc(), lightPen);
-        painter.strokePath(polyline({{19, 3.5}, {19, 8}, {14.5, 8}}), basePen);
-        break;
+        return glyph.stroke(refreshArc(), polyline({{19, 3.5}, {19, 8}, {14.5, 8}}));
     case AccountActionKind::delete_: {
-        QPainterPath tint = Squircle::path(QRectF(6, 7, 12, 13), 3);
-        tint.setFillRule(Qt::WindingFill);
-        painter.fillPath(tint, GlyphGrid::faded(base, tintTone));
-        painter.strokePath(binBody(), lightPen);
-        painter.strokePath(binMarks(), basePen);
-        break;
+        QPainterPath bin = Squircle::path(QRectF(6, 7, 12, 13), 3);
+        bin.setFillRule(Qt::WindingFill);
+        glyph.tint(bin, tintTone);
+        return glyph.stroke(binBody(), binMarks());
     }
     }
-    painter.restore();
 }
 
 } // namespace nuvora::AccountActionIcon

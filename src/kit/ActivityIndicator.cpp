@@ -11,7 +11,14 @@
 
 namespace nuvora {
 
-ActivityIndicator::ActivityIndicator(qreal side, QWidget *parent) : QWidget(parent), m_side(side)
+ActivityIndicator::Look ActivityIndicator::standard(qreal side)
+{
+    return Look{.inner = side * 0.2, .outer = side / 2 - side * 0.06, .width = side * 0.11};
+}
+
+ActivityIndicator::ActivityIndicator(qreal side, QWidget *parent) : ActivityIndicator(side, standard(side), parent) {}
+
+ActivityIndicator::ActivityIndicator(qreal side, const Look &look, QWidget *parent) : QWidget(parent), m_look(look)
 {
     const int whole = int(std::ceil(side));
     setFixedSize(whole, whole);
@@ -19,18 +26,18 @@ ActivityIndicator::ActivityIndicator(qreal side, QWidget *parent) : QWidget(pare
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-int ActivityIndicator::leadingSpoke(qint64 elapsedMs)
+int ActivityIndicator::leadingSpoke(qint64 elapsedMs, int count, int periodMs)
 {
     if (elapsedMs < 0)
         return 0;
-    return int((elapsedMs % turnMs) * spokes / turnMs);
+    return int((elapsedMs % periodMs) * count / periodMs);
 }
 
 bool ActivityIndicator::isSpinning() const { return FrameTicker::instance().isAttached(this); }
 
 void ActivityIndicator::frame()
 {
-    const int leading = leadingSpoke(FrameTicker::instance().now() - m_started);
+    const int leading = leadingSpoke(FrameTicker::instance().now() - m_started, m_look.spokes, m_look.turnMs);
     if (leading == m_leading)
         return;
     m_leading = leading;
@@ -62,21 +69,19 @@ void ActivityIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor base = foregroundColor(this, ForegroundStyle::primary);
+    const QColor base = foregroundColor(this, m_look.style);
     const QPointF centre = QRectF(rect()).center();
-    const qreal outer = m_side / 2 - m_side * 0.06;
-    const qreal inner = m_side * 0.2;
-    const qreal width = m_side * 0.11;
-    for (int spoke = 0; spoke < spokes; ++spoke) {
+    const int count = m_look.spokes;
+    for (int spoke = 0; spoke < count; ++spoke) {
         // The leading spoke at full strength, the ones behind it fading to a quarter.
-        const int behind = (m_leading - spoke + spokes) % spokes;
+        const int behind = (m_leading - spoke + count) % count;
         QColor color = base;
-        color.setAlphaF(base.alphaF() * float(1.0 - 0.75 * behind / (spokes - 1)));
-        painter.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
+        color.setAlphaF(base.alphaF() * float(1.0 - 0.75 * behind / (count - 1)));
+        painter.setPen(QPen(color, m_look.width, Qt::SolidLine, Qt::RoundCap));
         // Spoke 0 points up; the spokes follow clockwise on screen.
-        const double angle = 2 * std::numbers::pi * spoke / spokes;
+        const double angle = 2 * std::numbers::pi * spoke / count;
         const QPointF direction(std::sin(angle), -std::cos(angle));
-        painter.drawLine(centre + direction * inner, centre + direction * outer);
+        painter.drawLine(centre + direction * m_look.inner, centre + direction * m_look.outer);
     }
 }
 

@@ -43,4 +43,24 @@ QColor faded(QColor color, qreal factor)
     return color;
 }
 
+Duotone::Duotone(QPainter &painter, const QRectF &target, const QColor &base, qreal strokeWidth, qreal lightTone)
+    : m_painter(painter), m_base(base), m_basePen(roundPen(base, strokeWidth)),
+      m_lightPen(roundPen(faded(base, lightTone), strokeWidth))
+{
+    m_painter.save();
+    map(m_painter, target);
+}
+
+Duotone::~Duotone() { m_painter.restore(); }
+
+void Duotone::tint(const QPainterPath &area, qreal tone) { m_painter.fillPath(area, faded(m_base, tone)); }
+
+void Duotone::stroke(const QPainterPath &back, const QPainterPath &front)
+{
+    m_painter.strokePath(back, m_lightPen);
+    stroke(front);
+}
+
+void Duotone::stroke(const QPainterPath &front) { m_painter.strokePath(front, m_basePen); }
+
 } // namespace nuvora::GlyphGrid

@@ -33,4 +33,29 @@ QPainterPath polyline(std::initializer_list<QPointF> points);
 // whatever opacity the colour already carries.
 QColor faded(QColor color, qreal factor);
 
+// A two-tone glyph being drawn: for as long as it lives the painter is mapped onto the
+// grid of `target` (saved first, restored when it goes). Marks in front are stroked in
+// the base colour, marks behind them in the base faded to `lightTone`, both round
+// strokes of `strokeWidth`.
+class Duotone {
+public:
+    Duotone(QPainter &painter, const QRectF &target, const QColor &base, qreal strokeWidth, qreal lightTone);
+    ~Duotone();
+    Duotone(const Duotone &) = delete;
+    Duotone &operator=(const Duotone &) = delete;
+
+    // Fills `area` in the base colour faded to `tone`.
+    void tint(const QPainterPath &area, qreal tone);
+    // Strokes `back` in the light tone, then `front` in the base colour.
+    void stroke(const QPainterPath &back, const QPainterPath &front);
+    // Strokes `front` in the base colour.
+    void stroke(const QPainterPath &front);
+
+private:
+    QPainter &m_painter;
+    QColor m_base;
+    QPen m_basePen;
+    QPen m_lightPen;
+};
+
 } // namespace nuvora::GlyphGrid

@@ -346,33 +346,6 @@ const QPainterPath &shapeOf(Symbol symbol, int weight)
     return *found;
 }
 
-struct Entry {
-    Symbol symbol;
-    const char16_t *name;
-};
-
-constexpr std::array names{
-    Entry{Symbol::gearshape, u"gearshape"},
-    Entry{Symbol::chevronDown, u"chevron.down"},
-    Entry{Symbol::chevronRight, u"chevron.right"},
-    Entry{Symbol::checkmark, u"checkmark"},
-    Entry{Symbol::clock, u"clock"},
-    Entry{Symbol::eye, u"eye"},
-    Entry{Symbol::terminal, u"terminal"},
-    Entry{Symbol::asterisk, u"asterisk"},
-    Entry{Symbol::keyFill, u"key.fill"},
-    Entry{Symbol::lockShield, u"lock.shield"},
-    Entry{Symbol::docText, u"doc.text"},
-    Entry{Symbol::exclamationmarkCircle, u"exclamationmark.circle"},
-    Entry{Symbol::exclamationmarkTriangle, u"exclamationmark.triangle"},
-    Entry{Symbol::infoCircle, u"info.circle"},
-    Entry{Symbol::link, u"link"},
-    Entry{Symbol::arrowUpCircleFill, u"arrow.up.circle.fill"},
-    Entry{Symbol::squareAndArrowUp, u"square.and.arrow.up"},
-    Entry{Symbol::squareAndArrowDown, u"square.and.arrow.down"},
-    Entry{Symbol::personCropCircleBadgePlus, u"person.crop.circle.badge.plus"},
-};
-
 } // namespace
 
 qreal side(qreal pointSize)
@@ -391,24 +364,6 @@ void paint(QPainter &painter, Symbol symbol, const QRectF &box, const QColor &co
     painter.scale(1 / GlyphOutline::precision, 1 / GlyphOutline::precision);
     painter.fillPath(shapeOf(symbol, weight), color);
     painter.restore();
-}
-
-QString name(Symbol symbol)
-{
-    for (const Entry &entry : names) {
-        if (entry.symbol == symbol)
-            return QString::fromUtf16(entry.name);
-    }
-    return {};
-}
-
-std::optional<Symbol> named(QStringView name)
-{
-    for (const Entry &entry : names) {
-        if (name == QStringView(entry.name))
-            return entry.symbol;
-    }
-    return std::nullopt;
 }
 
 } // namespace nuvora::SymbolIcon

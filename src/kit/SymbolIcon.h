@@ -52,11 +52,5 @@ qreal side(qreal pointSize);
 void paint(QPainter &painter, Symbol symbol, const QRectF &box, const QColor &color,
            QFont::Weight weight = QFont::Normal);
 
-// The symbol's name as the views spell it ("chevron.down").
-QString name(Symbol symbol);
-
-// The symbol of `name`, if there is one (a notice names its symbol by text).
-std::optional<Symbol> named(QStringView name);
-
 } // namespace SymbolIcon
 } // namespace nuvora

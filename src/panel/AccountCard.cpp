@@ -17,7 +17,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace nuvora {
@@ -92,11 +91,9 @@ AccountCard::AccountCard(Store &store, UiBus &bus, const Account &account, std::
 
     const QUuid id = account.id;
     m_refresh = new NuvoraPanelRefresh(std::nullopt, store.demo(), true,
-                                       // The refresh may still run when the card is gone.
-                                       [store = QPointer<Store>(&store), id]() -> QCoro::Task<void> {
-                                           if (store)
-                                               co_await store->refresh(id, true);
-                                       });
+                                       // The refresh may still run when the card is gone; it
+                                       // minds the store itself.
+                                       [&store, id] { return store.refresh(id, true); });
     header->addWidget(m_refresh, 0, Qt::AlignVCenter);
     m_column->addLayout(header);
 
@@ -105,11 +102,6 @@ AccountCard::AccountCard(Store &store, UiBus &bus, const Account &account, std::
     connect(&store, &Store::refreshingChanged, this, &AccountCard::followRefresh);
     connect(&store, &Store::settingsChanged, this, &AccountCard::followNames);
     follow();
-}
-
-QString AccountCard::titleFor(const Store &store, const Account &account)
-{
-    return account.nickname.isEmpty() ? store.email(account.email) : account.nickname;
 }
 
 QStringList AccountCard::subLine(const Account &account)
@@ -192,7 +184,7 @@ void AccountCard::follow()
 
 void AccountCard::followNames()
 {
-    m_title->setText(titleFor(m_store, m_account));
+    m_title->setText(m_store.displayName(m_account));
     const QStringList texts = subLine(m_account);
     if (texts.size() != m_subLine.size()) {
         qDeleteAll(m_subLine);

@@ -46,9 +46,6 @@ public:
     // the settings window on its accounts page. `bus` announces the panel's openings.
     AccountCard(Store &store, UiBus &bus, const Account &account, std::function<void()> prepareLogin,
                 QWidget *parent = nullptr);
-
-    // The name shown: the nickname, else the e-mail address as the store shows it.
-    static QString titleFor(const Store &store, const Account &account);
     // The texts of the sub-line, separators included: the provider, then the plan
     // (capitalised) when the last reading names one, then that reading's time of day.
     static QStringList subLine(const Account &account);

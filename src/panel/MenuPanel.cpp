@@ -19,10 +19,10 @@
 #include "panel/NuvoraPanelRefresh.h"
 #include "panel/PanelTime.h"
 #include "panel/UpdateVersionPill.h"
+#include "store/SettingsPage.h"
 #include "store/Store.h"
 #include "views/NuvoraPanelEntry.h"
 #include "views/NuvoraUpdateStatus.h"
-#include "views/SettingsPage.h"
 #include "views/StoreSchemeSource.h"
 #include "views/UpdateLogoButton.h"
 
@@ -31,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QMargins>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -362,12 +361,9 @@ QWidget *MenuPanel::makeFooter()
     m_add->setGlyph(panelGlyph(PanelActionKind::add), QSizeF(footerGlyphSide, footerGlyphSide));
     connect(m_add, &QAbstractButton::clicked, this, &MenuPanel::openSettings);
 
-    // The refresh may still run when the panel is gone.
-    const QPointer<Store> store(&m_store);
-    m_refreshAll = new NuvoraPanelRefresh(u"刷新"_s, m_store.demo(), true, [store]() -> QCoro::Task<void> {
-        if (store)
-            co_await store->refreshAll();
-    });
+    // The refresh may still run when the panel is gone; it minds the store itself.
+    m_refreshAll = new NuvoraPanelRefresh(u"刷新"_s, m_store.demo(), true,
+                                          [&store = m_store] { return store.refreshAll(); });
 
     m_quit = new NuvoraFooterButton(u"退出"_s);
     m_quit->setGlyph(panelGlyph(PanelActionKind::power), QSizeF(footerGlyphSide, footerGlyphSide));
@@ -506,7 +502,7 @@ void MenuPanel::refreshEntrances()
 
 void MenuPanel::prepareLogin()
 {
-    m_store.setSelection(settingsPageName(SettingsPage::accounts));
+    m_store.setSelection(SettingsPage::accounts);
     openSettings();
 }
 

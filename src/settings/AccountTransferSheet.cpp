@@ -1,7 +1,5 @@
 #include "settings/AccountTransferSheet.h"
 
-#include "core/CanonicalText.h"
-#include "core/TextMeasure.h"
 #include "kit/AppFont.h"
 #include "kit/ControlContext.h"
 #include "kit/NuvoraButton.h"
@@ -16,7 +14,6 @@
 #include "settings/TransferImportForm.h"
 #include "settings/TransferSheetHeader.h"
 #include "store/Store.h"
-#include "store/ThreadTransferWorker.h"
 #include "store/TransferSession.h"
 #include "views/StoreSchemeSource.h"
 
@@ -40,7 +37,6 @@ constexpr int spacing = 18;
 constexpr int buttonSpacing = 8;
 constexpr qreal errorSize = 11;
 constexpr qreal dividerOpacity = 0.55;
-constexpr int minimumPasswordLength = 12;
 
 // One element of the sheet's column: inset from the sheet's sides and carrying the
 // gap above it, so that a hidden element takes its gap with it.
@@ -56,12 +52,12 @@ QWidget *item(QWidget *content, int gapAbove)
 
 } // namespace
 
-AccountTransferSheet::AccountTransferSheet(Store &store, UiBus &bus, TransferMode mode,
+AccountTransferSheet::AccountTransferSheet(TransferSession &session, UiBus &bus, TransferMode mode,
                                            std::optional<TransferPayload> previewPayload, QWidget *parent)
-    : QDialog(parent), m_store(store), m_mode(mode), m_previewPayload(std::move(previewPayload)),
-      m_dialogs(std::make_unique<DesktopTransferFileDialogs>()),
-      m_session(std::make_unique<TransferSession>(store, std::make_unique<ThreadTransferWorker>()))
+    : QDialog(parent), m_store(session.store()), m_mode(mode), m_previewPayload(std::move(previewPayload)),
+      m_dialogs(std::make_unique<DesktopTransferFileDialogs>()), m_session(&session)
 {
+    Store &store = m_store;
     setWindowTitle(TransferSheetHeader::title(mode));
     // The store's appearance forces a scheme; otherwise the window holding this
     // view follows the desktop.
@@ -78,13 +74,13 @@ AccountTransferSheet::AccountTransferSheet(Store &store, UiBus &bus, TransferMod
     }
 
     connect(&bus, &UiBus::endEditing, this, &AccountTransferSheet::endEditing);
-    connect(m_session.get(), &TransferSession::changed, this, &AccountTransferSheet::refresh);
-    connect(m_session.get(), &TransferSession::busyChanged, this, &AccountTransferSheet::busyChanged);
-    connect(m_session.get(), &TransferSession::saveTargetNeeded, this, &AccountTransferSheet::chooseSaveTarget);
+    connect(m_session, &TransferSession::changed, this, &AccountTransferSheet::refresh);
+    connect(m_session, &TransferSession::busyChanged, this, &AccountTransferSheet::busyChanged);
+    connect(m_session, &TransferSession::saveTargetNeeded, this, &AccountTransferSheet::chooseSaveTarget);
     // The typed password has done its work once the file is open.
-    connect(m_session.get(), &TransferSession::opened, this,
+    connect(m_session, &TransferSession::opened, this,
             [this] { passwordEntry(PasswordField::password)->clear(); });
-    connect(m_session.get(), &TransferSession::finished, this, &AccountTransferSheet::clearAndClose);
+    connect(m_session, &TransferSession::finished, this, &AccountTransferSheet::clearAndClose);
     // The preview is planned against the accounts as they are, the names as the
     // store shows them.
     connect(&m_store, &Store::accountsChanged, this, &AccountTransferSheet::refresh);
@@ -98,6 +94,9 @@ AccountTransferSheet::~AccountTransferSheet()
     // Deleted while shown: the sheet still goes away as a closing does.
     if (m_shown)
         disappeared();
+    // The session may outlive the sheet (or go with its children): it reaches the sheet
+    // no more.
+    m_session->disconnect(this);
 }
 
 QWidget *AccountTransferSheet::makeBody()
@@ -264,16 +263,12 @@ void AccountTransferSheet::selectAllPressed()
 
 bool AccountTransferSheet::primaryEnabled() const
 {
+    if (m_mode == TransferMode::export_)
+        return m_session->canExport(password(), confirmation());
     if (isBusy())
         return false;
-    const bool ephemeral = m_store.ephemeral();
-    if (m_mode == TransferMode::export_) {
-        const QString typed = password();
-        return !ephemeral && !selected().isEmpty() && TextMeasure::graphemeCount(typed) >= minimumPasswordLength
-               && canonicallyEqual(typed, confirmation());
-    }
     if (unlocked())
-        return !ephemeral;
+        return !m_store.ephemeral();
     return fileData().has_value() && !password().isEmpty();
 }
 

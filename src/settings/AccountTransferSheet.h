@@ -29,8 +29,8 @@ class UiBus;
 // The sheet in which accounts move between computers. In export mode the user picks
 // accounts and a transfer password and saves an encrypted transfer file; in merge mode
 // the user picks such a file, unlocks it, previews what it adds and merges it. The
-// sheet presents a TransferSession, which holds the working state and does the work;
-// the sheet keeps the typed passwords and asks the user for files.
+// sheet presents the store's TransferSession, which holds the working state and does
+// the work; the sheet keeps the typed passwords and asks the user for files.
 //
 // The frame, `sheetWidth` wide and as high as its content on the canvas colour: the mode's
 // header, the form, the busy row while work runs, the error line, then Cancel and the
@@ -38,8 +38,9 @@ class UiBus;
 // none of them closes the sheet while work runs. Return presses the primary button
 // while it is enabled. The program closing or hiding it (the application closes every
 // window as it quits) always takes it away, work or not. However the sheet closes,
-// the passwords, the file's bytes and the unlocked payload are dropped and the store's
-// transfer flag is cleared; a result of work that arrives after that touches nothing.
+// the passwords, the file's bytes and the unlocked payload are dropped and the session
+// ends, which drops the store's transfer mark; a result of work that arrives after
+// that touches nothing.
 //
 // With a parent window it is a window-modal dialog of it, sized to its content, whose
 // title bar offers only a close button; a desktop that minimises it anyway (Openbox
@@ -54,14 +55,16 @@ public:
     // Which password field has the keyboard focus.
     enum class PasswordField { password, confirmation };
 
-    // `bus` tells the sheet when editing ends in its window.
-    AccountTransferSheet(Store &store, UiBus &bus, TransferMode mode, std::optional<TransferPayload> previewPayload,
-                         QWidget *parent = nullptr);
+    // Presents `session` (Store::beginTransfer's), which must outlive the sheet: its
+    // presenter keeps it until the sheet is gone. `bus` tells the sheet when editing
+    // ends in its window.
+    AccountTransferSheet(TransferSession &session, UiBus &bus, TransferMode mode,
+                         std::optional<TransferPayload> previewPayload, QWidget *parent = nullptr);
     ~AccountTransferSheet() override;
 
     // Replaces the file dialogs (the desktop's own by default).
     void setFileDialogs(std::unique_ptr<TransferFileDialogs> dialogs);
-    // Replaces what runs the slow work (threads of the sheet's own by default).
+    // Replaces what runs the slow work (threads of the session's own by default).
     void setWorker(std::unique_ptr<TransferWorker> worker);
 
     TransferMode mode() const { return m_mode; }
@@ -147,7 +150,7 @@ private:
     std::optional<TransferPayload> m_previewPayload;
     std::unique_ptr<TransferFileDialogs> m_dialogs;
     // Ended with every closing: work started before it leaves the sheet alone.
-    std::unique_ptr<TransferSession> m_session;
+    TransferSession *m_session;
     bool m_shown = false;
 
     QWidget *m_body = nullptr;

@@ -14,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,13 +47,6 @@ NuvoraIconButton *actionButton(AccountActionKind kind, const QString &label)
     button->setAccessibleName(label);
     PlainText::setToolTip(button, label);
     return button;
-}
-
-// Keeps the store from being reached once it is gone; nobody awaits the refresh.
-QCoro::Task<void> refreshDetached(QPointer<Store> store, QUuid id)
-{
-    if (store)
-        co_await store->refresh(id, true);
 }
 
 } // namespace
@@ -281,7 +273,7 @@ void SettingsAccountRow::showNickname(const QString &nickname, int caret)
     field->setCursorPosition(std::clamp(caret, 0, int(nickname.size())));
 }
 
-void SettingsAccountRow::startRefresh() { refreshDetached(&m_store, m_account.id); }
+void SettingsAccountRow::startRefresh() { m_store.refreshLater(m_account.id, true); }
 
 } // namespace nuvora
 

@@ -42,7 +42,9 @@ QList<NuvoraDropdown::Option> refreshOptions()
 
 QList<NuvoraDropdown::Option> appearanceOptions()
 {
-    return {{u"system"_s, u"跟随系统"_s}, {u"light"_s, u"浅色"_s}, {u"dark"_s, u"深色"_s}};
+    return {{QVariant::fromValue(Appearance::system), u"跟随系统"_s},
+            {QVariant::fromValue(Appearance::light), u"浅色"_s},
+            {QVariant::fromValue(Appearance::dark), u"深色"_s}};
 }
 
 TextLabel *rowTitle(const QString &text)
@@ -114,7 +116,7 @@ SettingsGeneralPage::SettingsGeneralPage(Store &store, QWidget *parent)
         writeSettings([&](Preferences &settings) { settings.refreshMinutes = value.toLongLong(); });
     });
     connect(m_appearance, &NuvoraDropdown::committed, this, [this](const QVariant &value) {
-        writeSettings([&](Preferences &settings) { settings.appearance = value.toString(); });
+        writeSettings([&](Preferences &settings) { settings.appearance = value.value<Appearance>(); });
     });
     connect(m_hideEmail, &QAbstractButton::clicked, this, [this](bool hide) {
         writeSettings([&](Preferences &settings) { settings.hideEmail = hide; });
@@ -142,7 +144,7 @@ void SettingsGeneralPage::showSettings()
 {
     const Store::Preferences &settings = m_store.settings();
     m_refresh->setSelection(QVariant::fromValue(settings.refreshMinutes));
-    m_appearance->setSelection(settings.appearance);
+    m_appearance->setSelection(QVariant::fromValue(settings.appearance));
     m_hideEmail->setChecked(settings.hideEmail);
 }
 

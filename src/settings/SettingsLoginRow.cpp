@@ -51,13 +51,11 @@ SettingsLoginRow::SettingsLoginRow(Store &store, Provider provider, QWidget *par
     follow();
 }
 
-bool SettingsLoginRow::isEnabledFor(const Store &store)
+void SettingsLoginRow::follow()
 {
-    return (store.demo() || !store.ephemeral()) && !store.loginProvider() && store.refreshing().isEmpty()
-           && !store.storageError();
+    // In the demo store the button only says that it is a preview.
+    m_button->setEnabled(m_store.demo() || m_store.canStartLogin());
 }
-
-void SettingsLoginRow::follow() { m_button->setEnabled(isEnabledFor(m_store)); }
 
 void SettingsLoginRow::press()
 {

@@ -15,15 +15,12 @@ class Store;
 // sign-in hint, and "登录 <provider>" at the trailing end, padded all round. The
 // button starts a sign-in of a new account through the store (Codex in the default
 // browser, Claude in the web window); in the demo store it only says that sign-in is
-// a preview there. It is enabled while the store could start one.
+// a preview there. It is enabled while the store could start one, and always in the
+// demo store.
 class SettingsLoginRow final : public QWidget {
     Q_OBJECT
 public:
     SettingsLoginRow(Store &store, Provider provider, QWidget *parent = nullptr);
-
-    // Enabled in the demo store or a real one, while no sign-in and no refresh runs
-    // and the account file is readable.
-    static bool isEnabledFor(const Store &store);
 
     Provider provider() const { return m_provider; }
     NuvoraLoginButton *button() const { return m_button; }

@@ -11,6 +11,7 @@
 #include "kit/TextLabel.h"
 #include "services/Clock.h"
 #include "settings/AccountTransferSheet.h"
+#include "settings/DemoTransferPayload.h"
 #include "settings/SettingsAboutPage.h"
 #include "settings/SettingsAccountsPage.h"
 #include "settings/SettingsDivider.h"
@@ -18,6 +19,7 @@
 #include "settings/SettingsNotice.h"
 #include "settings/SettingsSidebar.h"
 #include "store/Store.h"
+#include "store/TransferSession.h"
 #include "views/StoreSchemeSource.h"
 
 #include <QDialog>
@@ -47,9 +49,8 @@ constexpr int demoLineSpacing = 5;
 // The real sheet, which hears from `bus` when editing ends.
 SettingsScreen::TransferSheetFactory sheetsOn(UiBus &bus)
 {
-    return [&bus](Store &store, TransferMode mode, std::optional<TransferPayload> preview, QWidget *parent) {
-        return new AccountTransferSheet(store, bus, mode, std::move(preview), parent);
-    };
+    return [&bus](TransferSession &session, TransferMode mode, std::optional<TransferPayload> preview,
+                  QWidget *parent) { return new AccountTransferSheet(session, bus, mode, std::move(preview), parent); };
 }
 
 QWidget *demoLine()
@@ -148,20 +149,22 @@ SettingsScreen::SettingsScreen(const ViewContext &context, QWidget *parent)
 
 SettingsScreen::~SettingsScreen()
 {
-    // A sheet still shown goes with the screen, and clears the flag as any closing does.
-    if (m_sheet) {
-        QDialog *sheet = m_sheet;
+    // A sheet still shown goes with the screen, and its session ends as with any
+    // closing; the sheet goes before the session it uses.
+    QPointer<QDialog> sheet = m_sheet;
+    if (sheet)
         sheet->disconnect(this);
-        transferClosed(m_sheetSerial);
-        delete sheet;
-    }
+    transferClosed(m_sheetSerial);
+    delete sheet;
+    // Sheets closed but not yet gone go before the sessions they use.
+    qDeleteAll(findChildren<QDialog *>(Qt::FindDirectChildrenOnly));
     if (m_alert)
         m_alert->disconnect(this);
 }
 
 QWidget *SettingsScreen::currentPage() const
 {
-    switch (settingsPageShown(m_store.selection())) {
+    switch (m_store.selection()) {
     case SettingsPage::accounts:
         return m_accountsPage;
     case SettingsPage::general:
@@ -295,16 +298,18 @@ void SettingsScreen::openTransfer(TransferMode mode)
 {
     if (m_sheetShown)
         return;
-    if (!m_store.demo()) {
-        if (!m_store.canTransfer())
-            return;
-        m_store.setTransferInProgress(true);
-    }
+    std::unique_ptr<TransferSession> session = m_store.beginTransfer();
+    if (!session)
+        return;
     const quint64 serial = ++m_sheetSerial;
     m_sheetShown = true;
     m_transferMode = mode;
+    session->setParent(this);
+    m_session = session.release();
+    // However the sheet goes, its session's end comes here before the mark drops.
+    connect(m_session, &TransferSession::ending, this, [this, serial] { transferClosed(serial); });
 
-    QDialog *sheet = m_sheetFactory(m_store, mode, previewPayload(), this);
+    QDialog *sheet = m_sheetFactory(*m_session, mode, previewPayload(), this);
     if (!sheet) {
         transferClosed(serial);
         return;
@@ -332,29 +337,32 @@ void SettingsScreen::transferClosed(quint64 sheet)
     if (!m_sheetShown || sheet != m_sheetSerial)
         return;
     m_sheetShown = false;
-    if (QDialog *shown = m_sheet) {
+    // The mode first: it is none by the time the store's mark drops.
+    m_transferMode.reset();
+    QDialog *shown = m_sheet;
+    if (shown) {
         m_sheet.clear();
         shown->disconnect(this);
         shown->hide();
         shown->deleteLater();
     }
-    m_transferMode.reset();
-    m_store.setTransferInProgress(false);
+    if (TransferSession *session = m_session) {
+        m_session.clear();
+        session->disconnect(this);
+        session->end();
+        // After the sheet, which uses it until it goes.
+        if (shown)
+            connect(shown, &QObject::destroyed, session, &QObject::deleteLater);
+        else
+            session->deleteLater();
+    }
 }
 
 std::optional<TransferPayload> SettingsScreen::previewPayload() const
 {
     if (!m_store.demo() || m_store.accounts().isEmpty())
         return std::nullopt;
-    const Account newcomer{.id = QUuid::createUuid(),
-                           .provider = Provider::codex,
-                           .identity = u"design-new"_s,
-                           .email = u"new-device@example.com"_s,
-                           .nickname = u"新电脑追加的账号"_s,
-                           .source = u"独立登录"_s};
-    return TransferPayload::make({TransferEntry::portable(m_store.accounts().first(), std::nullopt),
-                                  TransferEntry::portable(newcomer, std::nullopt)},
-                                 m_store.clock().now());
+    return DemoTransferPayload::make(m_store.accounts(), m_store.clock().now());
 }
 
 } // namespace nuvora

@@ -3,7 +3,7 @@
 #include "core/Account.h"
 #include "core/TransferPayload.h"
 #include "settings/TransferMode.h"
-#include "views/SettingsPage.h"
+#include "store/SettingsPage.h"
 #include "views/ViewContext.h"
 
 #include <QPointer>
@@ -25,10 +25,10 @@ class SettingsGeneralPage;
 class SettingsNotice;
 class SettingsSidebar;
 class Store;
+class TransferSession;
 
 // The content of the settings window: the sidebar beside a scrolling detail column
-// that shows the page the store's selection names ("accounts", "general", any other
-// value the about page), under it the warning for an unreadable account file and then
+// that shows the page the store's selection names, under it the warning for an unreadable account file and then
 // the store's message. Whenever a notice appears or the store sets its text again, the
 // column scrolls it into view (once the window is shown, if it is not): under a long
 // page it would otherwise stand below the fold. Only the demo store shows the
@@ -41,9 +41,10 @@ class Store;
 class SettingsScreen final : public QWidget {
     Q_OBJECT
 public:
-    // Builds the transfer sheet for a mode, with the demo preview as its payload.
+    // Builds the transfer sheet that presents the session, for a mode, with the demo
+    // preview as its payload. The session outlives the sheet.
     using TransferSheetFactory =
-        std::function<QDialog *(Store &, TransferMode, std::optional<TransferPayload>, QWidget *parent)>;
+        std::function<QDialog *(TransferSession &, TransferMode, std::optional<TransferPayload>, QWidget *parent)>;
 
     static constexpr QSize minimumContentSize{720, 580};
 
@@ -62,10 +63,10 @@ public:
     Alert *removalAlert() const;
 
     // ---- Account transfer ----
-    // Outside the demo store nothing happens unless the store allows a transfer now;
-    // then its transfer flag is set. The sheet is then presented window-modal. However
-    // it goes away, the mode becomes none first and then the store's flag false (also
-    // in the demo store, which never set it). Ignored while a sheet is shown.
+    // Begins a transfer through the store (nothing happens when it refuses one now)
+    // and presents the sheet over its session, window-modal. However the sheet goes
+    // away, the mode becomes none first and then the session ends, which drops the
+    // store's transfer mark. Ignored while a sheet is shown.
     void openTransfer(TransferMode mode);
     // Closes a shown sheet, as its Cancel would.
     void closeTransfer();
@@ -73,9 +74,10 @@ public:
     std::optional<TransferMode> transferMode() const { return m_transferMode; }
     QDialog *transferSheet() const;
     void setTransferSheetFactory(TransferSheetFactory factory);
-    // The sample merge the demo store's sheet shows instead of an opened file: the
-    // store's first account (already present) and one made-up new account. None
-    // outside the demo store and in a demo store without accounts.
+    // The sample merge the demo store's sheet shows instead of an opened file
+    // (DemoTransferPayload: the store's first account, already present, and one
+    // made-up new account). None outside the demo store and in a demo store without
+    // accounts.
     std::optional<TransferPayload> previewPayload() const;
 
     // ---- Parts, for tests and the developer render mode ----
@@ -127,6 +129,8 @@ private:
     TransferSheetFactory m_sheetFactory;
     std::optional<TransferMode> m_transferMode;
     QPointer<QDialog> m_sheet;
+    // The shown sheet's session; deleted after the sheet.
+    QPointer<TransferSession> m_session;
     // Which presentation is current: a sheet's closing counts only once, and only
     // for its own presentation.
     quint64 m_sheetSerial = 0;

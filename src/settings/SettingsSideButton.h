@@ -2,7 +2,7 @@
 
 #include "kit/NuvoraPlainButton.h"
 #include "settings/SidebarDuotoneIcon.h"
-#include "views/SettingsPage.h"
+#include "store/SettingsPage.h"
 
 namespace nuvora {
 

@@ -76,7 +76,7 @@ SettingsSidebar::SettingsSidebar(Store &store, UpdateActions *updateActions, QWi
         m_buttons.append(button);
         column->addWidget(button);
         connect(button, &QAbstractButton::clicked, this, [this, page] {
-            m_store.setSelection(settingsPageName(page));
+            m_store.setSelection(page);
         });
         connect(button->interaction(), &NuvoraInteraction::hoveredChanged, this, [this, page](bool hovered) {
             if (hovered)
@@ -106,9 +106,8 @@ SettingsSideButton *SettingsSidebar::button(SettingsPage page) const
 
 void SettingsSidebar::showSelection()
 {
-    const QString selection = m_store.selection();
     for (SettingsSideButton *button : m_buttons)
-        button->setSelected(settingsPageName(button->page()) == selection);
+        button->setSelected(button->page() == m_store.selection());
 }
 
 void SettingsSidebar::paintEvent(QPaintEvent *)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/SettingsPage.h"
+#include "store/SettingsPage.h"
 
 #include <QList>
 #include <QWidget>

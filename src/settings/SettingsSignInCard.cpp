@@ -72,12 +72,7 @@ SettingsSignInCard::SettingsSignInCard(Store &store, QWidget *parent)
     follow();
 }
 
-bool SettingsSignInCard::connectEnabledFor(const Store &store)
-{
-    return !store.ephemeral() && !store.loginProvider() && store.refreshing().isEmpty() && !store.storageError();
-}
-
-void SettingsSignInCard::follow() { m_connect->setEnabled(connectEnabledFor(m_store)); }
+void SettingsSignInCard::follow() { m_connect->setEnabled(m_store.canStartLogin()); }
 
 } // namespace nuvora
 

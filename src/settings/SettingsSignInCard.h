@@ -12,14 +12,11 @@ class Store;
 // The sign-in card at the top of the accounts page, on a raised card surface:
 // the Codex and Claude sign-in rows, and under them the button that connects the
 // Codex command-line login already on this computer. That button is enabled while
-// the store could adopt the local login: not in an ephemeral store, while no sign-in
-// and no refresh runs, and while the account file is readable.
+// the store could start a sign-in (Store::canStartLogin).
 class SettingsSignInCard final : public NuvoraSurfaceLayer {
     Q_OBJECT
 public:
     explicit SettingsSignInCard(Store &store, QWidget *parent = nullptr);
-
-    static bool connectEnabledFor(const Store &store);
 
     SettingsLoginRow *codexRow() const { return m_codex; }
     SettingsLoginRow *claudeRow() const { return m_claude; }

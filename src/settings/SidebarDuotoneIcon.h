@@ -12,11 +12,9 @@ class QPainter;
 
 namespace nuvora {
 
-// The two-tone glyphs of the settings sidebar: a person ("person"), two sliders
-// ("slider.horizontal.3") and, for any other name, an information sign. A selected
-// button's glyph shows its lighter parts a little stronger. Decorative; the sidebar
-// button carries the text.
-// The sidebar's glyphs, one for each page: "person", "slider.horizontal.3" and "info".
+// The two-tone glyphs of the settings sidebar, one for each page: a person, two
+// sliders and an information sign. A selected button's glyph shows its lighter parts a
+// little stronger. Decorative; the sidebar button carries the text.
 enum class SidebarSymbol { person, sliders, info };
 
 namespace SidebarDuotoneIcon {

@@ -4,6 +4,7 @@
 
 namespace nuvora {
 
+class ActivityIndicator;
 class TextLabel;
 
 // The row the transfer sheet shows while it works: a small spinning indicator beside
@@ -19,9 +20,7 @@ public:
     bool isSpinning() const;
 
 private:
-    class Spinner;
-
-    Spinner *m_spinner;
+    ActivityIndicator *m_spinner;
     TextLabel *m_label;
 };
 

@@ -62,34 +62,22 @@ QPainterPath shackle()
 
 void paint(QPainter &painter, TransferIconKind kind, const QRectF &target, const QColor &base)
 {
-    painter.save();
-    GlyphGrid::map(painter, target);
-    const QPen basePen = GlyphGrid::roundPen(base, strokeWidth);
-    const QPen lightPen = GlyphGrid::roundPen(GlyphGrid::faded(base, lightTone), strokeWidth);
-
+    // The check is one tone only, drawn a little bolder.
+    const bool check = kind == TransferIconKind::check;
+    GlyphGrid::Duotone glyph(painter, target, base, check ? checkWidth : strokeWidth, lightTone);
     switch (kind) {
     case TransferIconKind::export_:
-        painter.strokePath(tray(), lightPen);
-        painter.strokePath(arrow({12, 15}, {12, 3.5}, 7.5), basePen);
-        break;
+        return glyph.stroke(tray(), arrow({12, 15}, {12, 3.5}, 7.5));
     case TransferIconKind::merge:
-        painter.strokePath(tray(), lightPen);
-        painter.strokePath(arrow({12, 3.5}, {12, 15}, 11), basePen);
-        break;
+        return glyph.stroke(tray(), arrow({12, 3.5}, {12, 15}, 11));
     case TransferIconKind::shield:
-        painter.fillPath(shield(), GlyphGrid::faded(base, shieldTint));
-        painter.strokePath(shield(), lightPen);
-        painter.strokePath(polyline({{8, 12}, {10.7, 14.7}, {16, 9.5}}), basePen);
-        break;
+        glyph.tint(shield(), shieldTint);
+        return glyph.stroke(shield(), polyline({{8, 12}, {10.7, 14.7}, {16, 9.5}}));
     case TransferIconKind::lock:
-        painter.strokePath(shackle(), lightPen);
-        painter.strokePath(Squircle::path(QRectF(5.5, 10, 13, 11), 3), basePen);
-        break;
+        return glyph.stroke(shackle(), Squircle::path(QRectF(5.5, 10, 13, 11), 3));
     case TransferIconKind::check:
-        painter.strokePath(polyline({{5, 12}, {10, 17}, {19, 7}}), GlyphGrid::roundPen(base, checkWidth));
-        break;
+        return glyph.stroke(polyline({{5, 12}, {10, 17}, {19, 7}}));
     }
-    painter.restore();
 }
 
 } // namespace nuvora::TransferDuotoneIcon

@@ -1,6 +1,5 @@
 #include "settings/TransferExportForm.h"
 
-#include "core/CanonicalText.h"
 #include "kit/AppFont.h"
 #include "kit/NuvoraButton.h"
 #include "kit/NuvoraSurfaceLayer.h"
@@ -14,6 +13,7 @@
 #include "settings/TransferListView.h"
 #include "settings/TransferNote.h"
 #include "store/Store.h"
+#include "store/TransferSession.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -211,7 +211,7 @@ void TransferExportForm::setSelection(const QSet<QUuid> &selected, bool animated
 
 bool TransferExportForm::showsMismatch(const QString &password, const QString &confirmation)
 {
-    return !confirmation.isEmpty() && !canonicallyEqual(password, confirmation);
+    return !confirmation.isEmpty() && !TransferSession::confirms(password, confirmation);
 }
 
 void TransferExportForm::updateHint()

@@ -135,8 +135,7 @@ void TransferImportForm::showPlan(const TransferMergePlan &plan, qsizetype entri
     m_additions->clear();
     for (const TransferEntry &addition : plan.additions()) {
         const Account &account = addition.account;
-        const QString name = account.nickname.isEmpty() ? m_store.email(account.email) : account.nickname;
-        m_additions->addRow(new TransferAdditionRow(account, name));
+        m_additions->addRow(new TransferAdditionRow(account, m_store.displayName(account)));
     }
     // No additions: the list stays in the column, 0 high.
     m_additions->fitRows(plan.additions().size(), additionHeight, additionsCap);

@@ -18,21 +18,12 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <qcorotask.h>
 
 using namespace std::chrono_literals;
 
 namespace nuvora {
 
 namespace {
-
-// One refresh of every account that goes on by itself; it reaches the store only
-// while the store exists.
-QCoro::Task<void> refreshAllDetached(QPointer<Store> store)
-{
-    if (store)
-        co_await store->refreshAll();
-}
 
 // The developer self-check starts this long after launch, once the status item and
 // the popover have settled.
@@ -113,7 +104,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // The first refresh reads credentials: it starts on the next turn of the event
     // loop, once the status item has gone into the tray (queued when it was made).
     if (!m_launch.ephemeral)
-        QTimer::singleShot(0, this, [store = QPointer<Store>(m_store.get())] { refreshAllDetached(store); });
+        QTimer::singleShot(0, m_store.get(), [store = m_store.get()] { store->refreshAllLater(); });
 }
 
 bool AppDelegate::handOffToDeveloperModes(const LaunchArguments &launch)
@@ -222,7 +213,7 @@ void AppDelegate::observeWake()
     const QPointer<AppDelegate> self(this);
     connect(m_sleepWatcher.get(), &SleepWatcher::woke, this, [self] {
         if (self)
-            refreshAllDetached(QPointer<Store>(self->m_store.get()));
+            self->m_store->refreshAllLater();
     });
 }
 

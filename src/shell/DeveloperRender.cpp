@@ -4,12 +4,13 @@
 #include "kit/ControlContext.h"
 #include "panel/MenuPanel.h"
 #include "settings/AccountTransferSheet.h"
+#include "settings/DemoTransferPayload.h"
 #include "shell/AppDelegate.h"
-#include "shell/DemoTransferPayload.h"
 #include "shell/LaunchArguments.h"
 #include "shell/SettingsWindowHost.h"
+#include "store/SettingsPage.h"
 #include "store/Store.h"
-#include "views/SettingsPage.h"
+#include "store/TransferSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,28 +42,28 @@ constexpr std::array entranceTimes{80ms, 200ms, 360ms, 600ms};
 
 struct SettingsStep {
     SettingsPage page;
-    const char *appearance;
+    Appearance appearance;
     const char *file;
 };
 
 constexpr std::array<SettingsStep, 4> settingsSteps{{
-    {SettingsPage::accounts, "light", "settings-light.png"},
-    {SettingsPage::general, "light", "general-light.png"},
-    {SettingsPage::accounts, "dark", "settings-dark.png"},
-    {SettingsPage::about, "light", "about-light.png"},
+    {SettingsPage::accounts, Appearance::light, "settings-light.png"},
+    {SettingsPage::general, Appearance::light, "general-light.png"},
+    {SettingsPage::accounts, Appearance::dark, "settings-dark.png"},
+    {SettingsPage::about, Appearance::light, "about-light.png"},
 }};
 
 struct TransferStep {
     TransferMode mode;
-    const char *appearance;
+    Appearance appearance;
     const char *file;
 };
 
 constexpr std::array<TransferStep, 4> transferSteps{{
-    {TransferMode::export_, "light", "transfer-export.png"},
-    {TransferMode::merge, "light", "transfer-merge.png"},
-    {TransferMode::export_, "dark", "transfer-export-dark.png"},
-    {TransferMode::merge, "dark", "transfer-merge-dark.png"},
+    {TransferMode::export_, Appearance::light, "transfer-export.png"},
+    {TransferMode::merge, Appearance::light, "transfer-merge.png"},
+    {TransferMode::export_, Appearance::dark, "transfer-export-dark.png"},
+    {TransferMode::merge, Appearance::dark, "transfer-merge-dark.png"},
 }};
 
 // Lays `view` out, paints it at its screen's pixel ratio and writes the PNG into
@@ -150,8 +151,8 @@ void DeveloperRender::step(int index, const QString &directory)
     }
     const SettingsStep &row = settingsSteps[size_t(index)];
     if (Store *store = m_delegate.store())
-        store->setSelection(settingsPageName(row.page));
-    setAppearance(QString::fromLatin1(row.appearance));
+        store->setSelection(row.page);
+    setAppearance(row.appearance);
     QTimer::singleShot(settleTime, this, [this, index, directory, row] {
         if (SettingsWindowHost *window = m_delegate.settingsWindow())
             capture(window->content(), directory, QString::fromLatin1(row.file));
@@ -181,7 +182,7 @@ void DeveloperRender::renderTransfers(const QString &directory, std::function<vo
     const Store *store = m_delegate.store();
     const TransferPayload payload =
         DemoTransferPayload::make(store ? store->accounts() : QList<Account>{}, store ? store->clock().now() : Timestamp{});
-    setAppearance(u"light"_s);
+    setAppearance(Appearance::light);
     step(0, directory, payload, completion);
 }
 
@@ -193,9 +194,13 @@ void DeveloperRender::step(int index, const QString &directory, const TransferPa
         return;
     }
     const TransferStep &row = transferSteps[size_t(index)];
-    setAppearance(QString::fromLatin1(row.appearance));
+    setAppearance(row.appearance);
 
-    m_transferWindow = std::make_unique<AccountTransferSheet>(*m_delegate.store(), m_delegate.viewContext().bus, row.mode, payload);
+    // A session for the picture only: it holds no transfer mark, and the ephemeral
+    // store refuses its work.
+    m_transferSession = std::make_unique<TransferSession>(*m_delegate.store());
+    m_transferWindow =
+        std::make_unique<AccountTransferSheet>(*m_transferSession, m_delegate.viewContext().bus, row.mode, payload);
     // Titled and closable, nothing more. A window for pictures only: the pointer
     // passes through, so no row shows a hover because the pointer rests on it.
     m_transferWindow->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -217,13 +222,14 @@ void DeveloperRender::step(int index, const QString &directory, const TransferPa
         capture(m_transferWindow.get(), directory, QString::fromLatin1(row.file));
         m_transferWindow->close();
         m_transferWindow.reset();
+        m_transferSession.reset();
         step(index + 1, directory, payload, completion);
     });
 }
 
 void DeveloperRender::renderMenu(const QString &directory)
 {
-    setAppearance(u"light"_s);
+    setAppearance(Appearance::light);
     Store *store = m_delegate.store();
     const bool hasAccounts = store && !store->accounts().isEmpty();
 
@@ -252,7 +258,7 @@ void DeveloperRender::renderMenu(const QString &directory)
     }
     QTimer::singleShot(panelSettleTime, this, [this, directory] {
         capture(m_panel, directory, QString::fromLatin1(panelFile));
-        setAppearance(u"dark"_s);
+        setAppearance(Appearance::dark);
         QTimer::singleShot(darkPanelSettleTime, this, [this, directory] {
             capture(m_panel, directory, QString::fromLatin1(darkPanelFile));
             m_panelWindow->close();
@@ -263,7 +269,7 @@ void DeveloperRender::renderMenu(const QString &directory)
     });
 }
 
-void DeveloperRender::setAppearance(const QString &appearance)
+void DeveloperRender::setAppearance(Appearance appearance)
 {
     Store *store = m_delegate.store();
     if (!store)

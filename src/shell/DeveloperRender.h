@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TransferPayload.h"
+#include "store/Preferences.h"
 
 #include <QObject>
 #include <QSize>
@@ -15,6 +16,7 @@ class QWidget;
 namespace nuvora {
 
 class AccountTransferSheet;
+class TransferSession;
 class AppDelegate;
 class MenuPanel;
 
@@ -65,7 +67,7 @@ private:
     // One row of the transfer table in a window of its own for 0.6 s; then the next.
     void step(int index, const QString &directory, const TransferPayload &payload,
               const std::function<void()> &completion);
-    void setAppearance(const QString &appearance);
+    void setAppearance(Appearance appearance);
     // The settings page's open option list, when there is one.
     QWidget *openDropdownList() const;
 
@@ -73,6 +75,8 @@ private:
     const QStringList m_arguments;
     // "--qa-hover-all": the windows the render makes itself draw every control hovered.
     const bool m_hoverAll;
+    // The sheet's session, made before the sheet and gone after it.
+    std::unique_ptr<TransferSession> m_transferSession;
     std::unique_ptr<AccountTransferSheet> m_transferWindow;
     std::unique_ptr<QWidget> m_panelWindow;
     MenuPanel *m_panel = nullptr; // in m_panelWindow

@@ -3,6 +3,7 @@
 #include "core/PosixFile.h"
 #include "core/TransferFile.h"
 #include "services/PrivateFolder.h"
+#include "store/TransferSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,9 @@ Store::~Store()
     // A sign-in object torn down here must find its slot already empty.
     m_login.reset();
     m_claudeLogin.reset();
+    // A session that outlives the store has no mark left to drop.
+    if (m_transfer)
+        m_transfer->m_begun = false;
 }
 
 void Store::loadFiles()
@@ -104,9 +108,9 @@ void Store::setMessage(std::optional<QString> message)
     Q_EMIT messageChanged();
 }
 
-void Store::setSelection(QString selection)
+void Store::setSelection(SettingsPage selection)
 {
-    m_selection = std::move(selection);
+    m_selection = selection;
     Q_EMIT selectionChanged();
 }
 

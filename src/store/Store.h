@@ -8,6 +8,7 @@
 #include "services/CancelToken.h"
 #include "services/Vault.h"
 #include "store/Preferences.h"
+#include "store/SettingsPage.h"
 #include "store/StoreParts.h"
 
 #include <QList>
@@ -27,6 +28,8 @@
 
 namespace nuvora {
 
+class TransferSession;
+
 // The application's one state object, bound to the main thread: the account list,
 // the preferences and the flags of work in progress, the two JSON files of the
 // application folder, the one map from failures to user text, and the small account
@@ -45,9 +48,9 @@ public:
     Store(StoreParts parts, bool demo, bool ephemeral, QObject *parent = nullptr);
     ~Store() override;
 
-    // Published members. The views assign settings, selection, message and
-    // transferInProgress; the rest are written by the store's own operations (and
-    // the developer render mode, which assigns accounts).
+    // Published members. The views assign settings, selection and message; the rest
+    // are written by the store's own operations (and the developer render mode, which
+    // assigns accounts).
     const QList<Account> &accounts() const { return m_accounts; }
     void setAccounts(QList<Account> accounts);
     // The accounts whose refresh is in flight.
@@ -59,15 +62,14 @@ public:
     // The one-line notice of the settings window.
     const std::optional<QString> &message() const { return m_message; }
     void setMessage(std::optional<QString> message);
-    // The settings page shown: "accounts", "general" or "about".
-    const QString &selection() const { return m_selection; }
-    void setSelection(QString selection);
+    // The settings page shown.
+    SettingsPage selection() const { return m_selection; }
+    void setSelection(SettingsPage selection);
     const Preferences &settings() const { return m_settings; }
     // Stores, saves "preferences.json" and re-arms the refresh timer, on every assignment.
     void setSettings(Preferences settings);
-    // True while the transfer sheet is open for an export or a merge.
+    // True from beginTransfer until its session ends or merges.
     bool transferInProgress() const { return m_transferInProgress; }
-    void setTransferInProgress(bool inProgress);
     // Set at creation when the account file exists but cannot be read; never cleared.
     const std::optional<QString> &storageError() const { return m_storageError; }
     // Whether the application starts at login; changed through setLaunchAtLogin.
@@ -87,6 +89,9 @@ public:
     static QString safeError(std::exception_ptr error);
     // The display form of an e-mail address: masked while settings.hideEmail is on.
     QString email(const QString &value) const;
+    // The name an account goes by: its nickname, or without one its e-mail address
+    // in its display form.
+    QString displayName(const Account &account) const;
     // The three sample accounts of the demo store, built anew on each call.
     static QList<Account> demoAccounts(Timestamp now, const UuidGenerator &newId = randomUuid);
 
@@ -111,6 +116,10 @@ public:
     QCoro::Task<void> refreshAll(CancelToken cancel = {});
     // Brings one account up to date; every outcome is recorded in the account.
     QCoro::Task<void> refresh(QUuid id, bool manual = false);
+    // refresh and refreshAll for whoever does not wait for them: they start now and
+    // go on by themselves, and touch nothing once the store is gone.
+    void refreshLater(const QUuid &id, bool manual = false);
+    void refreshAllLater();
     // The armed refresh timer; none in an ephemeral store.
     const QTimer *timer() const { return m_timer.get(); }
 
@@ -128,6 +137,11 @@ public:
     // Adopts the local Codex command-line login as an account; refused like a new
     // sign-in.
     void connectCurrentCodex();
+    // Whether a new sign-in, or adopting the local login, may be offered now: the
+    // store keeps files, no sign-in runs, no refresh is in flight and the account
+    // file is readable. The transfer mark is not asked (its sheet covers the window
+    // while it is set); startLogin refuses a transfer all the same.
+    bool canStartLogin() const;
     // Ends the running sign-in at once with its cancellation message; completion has
     // run when this returns.
     void cancelLogin();
@@ -135,6 +149,10 @@ public:
     // ---- Account transfer (StoreTransfer.cpp) ----
     // Whether an export or a merge may start now.
     bool canTransfer() const;
+    // Begins a transfer and returns its session: when canTransfer allows it, marked as
+    // in progress until the session ends; in the demo store without the mark, so that
+    // the store refuses its export and merge. None when a transfer may not begin now.
+    std::unique_ptr<TransferSession> beginTransfer();
     // The export payload of the selected accounts, in list order. Throws
     // TransferError (busy, invalidAccounts). Changes nothing.
     QCoro::Task<TransferPayload> transferPayload(QSet<QUuid> selected) const;
@@ -155,6 +173,10 @@ Q_SIGNALS:
     void launchAtLoginChanged();
 
 private:
+    // The transfer mark is the session's to drop (when it ends or has merged).
+    friend class TransferSession;
+    void setTransferInProgress(bool inProgress);
+
     void loadFiles();
     // Writes `file` in the application folder through a private temporary file
     // (nothing at all when ephemeral). Throws.
@@ -181,8 +203,8 @@ private:
     // Hands the finished sign-in objects to the event loop for deletion: the result may
     // arrive while the object is still on the stack.
     void releaseLogins();
-    // Starts the refresh of one account without waiting for it.
-    void refreshLater(const QUuid &id);
+    // Starts the refresh of a signed-in account without waiting for it.
+    void refreshSignedIn(const QUuid &id);
 
     StoreParts m_parts;
     Vault m_vault;
@@ -191,7 +213,7 @@ private:
     QSet<QUuid> m_refreshing;
     std::optional<Provider> m_loginProvider;
     std::optional<QString> m_message;
-    QString m_selection = QStringLiteral("accounts");
+    SettingsPage m_selection = SettingsPage::accounts;
     Preferences m_settings;
     bool m_transferInProgress = false;
     std::optional<QString> m_storageError;
@@ -207,6 +229,8 @@ private:
     // loginProvider is set.
     std::unique_ptr<LoginFlow> m_login;
     std::unique_ptr<LoginFlow> m_claudeLogin;
+    // The session of the last transfer begun.
+    QPointer<TransferSession> m_transfer;
 };
 
 } // namespace nuvora

@@ -12,24 +12,17 @@ namespace nuvora {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Keeps the store from being reached once it is gone; the refresh itself re-checks
-// after each of its own waits.
-QCoro::Task<void> refreshDetached(QPointer<Store> store, QUuid id)
+bool Store::canStartLogin() const
 {
-    if (store)
-        co_await store->refresh(id);
+    return !m_ephemeral && !m_loginProvider && m_refreshing.isEmpty() && !m_storageError;
 }
-
-} // namespace
 
 void Store::startLogin(Provider provider, std::optional<QUuid> target)
 {
     if (m_transferInProgress || m_ephemeral || m_loginProvider || m_storageError)
         return;
     // A new account waits until no refresh is in flight; a re-login does not.
-    if (!target && !m_refreshing.isEmpty())
+    if (!target && !canStartLogin())
         return;
     std::unique_ptr<LoginFlow> flow = m_parts.makeLogin ? m_parts.makeLogin(provider) : nullptr;
     if (!flow)
@@ -124,7 +117,7 @@ QCoro::Task<void> Store::completeLogin(LoginResult result, std::optional<QUuid> 
     }
     setAccounts(std::move(*accounts));
     persist();
-    refreshLater(*target);
+    refreshSignedIn(*target);
 }
 
 namespace {
@@ -162,12 +155,12 @@ QCoro::Task<void> Store::addConnectedAccount(Account account, Credential credent
     // Cleared before the file is written, so that a failed save's notice stays.
     setMessage(std::nullopt);
     persist();
-    refreshLater(id);
+    refreshSignedIn(id);
 }
 
 void Store::connectCurrentCodex()
 {
-    if (m_transferInProgress || m_ephemeral || m_storageError || m_loginProvider || !m_refreshing.isEmpty())
+    if (m_transferInProgress || !canStartLogin())
         return;
     ConnectedAccount local;
     try {
@@ -192,12 +185,11 @@ void Store::cancelLogin()
         claude->finish(std::make_exception_ptr(NuvoraError::message(u"Claude 登录已取消。"_s)));
 }
 
-void Store::refreshLater(const QUuid &id)
+void Store::refreshSignedIn(const QUuid &id)
 {
     if (m_parts.refreshRequested)
         m_parts.refreshRequested(id);
-    // Runs until its first wait now and goes on by itself; nobody awaits it.
-    refreshDetached(QPointer<Store>(this), id);
+    refreshLater(id);
 }
 
 } // namespace nuvora

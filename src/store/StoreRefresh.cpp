@@ -115,6 +115,14 @@ void Store::markRefreshing(const QUuid &id, bool inFlight)
     setRefreshing(std::move(ids));
 }
 
+void Store::refreshLater(const QUuid &id, bool manual)
+{
+    // Runs until its first wait now; nobody awaits the rest.
+    refresh(id, manual);
+}
+
+void Store::refreshAllLater() { refreshAll(); }
+
 QCoro::Task<void> Store::refresh(QUuid id, bool manual)
 {
     // A person's request follows the same rules as the timer's.

@@ -46,6 +46,11 @@ QString Store::safeError(std::exception_ptr error)
     }
 }
 
+QString Store::displayName(const Account &account) const
+{
+    return account.nickname.isEmpty() ? email(account.email) : account.nickname;
+}
+
 QString Store::email(const QString &value) const
 {
     const qsizetype at = value.indexOf(u'@');

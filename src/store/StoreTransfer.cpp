@@ -6,6 +6,7 @@
 #include "core/TransferFile.h"
 #include "core/TransferMerger.h"
 #include "services/PrivateFolder.h"
+#include "store/TransferSession.h"
 
 #include <QDir>
 #include <QPointer>
@@ -24,6 +25,19 @@ namespace {
 bool Store::canTransfer() const
 {
     return !m_ephemeral && !m_storageError && !m_loginProvider && m_refreshing.isEmpty() && !m_transferInProgress;
+}
+
+std::unique_ptr<TransferSession> Store::beginTransfer()
+{
+    if (!m_demo) {
+        if (!canTransfer())
+            return nullptr;
+        setTransferInProgress(true);
+    }
+    auto session = std::make_unique<TransferSession>(*this);
+    session->m_begun = true;
+    m_transfer = session.get();
+    return session;
 }
 
 QCoro::Task<TransferPayload> Store::transferPayload(QSet<QUuid> selected) const

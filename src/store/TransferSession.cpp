@@ -5,7 +5,7 @@
 #include "core/TransferFile.h"
 #include "core/TransferMergePlan.h"
 #include "store/Store.h"
-#include "store/TransferWorker.h"
+#include "store/ThreadTransferWorker.h"
 
 #include <QFileInfo>
 
@@ -48,11 +48,15 @@ void attempt(TransferWorker &worker, Work work, Then then)
 } // namespace
 
 TransferSession::TransferSession(Store &store, std::unique_ptr<TransferWorker> worker, QObject *parent)
-    : QObject(parent), m_store(store), m_worker(std::move(worker))
+    : QObject(parent), m_store(store),
+      m_worker(worker ? std::move(worker) : std::make_unique<ThreadTransferWorker>())
 {
 }
 
-TransferSession::~TransferSession() = default;
+TransferSession::~TransferSession()
+{
+    end();
+}
 
 void TransferSession::setWorker(std::unique_ptr<TransferWorker> worker)
 {
@@ -89,11 +93,22 @@ void TransferSession::fail(std::exception_ptr error)
 
 // ---- Export ----
 
+bool TransferSession::confirms(const QString &password, const QString &confirmation)
+{
+    return canonicallyEqual(password, confirmation);
+}
+
+bool TransferSession::canExport(const QString &password, const QString &confirmation) const
+{
+    return !m_busy && !m_store.ephemeral() && !m_selected.isEmpty() && AccountArchive::longEnough(password)
+           && confirms(password, confirmation);
+}
+
 void TransferSession::exportArchive(const QString &password, const QString &confirmation)
 {
     if (m_busy)
         return;
-    if (!canonicallyEqual(password, confirmation)) {
+    if (!confirms(password, confirmation)) {
         setError(u"两次密码不一致。"_s);
         return;
     }
@@ -282,6 +297,11 @@ void TransferSession::wipe()
 
 void TransferSession::end()
 {
+    const bool first = !std::exchange(m_ended, true);
+    // Whoever presents the session hears of the end before the mark drops, and may end
+    // it again meanwhile.
+    if (first)
+        Q_EMIT ending();
     // Work still running is disowned: its result finds the generation changed.
     ++m_generation;
     if (m_busy) {
@@ -289,7 +309,8 @@ void TransferSession::end()
         Q_EMIT busyChanged(false);
     }
     wipe();
-    m_store.setTransferInProgress(false);
+    if (first && m_begun)
+        m_store.setTransferInProgress(false);
 }
 
 // ---- Messages ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TransferPayload.h"
+#include "store/TransferWorker.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,17 +29,27 @@ class TransferWorker;
 // merge it and then refreshes the added accounts one after another. Failures become
 // the store's safe user text in error().
 //
-// Whoever presents the session ends it (end()) when the sheet goes: work still running
-// is disowned, its result touches nothing, and the store's transfer flag is cleared.
-// Passwords are never kept: each operation takes the typed one.
+// Store::beginTransfer makes the session and marks the transfer in progress; the
+// session drops the mark when it ends (end(), or its going, whichever comes first) and
+// after a merge. Whoever presents it ends it when the sheet goes: work still running
+// is disowned and its result touches nothing. Passwords are never kept: each
+// operation takes the typed one.
 class TransferSession final : public QObject {
     Q_OBJECT
 public:
-    TransferSession(Store &store, std::unique_ptr<TransferWorker> worker, QObject *parent = nullptr);
+    // Slow work runs on threads of the session's own unless `worker` is given. A
+    // session made here rather than by Store::beginTransfer neither holds nor drops
+    // the store's mark: the store refuses its export and merge unless a transfer was
+    // begun.
+    explicit TransferSession(Store &store, std::unique_ptr<TransferWorker> worker = nullptr,
+                             QObject *parent = nullptr);
+    // Ends the session if it has not ended.
     ~TransferSession() override;
 
     // Replaces what runs the slow work; for tests.
     void setWorker(std::unique_ptr<TransferWorker> worker);
+
+    Store &store() const { return m_store; }
 
     const QSet<QUuid> &selected() const { return m_selected; }
     void setSelected(const QSet<QUuid> &selected);
@@ -51,6 +62,14 @@ public:
     // changed and is dropped.
     quint64 generation() const { return m_generation; }
 
+    // Whether the confirmation repeats the password: canonically equivalent texts are
+    // equal.
+    static bool confirms(const QString &password, const QString &confirmation);
+    // Whether an export may start with these passwords: no work runs, the store keeps
+    // files, an account is selected, the password is long enough for a transfer file
+    // and the confirmation repeats it. A password too long for one passes here and
+    // fails in exportArchive, with its message.
+    bool canExport(const QString &password, const QString &confirmation) const;
     // Export: checks the passwords, then builds and encrypts the selected accounts'
     // payload; returns at once and asks for a target once the file is sealed.
     void exportArchive(const QString &password, const QString &confirmation);
@@ -69,8 +88,11 @@ public:
 
     // Drops the file's bytes, the unlocked payload and a sealed file not yet saved.
     void wipe();
-    // The sheet went: disowns running work, wipes and clears the store's transfer flag.
+    // The sheet went: disowns running work and wipes; the first time, also announces
+    // the end (ending()) and then, for a session the store began, drops the store's
+    // transfer mark (the demo store's, which never set it, is assigned false too).
     void end();
+    bool hasEnded() const { return m_ended; }
 
     // The message an export leaves in the store.
     static QString exportMessage(qsizetype entries, qsizetype withoutSession);
@@ -87,8 +109,12 @@ Q_SIGNALS:
     void opened();
     // An export was saved or a merge done: the sheet closes.
     void finished();
+    // The session ends, just before the store's transfer mark drops.
+    void ending();
 
 private:
+    friend class Store;
+
     struct Sealed {
         QByteArray bytes;
         qsizetype entries = 0;
@@ -117,6 +143,9 @@ private:
     bool m_busy = false;
     std::optional<QString> m_error;
     quint64 m_generation = 0;
+    bool m_ended = false;
+    // Begun by the store: the end drops its transfer mark.
+    bool m_begun = false;
 };
 
 } // namespace nuvora

@@ -56,8 +56,7 @@ QString NuvoraReauthorizeButton::helpText(Provider provider) { return u"重新�
 
 QString NuvoraReauthorizeButton::accessibleNameFor(const Store &store, const Account &account)
 {
-    const QString name = account.nickname.isEmpty() ? store.email(account.email) : account.nickname;
-    return u"重新登录 "_s + name + u" 的 "_s + title(account.provider) + u" 账号"_s;
+    return u"重新登录 "_s + store.displayName(account) + u" 的 "_s + title(account.provider) + u" 账号"_s;
 }
 
 void NuvoraReauthorizeButton::setAccount(const Account &account)

@@ -19,12 +19,16 @@ std::optional<ColorScheme> StoreSchemeSource::chosenScheme() const
     return m_store ? schemeForAppearance(m_store->settings().appearance) : std::nullopt;
 }
 
-std::optional<ColorScheme> StoreSchemeSource::schemeForAppearance(const QString &appearance)
+std::optional<ColorScheme> StoreSchemeSource::schemeForAppearance(Appearance appearance)
 {
-    if (appearance == "dark"_L1)
+    switch (appearance) {
+    case Appearance::dark:
         return ColorScheme::dark;
-    if (appearance == "light"_L1)
+    case Appearance::light:
         return ColorScheme::light;
+    case Appearance::system:
+        break;
+    }
     return std::nullopt;
 }
 

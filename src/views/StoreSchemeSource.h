@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/SchemeSource.h"
+#include "store/Preferences.h"
 
 #include <QPointer>
 #include <QString>
@@ -13,8 +14,8 @@ class ControlContext;
 class Store;
 class SystemLook;
 
-// The store's appearance preference as the kit's scheme source: "dark" and "light"
-// force that scheme, every other appearance follows the desktop.
+// The store's appearance preference as the kit's scheme source: dark and light force
+// that scheme, the system appearance follows the desktop.
 class StoreSchemeSource final : public SchemeSource {
     Q_OBJECT
 public:
@@ -22,7 +23,7 @@ public:
 
     std::optional<ColorScheme> chosenScheme() const override;
 
-    static std::optional<ColorScheme> schemeForAppearance(const QString &appearance);
+    static std::optional<ColorScheme> schemeForAppearance(Appearance appearance);
 
     // Makes `window` a root of the kit whose scheme follows `store`'s preference (a
     // null store leaves it to the desktop) and the desktop through `look` (null: the

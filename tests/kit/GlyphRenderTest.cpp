@@ -4,6 +4,8 @@
 #include "kit/PanelActionIcon.h"
 #include "kit/SymbolIcon.h"
 
+#include "KitTestSupport.h"
+
 #include "support/widgets/RenderOutput.h"
 
 #include <QFile>
@@ -193,7 +195,7 @@ TEST(GlyphRender, Symbols)
         Sheet sheet(scheme, titles, count);
         for (int row = 0; row < count; ++row) {
             const auto symbol = static_cast<Symbol>(row);
-            sheet.label(row, SymbolIcon::name(symbol));
+            sheet.label(row, test::symbolName(symbol));
             for (int column = 0; column < columns.size(); ++column) {
                 const Column &c = columns[column];
                 SymbolIcon::paint(sheet.painter(), symbol, sheet.box(row, column, SymbolIcon::side(c.points)),

@@ -10,6 +10,11 @@
 namespace nuvora {
 namespace {
 
+ForegroundColor own(const QColor &color)
+{
+    return ForegroundColor::fixed([color](ColorScheme) { return color; });
+}
+
 GlyphView *clockView(QWidget *parent, const QColor &color)
 {
     const qreal side = SymbolIcon::side(10); // 13.33: the widget rounds up, the glyph keeps its size
@@ -18,7 +23,7 @@ GlyphView *clockView(QWidget *parent, const QColor &color)
         [](QPainter &painter, const QRectF &box, const QColor &ink) {
             SymbolIcon::paint(painter, Symbol::clock, box, ink);
         },
-        color, parent);
+        own(color), parent);
 }
 
 TEST(GlyphView, IsAFixedDecorationThatThePointerAndFocusPass)
@@ -54,7 +59,7 @@ TEST(GlyphView, PaintsItsGlyphInTheColourItIsGiven)
 
     expectColour(test::grabWidget(view), hand, QColor(200, 30, 30));
 
-    view->setColor(QColor(20, 90, 200));
+    view->setForeground(own(QColor(20, 90, 200)));
     EXPECT_EQ(view->color(), QColor(20, 90, 200));
     expectColour(test::grabWidget(view), hand, QColor(20, 90, 200));
 }

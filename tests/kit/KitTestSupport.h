@@ -4,6 +4,7 @@
 #include "kit/ControlContext.h"
 #include "kit/FrameTicker.h"
 #include "kit/NuvoraTheme.h"
+#include "kit/SymbolIcon.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -176,5 +177,51 @@ private:
     qreal m_opacity;
     Colour m_colour;
 };
+
+// The name a symbol stands for ("chevron.down"), to label pictures and failures.
+inline QString symbolName(Symbol symbol)
+{
+    switch (symbol) {
+    case Symbol::gearshape:
+        return QStringLiteral("gearshape");
+    case Symbol::chevronDown:
+        return QStringLiteral("chevron.down");
+    case Symbol::chevronRight:
+        return QStringLiteral("chevron.right");
+    case Symbol::checkmark:
+        return QStringLiteral("checkmark");
+    case Symbol::clock:
+        return QStringLiteral("clock");
+    case Symbol::eye:
+        return QStringLiteral("eye");
+    case Symbol::terminal:
+        return QStringLiteral("terminal");
+    case Symbol::asterisk:
+        return QStringLiteral("asterisk");
+    case Symbol::keyFill:
+        return QStringLiteral("key.fill");
+    case Symbol::lockShield:
+        return QStringLiteral("lock.shield");
+    case Symbol::docText:
+        return QStringLiteral("doc.text");
+    case Symbol::exclamationmarkCircle:
+        return QStringLiteral("exclamationmark.circle");
+    case Symbol::exclamationmarkTriangle:
+        return QStringLiteral("exclamationmark.triangle");
+    case Symbol::infoCircle:
+        return QStringLiteral("info.circle");
+    case Symbol::link:
+        return QStringLiteral("link");
+    case Symbol::arrowUpCircleFill:
+        return QStringLiteral("arrow.up.circle.fill");
+    case Symbol::squareAndArrowUp:
+        return QStringLiteral("square.and.arrow.up");
+    case Symbol::squareAndArrowDown:
+        return QStringLiteral("square.and.arrow.down");
+    case Symbol::personCropCircleBadgePlus:
+        return QStringLiteral("person.crop.circle.badge.plus");
+    }
+    return {};
+}
 
 } // namespace nuvora::test

@@ -1,6 +1,7 @@
 #include "kit/SymbolIcon.h"
 
 #include "GlyphCanvas.h"
+#include "KitTestSupport.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,11 @@ enum class Weighting { grows, fixed };
 struct Case {
     std::string name;
     Symbol symbol;
-    QString spelled;
     Weighting weighting = Weighting::grows;
 };
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 class EverySymbol : public ::testing::TestWithParam<Case> {};
-
-TEST_P(EverySymbol, IsNamedAsTheViewsSpellIt)
-{
-    EXPECT_EQ(SymbolIcon::name(GetParam().symbol), GetParam().spelled);
-    EXPECT_EQ(SymbolIcon::named(GetParam().spelled), GetParam().symbol);
-}
 
 TEST_P(EverySymbol, FillsMostOfItsBoxCentredAndStaysInside)
 {
@@ -71,35 +65,27 @@ TEST_P(EverySymbol, WeightChangesTheStrokes)
 
 INSTANTIATE_TEST_SUITE_P(
     Symbols, EverySymbol,
-    ::testing::Values(Case{"gearshape", Symbol::gearshape, "gearshape"},
-                      Case{"chevronDown", Symbol::chevronDown, "chevron.down"},
-                      Case{"chevronRight", Symbol::chevronRight, "chevron.right"},
-                      Case{"checkmark", Symbol::checkmark, "checkmark"},
-                      Case{"clock", Symbol::clock, "clock"},
-                      Case{"eye", Symbol::eye, "eye"},
-                      Case{"terminal", Symbol::terminal, "terminal"},
-                      Case{"asterisk", Symbol::asterisk, "asterisk"},
+    ::testing::Values(Case{"gearshape", Symbol::gearshape},
+                      Case{"chevronDown", Symbol::chevronDown},
+                      Case{"chevronRight", Symbol::chevronRight},
+                      Case{"checkmark", Symbol::checkmark},
+                      Case{"clock", Symbol::clock},
+                      Case{"eye", Symbol::eye},
+                      Case{"terminal", Symbol::terminal},
+                      Case{"asterisk", Symbol::asterisk},
                       // Solid: the shape does not depend on a stroke.
-                      Case{"keyFill", Symbol::keyFill, "key.fill", Weighting::fixed},
-                      Case{"lockShield", Symbol::lockShield, "lock.shield"},
-                      Case{"docText", Symbol::docText, "doc.text"},
-                      Case{"exclamationmarkCircle", Symbol::exclamationmarkCircle, "exclamationmark.circle"},
-                      Case{"exclamationmarkTriangle", Symbol::exclamationmarkTriangle, "exclamationmark.triangle"},
-                      Case{"infoCircle", Symbol::infoCircle, "info.circle"},
-                      Case{"link", Symbol::link, "link"},
-                      Case{"arrowUpCircleFill", Symbol::arrowUpCircleFill, "arrow.up.circle.fill"},
-                      Case{"squareAndArrowUp", Symbol::squareAndArrowUp, "square.and.arrow.up"},
-                      Case{"squareAndArrowDown", Symbol::squareAndArrowDown, "square.and.arrow.down"},
-                      Case{"personCropCircleBadgePlus", Symbol::personCropCircleBadgePlus,
-                           "person.crop.circle.badge.plus"}),
+                      Case{"keyFill", Symbol::keyFill, Weighting::fixed},
+                      Case{"lockShield", Symbol::lockShield},
+                      Case{"docText", Symbol::docText},
+                      Case{"exclamationmarkCircle", Symbol::exclamationmarkCircle},
+                      Case{"exclamationmarkTriangle", Symbol::exclamationmarkTriangle},
+                      Case{"infoCircle", Symbol::infoCircle},
+                      Case{"link", Symbol::link},
+                      Case{"arrowUpCircleFill", Symbol::arrowUpCircleFill},
+                      Case{"squareAndArrowUp", Symbol::squareAndArrowUp},
+                      Case{"squareAndArrowDown", Symbol::squareAndArrowDown},
+                      Case{"personCropCircleBadgePlus", Symbol::personCropCircleBadgePlus,}),
     test::CaseName());
-
-TEST(SymbolIcon, UnknownNamesHaveNoSymbol)
-{
-    for (const QString &name : {QString(), QStringLiteral("info"), QStringLiteral("Chevron.Down"),
-                                QStringLiteral("chevron.down "), QStringLiteral("chevron")})
-        EXPECT_EQ(SymbolIcon::named(name), std::nullopt) << name.toStdString();
-}
 
 struct Probe {
     std::string name;
@@ -148,7 +134,7 @@ TEST(SymbolIcon, FilledSymbolsCutTheirMarkOutOfTheSolid)
 {
     // A cut-out mark is a clear area the solid encloses; over 2 x 2 units of it.
     for (const Symbol symbol : {Symbol::keyFill, Symbol::arrowUpCircleFill})
-        EXPECT_GT(drawn(symbol, 48).enclosedClearArea(), 4 * 4) << SymbolIcon::name(symbol).toStdString();
+        EXPECT_GT(drawn(symbol, 48).enclosedClearArea(), 4 * 4) << test::symbolName(symbol).toStdString();
     EXPECT_EQ(drawn(Symbol::checkmark, 48).enclosedClearArea(), 0);
 }
 

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 class MenuPanelRender : public test::PanelFixture {
 protected:
-    static void setAppearance(Store &store, const QString &appearance)
+    static void setAppearance(Store &store, Appearance appearance)
     {
         Preferences settings = store.settings();
         settings.appearance = appearance;
@@ -31,7 +31,8 @@ protected:
     void render(Store &store, const QString &name, std::optional<double> panelHeight = std::nullopt)
     {
         test::ManualClock animation;
-        for (const QString &appearance : {u"light"_s, u"dark"_s}) {
+        for (const auto &[appearance, scheme] :
+             {std::pair{Appearance::light, u"light"_s}, std::pair{Appearance::dark, u"dark"_s}}) {
             setAppearance(store, appearance);
             MenuPanel view(views.over(store), {}, panelHeight);
             view.resize(view.sizeHint());
@@ -41,7 +42,7 @@ protected:
             view.resize(view.sizeHint());
             QCoreApplication::sendPostedEvents();
             animation.settle();
-            test::saveRender(name + u"-"_s + appearance, test::grabWidget(&view, 2));
+            test::saveRender(name + u"-"_s + scheme, test::grabWidget(&view, 2));
         }
     }
 };

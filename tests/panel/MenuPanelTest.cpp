@@ -184,13 +184,13 @@ TEST_F(MenuPanelTest, FollowsTheAppearanceLive)
 {
     auto store = makeStore();
     auto view = panel(store.get());
-    for (const auto &[appearance, scheme] : {std::pair{u"dark"_s, ColorScheme::dark},
-                                              std::pair{u"light"_s, ColorScheme::light}}) {
+    for (const auto &[appearance, scheme] : {std::pair{Appearance::dark, ColorScheme::dark},
+                                              std::pair{Appearance::light, ColorScheme::light}}) {
         Preferences settings = store->settings();
         settings.appearance = appearance;
         store->setSettings(settings);
-        EXPECT_EQ(ControlContext::colorScheme(view.get()), scheme) << appearance.toStdString();
-        EXPECT_EQ(ControlContext::colorScheme(view->quitButton()), scheme) << appearance.toStdString();
+        EXPECT_EQ(ControlContext::colorScheme(view.get()), scheme) << int(appearance);
+        EXPECT_EQ(ControlContext::colorScheme(view->quitButton()), scheme) << int(appearance);
     }
 }
 
@@ -326,7 +326,7 @@ TEST_F(MenuPanelTest, TheHeaderAndFooterButtonsOpenTheSettingsAsTheyShould)
 {
     auto store = makeStore();
     store->setAccounts(readAccounts(1));
-    store->setSelection(u"about"_s);
+    store->setSelection(SettingsPage::about);
     auto view = panel(store.get());
     EXPECT_EQ(view->settingsButton()->accessibleName(), u"设置"_s);
     EXPECT_TRUE(view->settingsButton()->toolTip().contains(u"打开设置"_s));
@@ -334,7 +334,7 @@ TEST_F(MenuPanelTest, TheHeaderAndFooterButtonsOpenTheSettingsAsTheyShould)
     view->addButton()->click();
     EXPECT_EQ(settingsOpened, 2);
     // Neither chooses a page.
-    EXPECT_EQ(store->selection(), u"about"_s);
+    EXPECT_EQ(store->selection(), SettingsPage::about);
     EXPECT_EQ(view->summaryLabel()->text(), u"1 个账号 · 用量一目了然"_s);
 }
 
@@ -349,8 +349,10 @@ TEST_F(MenuPanelTest, ACardsReloginOpensTheAccountsPageThenSignsInThatAccount)
     expired.authExpired = true;
     seed(u"accounts.json"_s, Account::writeList({expired}));
     auto store = makeStore();
-    store->setSelection(u"general"_s);
-    MenuPanel view(views.over(*store), [&] { steps.append(u"settings on "_s + store->selection()); }, std::nullopt);
+    store->setSelection(SettingsPage::general);
+    MenuPanel view(views.over(*store), [&] {
+        steps.append(store->selection() == SettingsPage::accounts ? u"settings on accounts"_s : u"settings elsewhere"_s);
+    }, std::nullopt);
 
     NuvoraReauthorizeButton *button = view.cards().first()->reauthorizeButton();
     ASSERT_NE(button, nullptr);

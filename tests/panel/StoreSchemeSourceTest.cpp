@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 struct AppearanceCase {
     std::string name;
-    QString appearance;
+    Appearance appearance;
     std::optional<ColorScheme> scheme;
 };
 
@@ -36,12 +36,9 @@ TEST_P(StoreAppearance, ForcesOnlyDarkOrLight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, StoreAppearance,
-                         ::testing::Values(AppearanceCase{"dark", u"dark"_s, ColorScheme::dark},
-                                           AppearanceCase{"light", u"light"_s, ColorScheme::light},
-                                           AppearanceCase{"system", u"system"_s, std::nullopt},
-                                           AppearanceCase{"capitalised", u"Dark"_s, std::nullopt},
-                                           AppearanceCase{"padded", u" light"_s, std::nullopt},
-                                           AppearanceCase{"empty", QString(), std::nullopt}),
+                         ::testing::Values(AppearanceCase{"dark", Appearance::dark, ColorScheme::dark},
+                                           AppearanceCase{"light", Appearance::light, ColorScheme::light},
+                                           AppearanceCase{"system", Appearance::system, std::nullopt}),
                          test::CaseName());
 
 // A view rooted in an ephemeral store (it reads and writes nothing) inside a window
@@ -55,7 +52,7 @@ protected:
         ControlContext::of(&window)->setColorScheme(ColorScheme::dark);
     }
 
-    void setAppearance(const QString &appearance)
+    void setAppearance(Appearance appearance)
     {
         Store::Preferences preferences = store->settings();
         preferences.appearance = appearance;
@@ -73,13 +70,13 @@ TEST_F(StoreRootTest, SchemeFollowsTheAppearancePreferenceLive)
     QSignalSpy changes(root, &ControlContext::changed);
     EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::dark); // the window's
 
-    setAppearance(u"light"_s);
+    setAppearance(Appearance::light);
     EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::light);
     EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::light));
     EXPECT_EQ(ControlContext::colorScheme(&window), ColorScheme::dark);
 
-    // Anything but "dark" or "light" leaves it to the window again.
-    setAppearance(u"auto"_s);
+    // The system appearance leaves it to the window again.
+    setAppearance(Appearance::system);
     EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::dark);
     EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::dark));
     EXPECT_EQ(changes.count(), 2);

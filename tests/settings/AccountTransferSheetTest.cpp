@@ -282,8 +282,8 @@ TEST_F(TransferSheet, ThePresenterClosingItAlsoClearsTheFlag)
     auto store = storeWithSessions({1});
     QWidget settingsWindow;
     settingsWindow.show();
-    store->setTransferInProgress(true);
-    auto sheet = makeSheet(store.get(), TransferMode::merge, std::nullopt, &settingsWindow);
+    auto sheet = begin(store.get(), TransferMode::merge, &settingsWindow);
+    ASSERT_TRUE(store->transferInProgress());
     sheet->show();
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->width(), AccountTransferSheet::sheetWidth);
@@ -442,14 +442,14 @@ TEST_F(TransferSheet, PasswordFieldsAreWhiteOnADarkSheetAndBlackOnALightOne)
     auto sheet = present(store.get(), TransferMode::export_);
     QLineEdit *field = sheet->passwordEntry(Field::password)->field();
     for (const auto &[appearance, color] :
-         {std::pair{u"dark"_s, QColor(Qt::white)}, std::pair{u"light"_s, QColor(Qt::black)}}) {
+         {std::pair{Appearance::dark, QColor(Qt::white)}, std::pair{Appearance::light, QColor(Qt::black)}}) {
         Preferences settings = store->settings();
         settings.appearance = appearance;
         store->setSettings(settings);
-        EXPECT_EQ(field->palette().color(QPalette::Text), color) << appearance.toStdString();
+        EXPECT_EQ(field->palette().color(QPalette::Text), color) << int(appearance);
         QColor prompt = color;
         prompt.setAlphaF(0.58f);
-        EXPECT_EQ(field->palette().color(QPalette::PlaceholderText).rgba(), prompt.rgba()) << appearance.toStdString();
+        EXPECT_EQ(field->palette().color(QPalette::PlaceholderText).rgba(), prompt.rgba()) << int(appearance);
     }
 }
 

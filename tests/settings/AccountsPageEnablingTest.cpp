@@ -12,6 +12,7 @@
 #include "settings/SettingsLoginRow.h"
 #include "settings/SettingsSignInCard.h"
 #include "settings/SettingsTransferRow.h"
+#include "store/TransferSession.h"
 #include "views/ClockAlarm.h"
 #include "views/NuvoraReauthorizeButton.h"
 
@@ -67,7 +68,8 @@ TEST_P(PageEnabling, FollowsTheStore)
 
 const auto signingIn = [](Store &s) { s.startLogin(Provider::claude); };
 const auto refreshingOne = [](Store &s) { s.setRefreshing({s.accounts().first().id}); };
-const auto transferring = [](Store &s) { s.setTransferInProgress(true); };
+// The store keeps the session until it goes.
+const auto transferring = [](Store &s) { s.beginTransfer().release()->setParent(&s); };
 
 INSTANTIATE_TEST_SUITE_P(
     AccountsPage, PageEnabling,

@@ -17,6 +17,7 @@
 #include "settings/SettingsPendingSignIn.h"
 #include "settings/SettingsSignInCard.h"
 #include "settings/SettingsTransferRow.h"
+#include "store/TransferSession.h"
 
 #include "kit/KitTestSupport.h"
 #include "support/CaseName.h"
@@ -141,7 +142,9 @@ TEST_P(TransferFromThePage, OpensTheSheetAndSetsTheFlagOnlyOutsideTheDemo)
         storeWith(connected(2));
     SettingsScreen &settings = showScreen();
     settings.setTransferSheetFactory(
-        [](Store &, TransferMode, std::optional<TransferPayload>, QWidget *parent) { return new QDialog(parent); });
+        [](TransferSession &, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
+            return new QDialog(parent);
+        });
 
     for (const TransferMode mode : {TransferMode::export_, TransferMode::merge}) {
         NuvoraButton *button = mode == TransferMode::export_ ? page->transferRow()->exportButton()
@@ -311,7 +314,8 @@ TEST_F(AccountsPage, NicknameKeepsSixtyCharactersAndWhatTheStoreKept)
     EXPECT_EQ(fileNickname(0), sixty.toUtf8());
 
     // During a transfer the store keeps the name, and so does the field.
-    store->setTransferInProgress(true);
+    const std::unique_ptr<TransferSession> transfer = store->beginTransfer();
+    ASSERT_TRUE(store->transferInProgress());
     field->setCursorPosition(2);
     type(field, u"改"_s);
     EXPECT_EQ(field->text(), sixty);

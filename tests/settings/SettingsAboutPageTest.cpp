@@ -36,7 +36,7 @@ protected:
     SettingsAboutPage &page(std::unique_ptr<Store> made)
     {
         SettingsScreen &shown = show(std::move(made));
-        store->setSelection(u"about"_s);
+        store->setSelection(SettingsPage::about);
         return *shown.aboutPage();
     }
 

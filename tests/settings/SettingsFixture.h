@@ -35,7 +35,7 @@ protected:
         return *screen;
     }
 
-    void setAppearance(const QString &appearance)
+    void setAppearance(Appearance appearance)
     {
         Store::Preferences settings = store->settings();
         settings.appearance = appearance;

@@ -30,7 +30,7 @@ protected:
     {
         seed(u"preferences.json"_s, saved.write());
         SettingsScreen &shown = show(makeStore(false, ephemeral));
-        store->setSelection(u"general"_s);
+        store->setSelection(SettingsPage::general);
         return *shown.generalPage();
     }
 
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(GeneralPage, ShowsTheStoredPreferences)
 {
-    SettingsGeneralPage &general = page({.refreshMinutes = 10, .hideEmail = false, .appearance = u"dark"_s});
+    SettingsGeneralPage &general = page({.refreshMinutes = 10, .hideEmail = false, .appearance = Appearance::dark});
     EXPECT_EQ(general.heading()->title(), u"通用设置"_s);
     EXPECT_EQ(general.heading()->subtitle(), u"设置刷新间隔、外观与隐私选项。"_s);
     EXPECT_EQ(general.notice()->text(),
@@ -88,7 +88,7 @@ class GeneralPageWrites : public GeneralPage, public ::testing::WithParamInterfa
 TEST_P(GeneralPageWrites, ChangeOneFieldSaveAndReArm)
 {
     const WriteCase &c = GetParam();
-    const Preferences before{.refreshMinutes = 10, .hideEmail = true, .appearance = u"system"_s, .compactIcon = true};
+    const Preferences before{.refreshMinutes = 10, .hideEmail = true, .appearance = Appearance::system, .compactIcon = true};
     SettingsGeneralPage &general = page(before);
     const QTimer *timer = store->timer();
     ASSERT_NE(timer, nullptr);
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"SameIntervalAgain", [](SettingsGeneralPage &p) { p.refreshDropdown()->commit(3); },
                   [](Preferences &) {}},
         WriteCase{"AppearanceDark", [](SettingsGeneralPage &p) { p.appearanceDropdown()->commit(2); },
-                  [](Preferences &p) { p.appearance = u"dark"_s; }},
+                  [](Preferences &p) { p.appearance = Appearance::dark; }},
         WriteCase{"ShowFullEmail",
                   [](SettingsGeneralPage &p) {
                       NuvoraSwitchStyle *hide = p.hideEmailSwitch();

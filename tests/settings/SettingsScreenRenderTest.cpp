@@ -29,12 +29,12 @@ using namespace Qt::StringLiterals;
 class SettingsScreenRender : public test::SettingsFixture {
 protected:
     // The screen of `made` on `page`, in `scheme`, its motions ended.
-    SettingsScreen &shownAt(std::unique_ptr<Store> made, const QString &page, ColorScheme scheme)
+    SettingsScreen &shownAt(std::unique_ptr<Store> made, SettingsPage page, ColorScheme scheme)
     {
         screen.reset();
         SettingsScreen &shown = show(std::move(made));
         shown.move(0, 0);
-        setAppearance(scheme == ColorScheme::dark ? u"dark"_s : u"light"_s);
+        setAppearance(scheme == ColorScheme::dark ? Appearance::dark : Appearance::light);
         store->setSelection(page);
         frames.settle();
         return shown;
@@ -53,12 +53,14 @@ constexpr ColorScheme schemes[] = {ColorScheme::light, ColorScheme::dark};
 TEST_F(SettingsScreenRender, Pages)
 {
     for (const ColorScheme scheme : schemes) {
-        for (const QString &page : {u"accounts"_s, u"general"_s, u"about"_s}) {
+        for (const auto &[page, name] : {std::pair{SettingsPage::accounts, u"accounts"_s},
+                                         std::pair{SettingsPage::general, u"general"_s},
+                                         std::pair{SettingsPage::about, u"about"_s}}) {
             SettingsScreen &shown = shownAt(makeStore(), page, scheme);
-            save(page, scheme, test::grabWidget(&shown));
+            save(name, scheme, test::grabWidget(&shown));
         }
         // The demo store: its line above the page.
-        SettingsScreen &demo = shownAt(makeStore(true, true), u"about"_s, scheme);
+        SettingsScreen &demo = shownAt(makeStore(true, true), SettingsPage::about, scheme);
         save(u"demo-about"_s, scheme, test::grabWidget(&demo));
     }
 }
@@ -67,7 +69,7 @@ TEST_F(SettingsScreenRender, NoticesUnderThePage)
 {
     seed(u"accounts.json"_s, "not json");
     for (const ColorScheme scheme : schemes) {
-        SettingsScreen &shown = shownAt(makeStore(), u"general"_s, scheme);
+        SettingsScreen &shown = shownAt(makeStore(), SettingsPage::general, scheme);
         store->setMessage(u"开机启动设置未完成，请在桌面环境的“自动启动”中检查。"_s);
         frames.settle();
         save(u"notices"_s, scheme, test::grabWidget(&shown));
@@ -78,7 +80,7 @@ TEST_F(SettingsScreenRender, NoticesUnderThePage)
 TEST_F(SettingsScreenRender, NoticeScrolledIntoSight)
 {
     for (const ColorScheme scheme : schemes) {
-        SettingsScreen &shown = shownAt(storeWithAccounts(4), u"accounts"_s, scheme);
+        SettingsScreen &shown = shownAt(storeWithAccounts(4), SettingsPage::accounts, scheme);
         store->setMessage(u"无法打开系统登录窗口，请重试。"_s);
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown.detail()->verticalScrollBar()->value() > 0; }, 10000));
         frames.settle();
@@ -89,7 +91,7 @@ TEST_F(SettingsScreenRender, NoticeScrolledIntoSight)
 TEST_F(SettingsScreenRender, OpenDropdown)
 {
     for (const ColorScheme scheme : schemes) {
-        SettingsScreen &shown = shownAt(makeStore(), u"general"_s, scheme);
+        SettingsScreen &shown = shownAt(makeStore(), SettingsPage::general, scheme);
         NuvoraDropdown *dropdown = shown.generalPage()->appearanceDropdown();
         dropdown->setExpanded(true);
         ASSERT_NE(dropdown->list(), nullptr);
@@ -112,7 +114,7 @@ TEST_F(SettingsScreenRender, RemovalAlert)
     for (const bool composited : {true, false}) {
         test::FakeCompositing compositing(composited);
         for (const ColorScheme scheme : schemes) {
-            SettingsScreen &shown = shownAt(storeWithAccounts(2), u"accounts"_s, scheme);
+            SettingsScreen &shown = shownAt(storeWithAccounts(2), SettingsPage::accounts, scheme);
             shown.requestRemoval(store->accounts().first().id);
             Alert *alert = shown.removalAlert();
             ASSERT_NE(alert, nullptr);

@@ -16,6 +16,7 @@
 #include "settings/SettingsNotice.h"
 #include "settings/SettingsSideButton.h"
 #include "settings/SettingsSidebar.h"
+#include "store/TransferSession.h"
 #include "support/CaseName.h"
 #include "support/FakeLoginFlow.h"
 #include "support/widgets/RenderOutput.h"
@@ -42,9 +43,7 @@ using test::SettingsFixture;
 
 struct PageCase {
     std::string name;
-    QString selection;
-    QString page; // the page shown
-    QString button; // the selected sidebar button, or none
+    SettingsPage selection;
 };
 void PrintTo(const PageCase &c, std::ostream *os) { *os << c.name; }
 
@@ -54,42 +53,38 @@ TEST_P(SettingsPages, SelectionChoosesThePageAndTheSelectedButton)
 {
     const PageCase &c = GetParam();
     SettingsScreen &shown = show(makeStore());
-    const std::map<QString, QWidget *> pages{{u"accounts"_s, shown.accountsPage()},
-                                             {u"general"_s, shown.generalPage()},
-                                             {u"about"_s, shown.aboutPage()}};
+    const std::map<SettingsPage, QWidget *> pages{{SettingsPage::accounts, shown.accountsPage()},
+                                                  {SettingsPage::general, shown.generalPage()},
+                                                  {SettingsPage::about, shown.aboutPage()}};
     // From another page, so every case is a switch.
-    store->setSelection(c.page == u"general"_s ? u"about"_s : u"general"_s);
+    store->setSelection(c.selection == SettingsPage::general ? SettingsPage::about : SettingsPage::general);
     store->setSelection(c.selection);
 
-    EXPECT_EQ(shown.currentPage(), pages.at(c.page));
-    for (const auto &[name, page] : pages)
-        EXPECT_EQ(page->isVisible(), name == c.page) << name.toStdString();
+    EXPECT_EQ(shown.currentPage(), pages.at(c.selection));
+    for (const auto &[page, widget] : pages)
+        EXPECT_EQ(widget->isVisible(), page == c.selection) << int(page);
     for (const SettingsSideButton *button : shown.sidebar()->buttons()) {
-        const QString page = settingsPageName(button->page());
-        const bool selected = page == c.button;
-        EXPECT_EQ(button->isSelected(), selected) << page.toStdString();
+        const bool selected = button->page() == c.selection;
+        EXPECT_EQ(button->isSelected(), selected) << int(button->page());
         EXPECT_EQ(button->tone(), selected ? NuvoraControlTone::primary : NuvoraControlTone::surface);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Selections, SettingsPages,
-    ::testing::Values(PageCase{"Accounts", u"accounts"_s, u"accounts"_s, u"accounts"_s},
-                      PageCase{"General", u"general"_s, u"general"_s, u"general"_s},
-                      PageCase{"About", u"about"_s, u"about"_s, u"about"_s},
-                      PageCase{"Empty", u""_s, u"about"_s, u""_s},
-                      PageCase{"Unknown", u"x"_s, u"about"_s, u""_s}),
+    ::testing::Values(PageCase{"Accounts", SettingsPage::accounts}, PageCase{"General", SettingsPage::general},
+                      PageCase{"About", SettingsPage::about}),
     test::CaseName());
 
 TEST_F(SettingsFixture, ASideButtonSelectsItsPageAtOnce)
 {
     SettingsScreen &shown = show(makeStore());
-    ASSERT_EQ(store->selection(), u"accounts"_s);
+    ASSERT_EQ(store->selection(), SettingsPage::accounts);
     SettingsSideButton *general = shown.sidebar()->button(SettingsPage::general);
     EXPECT_EQ(general->accessibleName(), u"通用"_s);
 
     QTest::mouseClick(general, Qt::LeftButton, {}, general->rect().center());
-    EXPECT_EQ(store->selection(), u"general"_s);
+    EXPECT_EQ(store->selection(), SettingsPage::general);
     EXPECT_TRUE(shown.generalPage()->isVisible());
     EXPECT_FALSE(shown.accountsPage()->isVisible());
 }
@@ -101,14 +96,14 @@ TEST_F(SettingsFixture, SelectingFadesTheLooksOverUnlessMotionIsReduced)
     SettingsSideButton *general = shown.sidebar()->button(SettingsPage::general);
     SettingsSideButton *accounts = shown.sidebar()->button(SettingsPage::accounts);
 
-    store->setSelection(u"general"_s);
+    store->setSelection(SettingsPage::general);
     EXPECT_LT(general->selectionBlend(), 1);
     EXPECT_LT(accounts->selectionBlend(), 1);
     frames.settle();
     EXPECT_EQ(general->selectionBlend(), 1);
 
     ControlContext::of(&shown)->setReduceMotion(true);
-    store->setSelection(u"about"_s);
+    store->setSelection(SettingsPage::about);
     EXPECT_EQ(general->selectionBlend(), 1);
     EXPECT_EQ(shown.sidebar()->button(SettingsPage::about)->selectionBlend(), 1);
     EXPECT_TRUE(shown.sidebar()->button(SettingsPage::about)->isSelected());
@@ -135,7 +130,7 @@ TEST_F(SettingsFixture, TheDetailColumnScrollsDownButNeverSideways)
 {
     SettingsScreen &shown = show(makeStore());
     shown.resize(SettingsScreen::minimumContentSize);
-    store->setSelection(u"about"_s);
+    store->setSelection(SettingsPage::about);
     QApplication::processEvents();
     QScrollArea *detail = shown.detail();
     EXPECT_EQ(detail->widget()->width(), detail->viewport()->width());
@@ -158,7 +153,7 @@ TEST_F(SettingsFixture, OnlyTheDemoStoreShowsTheDemoLine)
 
 struct SchemeCase {
     std::string name;
-    QString appearance;
+    Appearance appearance;
     bool desktopDark;
     ColorScheme expected;
 };
@@ -175,7 +170,7 @@ TEST_P(SettingsScheme, FollowsTheAppearanceLive)
     SystemLook look(QDBusConnection(u"not-connected"_s));
     StoreSchemeSource::installRoot(&shown, store.get(), &look);
     // Starting from the opposite forced scheme, so the change is seen live.
-    setAppearance(c.expected == ColorScheme::dark ? u"light"_s : u"dark"_s);
+    setAppearance(c.expected == ColorScheme::dark ? Appearance::light : Appearance::dark);
     ASSERT_NE(ControlContext::colorScheme(shown.generalPage()), c.expected);
 
     setAppearance(c.appearance);
@@ -189,12 +184,10 @@ TEST_P(SettingsScheme, FollowsTheAppearanceLive)
 
 INSTANTIATE_TEST_SUITE_P(
     Appearances, SettingsScheme,
-    ::testing::Values(SchemeCase{"DarkOnLightDesktop", u"dark"_s, false, ColorScheme::dark},
-                      SchemeCase{"LightOnDarkDesktop", u"light"_s, true, ColorScheme::light},
-                      SchemeCase{"SystemDark", u"system"_s, true, ColorScheme::dark},
-                      SchemeCase{"SystemLight", u"system"_s, false, ColorScheme::light},
-                      SchemeCase{"UpperCaseDarkFollowsDesktop", u"Dark"_s, false, ColorScheme::light},
-                      SchemeCase{"EmptyFollowsDesktop", u""_s, true, ColorScheme::dark}),
+    ::testing::Values(SchemeCase{"DarkOnLightDesktop", Appearance::dark, false, ColorScheme::dark},
+                      SchemeCase{"LightOnDarkDesktop", Appearance::light, true, ColorScheme::light},
+                      SchemeCase{"SystemDark", Appearance::system, true, ColorScheme::dark},
+                      SchemeCase{"SystemLight", Appearance::system, false, ColorScheme::light}),
     test::CaseName());
 
 // ---- Notices ----
@@ -214,7 +207,7 @@ TEST_P(SettingsNotices, WarningThenMessageBelowThePage)
     if (c.storageError)
         seed(u"accounts.json"_s, "not json");
     SettingsScreen &shown = show(makeStore());
-    store->setSelection(u"general"_s);
+    store->setSelection(SettingsPage::general);
     store->setMessage(c.message);
     QApplication::processEvents();
 
@@ -415,8 +408,8 @@ TEST_P(TransferClosing, ClearsTheModeThenTheFlag)
     };
     std::optional<Built> built;
     shown.setTransferSheetFactory(
-        [&](Store &given, TransferMode mode, std::optional<TransferPayload> payload, QWidget *parent) {
-            EXPECT_EQ(&given, store.get());
+        [&](TransferSession &given, TransferMode mode, std::optional<TransferPayload> payload, QWidget *parent) {
+            EXPECT_EQ(&given.store(), store.get());
             built = Built{mode, std::move(payload), parent};
             return new QDialog(parent);
         });
@@ -496,7 +489,7 @@ TEST_F(SettingsFixture, NothingOpensWhileTheStoreRefusesATransfer)
     makeLogin = [](Provider chosen) { return std::make_unique<test::FakeLoginFlow>(chosen); };
     SettingsScreen &shown = show(storeWithAccounts(1));
     int built = 0;
-    shown.setTransferSheetFactory([&](Store &, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
+    shown.setTransferSheetFactory([&](TransferSession &, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
         ++built;
         return new QDialog(parent);
     });
@@ -512,7 +505,7 @@ TEST_F(SettingsFixture, NothingOpensWhileTheStoreRefusesATransfer)
     store->cancelLogin();
     screen.reset();
     SettingsScreen &empty = show(makeStore(false, true));
-    empty.setTransferSheetFactory([&](Store &, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
+    empty.setTransferSheetFactory([&](TransferSession &, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
         ++built;
         return new QDialog(parent);
     });
@@ -524,7 +517,7 @@ TEST_F(SettingsFixture, OneSheetAtATime)
 {
     SettingsScreen &shown = show(makeStore(true, true));
     int built = 0;
-    shown.setTransferSheetFactory([&](Store &, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
+    shown.setTransferSheetFactory([&](TransferSession &, TransferMode, std::optional<TransferPayload>, QWidget *parent) {
         ++built;
         return new QDialog(parent);
     });
@@ -564,18 +557,17 @@ TEST_F(SettingsFixture, PreviewPayloadOnlyInADemoStoreWithAccounts)
     EXPECT_FALSE(payload->entries[0].credential);
     const Account &newcomer = payload->entries[1].account;
     EXPECT_EQ(newcomer.provider, Provider::codex);
-    EXPECT_EQ(newcomer.identity, u"design-new"_s);
+    EXPECT_EQ(newcomer.identity, u"qa-new"_s);
     EXPECT_EQ(newcomer.nickname, u"新电脑追加的账号"_s);
     EXPECT_EQ(newcomer.source, u"独立登录"_s);
-    EXPECT_TRUE(newcomer.email.endsWith(u"@example.com"_s));
+    EXPECT_TRUE(newcomer.email.endsWith(u"@example.test"_s));
     EXPECT_FALSE(newcomer.snapshot || newcomer.error || newcomer.authExpired || newcomer.nextAttemptAt);
-    EXPECT_FALSE(payload->entries[1].credential);
 
     // A valid merge: the first account is already here, the made-up one is added.
     const TransferMergePlan plan = TransferMerger::plan(accounts, *payload, clock.now());
     EXPECT_EQ(plan.skipped(), 1);
     ASSERT_EQ(plan.additions().size(), 1);
-    EXPECT_EQ(plan.additions().first().account.identity, u"design-new"_s);
+    EXPECT_EQ(plan.additions().first().account.identity, u"qa-new"_s);
 
     store->setAccounts({});
     EXPECT_EQ(demo.previewPayload(), std::nullopt);

@@ -120,9 +120,7 @@ TEST_P(ExportRefusal, ShowsTheReasonAndKeepsTheInput)
 {
     const RefusalCase &c = GetParam();
     auto store = storeWithSessions({1});
-    if (c.flagSet)
-        store->setTransferInProgress(true);
-    auto sheet = makeSheet(store.get(), TransferMode::export_);
+    auto sheet = c.flagSet ? begin(store.get(), TransferMode::export_) : makeSheet(store.get(), TransferMode::export_);
     sheet->show();
     typePasswords(*sheet, c.password, c.confirmation);
 

@@ -9,6 +9,7 @@
 #include "settings/TransferImportForm.h"
 #include "store/StoreFixture.h"
 #include "store/TransferSamples.h"
+#include "store/TransferSession.h"
 #include "support/AsyncResult.h"
 #include "support/FakeTransferWorker.h"
 #include "support/widgets/ViewParts.h"
@@ -60,22 +61,42 @@ protected:
         return makeStore();
     }
 
+    // A sheet over a session that holds no transfer mark, as the developer render
+    // makes it: the store refuses its work unless a transfer was begun.
     std::unique_ptr<AccountTransferSheet> makeSheet(Store *store, TransferMode mode,
                                                     std::optional<TransferPayload> preview = std::nullopt,
                                                     QWidget *parent = nullptr)
     {
-        auto sheet = std::make_unique<AccountTransferSheet>(*store, views.bus, mode, std::move(preview), parent);
-        useFakes(*sheet);
+        return sheetOver(std::make_unique<TransferSession>(*store), mode, std::move(preview), parent);
+    }
+
+    // A sheet over the transfer the store begins, as the settings window presents it
+    // (the store marks it in progress), or over a session of its own where the store
+    // begins none.
+    std::unique_ptr<AccountTransferSheet> begin(Store *store, TransferMode mode, QWidget *parent = nullptr)
+    {
+        std::unique_ptr<TransferSession> session = store->beginTransfer();
+        if (!session)
+            session = std::make_unique<TransferSession>(*store);
+        return sheetOver(std::move(session), mode, std::nullopt, parent);
+    }
+
+    // Shows the sheet as the settings window presents it, the transfer begun.
+    std::unique_ptr<AccountTransferSheet> present(Store *store, TransferMode mode)
+    {
+        auto sheet = begin(store, mode);
+        sheet->show();
         return sheet;
     }
 
-    // Shows the sheet as the settings window presents it, with the transfer flag set.
-    std::unique_ptr<AccountTransferSheet> present(Store *store, TransferMode mode)
+    // The sheet keeps the session as its child here; the settings window keeps it
+    // itself.
+    std::unique_ptr<AccountTransferSheet> sheetOver(std::unique_ptr<TransferSession> session, TransferMode mode,
+                                                    std::optional<TransferPayload> preview, QWidget *parent)
     {
-        if (!store->ephemeral())
-            store->setTransferInProgress(true);
-        auto sheet = makeSheet(store, mode);
-        sheet->show();
+        auto sheet = std::make_unique<AccountTransferSheet>(*session, views.bus, mode, std::move(preview), parent);
+        session.release()->setParent(sheet.get());
+        useFakes(*sheet);
         return sheet;
     }
 

@@ -29,7 +29,11 @@ TransferPayload demonstration(const Store &store)
 
 class TransferSheetRender : public test::TransferSheetFixture {
 protected:
-    std::unique_ptr<Store> demoStore(const QString &appearance)
+    // The two forced appearances, with the names their pictures carry.
+    const std::pair<Appearance, QString> appearances[2] = {{Appearance::light, QStringLiteral("light")},
+                                                           {Appearance::dark, QStringLiteral("dark")}};
+
+    std::unique_ptr<Store> demoStore(Appearance appearance)
     {
         auto store = makeStore(true, true);
         Preferences settings = store->settings();
@@ -53,26 +57,26 @@ protected:
 
 TEST_F(TransferSheetRender, BothModesLightAndDark)
 {
-    for (const QString &appearance : {u"light"_s, u"dark"_s}) {
+    for (const auto &[appearance, name] : appearances) {
         auto store = demoStore(appearance);
         auto exporting = makeSheet(store.get(), TransferMode::export_);
-        save(*exporting, u"transfer-export-"_s + appearance);
+        save(*exporting, u"transfer-export-"_s + name);
 
         auto merging = makeSheet(store.get(), TransferMode::merge, demonstration(*store));
-        save(*merging, u"transfer-merge-"_s + appearance);
+        save(*merging, u"transfer-merge-"_s + name);
         EXPECT_TRUE(merging->importForm()->showsPreview());
     }
 }
 
 TEST_F(TransferSheetRender, TheLockedMergeFormWithAnErrorAndWhileBusy)
 {
-    for (const QString &appearance : {u"light"_s, u"dark"_s}) {
+    for (const auto &[appearance, name] : appearances) {
         auto store = demoStore(appearance);
         auto sheet = makeSheet(store.get(), TransferMode::merge);
         sheet->show();
         sheet->importForm()->chooseFileButton()->click();
         answerOpen(path(u"Nuvora-账号迁移-缺失的文件.nuvora"_s));
-        save(*sheet, u"transfer-merge-locked-error-"_s + appearance);
+        save(*sheet, u"transfer-merge-locked-error-"_s + name);
 
         writeAll(path(u"Nuvora-账号迁移.nuvora"_s), "not a transfer file");
         sheet->importForm()->chooseFileButton()->click();
@@ -82,7 +86,7 @@ TEST_F(TransferSheetRender, TheLockedMergeFormWithAnErrorAndWhileBusy)
             auto hold = holdWork();
             sheet->primaryButton()->click();
             ASSERT_TRUE(sheet->isBusy());
-            save(*sheet, u"transfer-merge-locked-busy-"_s + appearance);
+            save(*sheet, u"transfer-merge-locked-busy-"_s + name);
         }
         ASSERT_TRUE(waitUntilIdle(*sheet));
     }
@@ -90,13 +94,13 @@ TEST_F(TransferSheetRender, TheLockedMergeFormWithAnErrorAndWhileBusy)
 
 TEST_F(TransferSheetRender, TheExportFormWithAMismatchAndNothingSelected)
 {
-    for (const QString &appearance : {u"light"_s, u"dark"_s}) {
+    for (const auto &[appearance, name] : appearances) {
         auto store = demoStore(appearance);
         auto sheet = makeSheet(store.get(), TransferMode::export_);
         sheet->show();
         sheet->setSelected({});
         typePasswords(*sheet, u"abcdefghijkl"_s, u"abcdefghijkm"_s);
-        save(*sheet, u"transfer-export-mismatch-"_s + appearance);
+        save(*sheet, u"transfer-export-mismatch-"_s + name);
     }
 }
 

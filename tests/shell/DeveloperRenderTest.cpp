@@ -6,7 +6,7 @@
 #include "core/AccountArchive.h"
 #include "core/NuvoraError.h"
 #include "core/TransferMerger.h"
-#include "shell/DemoTransferPayload.h"
+#include "settings/DemoTransferPayload.h"
 #include "shell/DeveloperRender.h"
 #include "support/CaseName.h"
 

@@ -39,7 +39,7 @@ TEST_P(DeveloperSwitch, ReachTheViewsTheyName)
     EXPECT_EQ(ControlContext::hoverAll(screen), row.hoverAll);
     EXPECT_EQ(ControlContext::hoverAll(platform.popover->content()), row.hoverAll);
 
-    delegate->store()->setSelection(u"general"_s);
+    delegate->store()->setSelection(SettingsPage::general);
     NuvoraDropdown *refresh = screen->generalPage()->refreshDropdown();
     NuvoraDropdown *appearance = screen->generalPage()->appearanceDropdown();
     screen->show();

@@ -120,7 +120,8 @@ TEST_F(ResizableMenuPanel, Render)
     test::ManualClock animation;
     for (const std::optional<double> height : {std::optional<double>(), std::optional<double>(560)}) {
         sizing.setHeight(height);
-        for (const QString &appearance : {u"light"_s, u"dark"_s}) {
+        for (const auto &[appearance, scheme] :
+             {std::pair{Appearance::light, u"light"_s}, std::pair{Appearance::dark, u"dark"_s}}) {
             Store::Preferences preferences = store->settings();
             preferences.appearance = appearance;
             store->setSettings(preferences);
@@ -132,12 +133,12 @@ TEST_F(ResizableMenuPanel, Render)
             host->resize(host->sizeHint());
             QCoreApplication::sendPostedEvents();
             animation.settle();
-            const QString name = (height ? u"shell-popover-560-"_s : u"shell-popover-"_s) + appearance;
+            const QString name = (height ? u"shell-popover-560-"_s : u"shell-popover-"_s) + scheme;
             const QImage picture = grabWidget(host.get(), 2);
             saveRender(name, picture);
             // A close look at the strip and its grabber.
             if (!height)
-                saveRender(u"shell-popover-grabber-"_s + appearance,
+                saveRender(u"shell-popover-grabber-"_s + scheme,
                            picture.copy(QRect(290, picture.height() - 40, 200, 40)).scaled(800, 160));
         }
     }

@@ -110,7 +110,8 @@ TEST_F(SettingsWindowTest, TheMainMenusCommandsAreItsShortcuts)
 // store, in both schemes at pixel ratio 2.
 TEST_F(SettingsWindowTest, Render)
 {
-    for (const QString &appearance : {u"light"_s, u"dark"_s}) {
+    for (const auto &[appearance, scheme] :
+         {std::pair{Appearance::light, u"light"_s}, std::pair{Appearance::dark, u"dark"_s}}) {
         Store::Preferences preferences = store->settings();
         preferences.appearance = appearance;
         store->setSettings(preferences);
@@ -118,7 +119,7 @@ TEST_F(SettingsWindowTest, Render)
         SettingsWindow shown(new SettingsScreen(parts.over(*store)), *store, nullptr, MainMenu{});
         shown.makeKeyAndOrderFront();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
-        saveRender(u"shell-settings-window-"_s + appearance, grabWidget(&shown, 2));
+        saveRender(u"shell-settings-window-"_s + scheme, grabWidget(&shown, 2));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include "store/TransferSession.h"
+
 #include <limits>
 
 using namespace nuvora;
@@ -60,7 +62,8 @@ TEST_F(StoreEdits, NoEditDuringATransfer)
     auto store = storeWithAccounts(2);
     secrets.items.insert(u"00000000-0000-4000-8000-000000000001"_s, "{}");
     const QByteArray untouched = readAll(accountsPath());
-    store->setTransferInProgress(true);
+    const std::unique_ptr<TransferSession> transfer = store->beginTransfer();
+    ASSERT_TRUE(store->transferInProgress());
     QSignalSpy changed(store.get(), &Store::accountsChanged);
     store->rename(account(1).id, u"x"_s);
     store->move(account(1).id, 1);

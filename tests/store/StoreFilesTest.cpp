@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include "store/TransferSession.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,7 @@ TEST_F(StoreFiles, AFreshFolderStartsEmptyAndTheFirstSaveMakesItPrivate)
 {
     auto store = makeStore();
     EXPECT_EQ(store->settings(), Preferences{});
-    EXPECT_EQ(store->settings(), (Preferences{5, true, u"system"_s, false}));
+    EXPECT_EQ(store->settings(), (Preferences{5, true, Appearance::system, false}));
     EXPECT_TRUE(store->accounts().isEmpty());
     EXPECT_FALSE(store->storageError());
     EXPECT_EQ(store->directory(), folder());
@@ -31,14 +33,14 @@ TEST_F(StoreFiles, AFreshFolderStartsEmptyAndTheFirstSaveMakesItPrivate)
     EXPECT_EQ(mode(accountsPath()), 0600);
     EXPECT_FALSE(QFileInfo::exists(preferencesPath()));
 
-    store->setSettings(Preferences{15, false, u"dark"_s, true});
+    store->setSettings(Preferences{15, false, Appearance::dark, true});
     EXPECT_EQ(mode(preferencesPath()), 0600);
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{u"accounts.json"_s, u"preferences.json"_s})); // no temporary file left
 
     auto reopened = makeStore();
     EXPECT_EQ(reopened->accounts(), (QList<Account>{account(1), account(2)}));
-    EXPECT_EQ(reopened->settings(), (Preferences{15, false, u"dark"_s, true}));
+    EXPECT_EQ(reopened->settings(), (Preferences{15, false, Appearance::dark, true}));
 }
 
 TEST_F(StoreFiles, AnExistingFolderKeepsItsPermissionAndAReplacedFileBecomesPrivate)
@@ -78,16 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
     Store, PreferencesFile,
     ::testing::Values(
         PreferencesCase{"Complete", R"({"refreshMinutes":10,"hideEmail":false,"appearance":"dark","compactIcon":true})",
-                        {10, false, u"dark"_s, true}},
+                        {10, false, Appearance::dark, true}},
         PreferencesCase{"UnknownIntervalReadsAsFive",
                         R"({"refreshMinutes":7,"hideEmail":false,"appearance":"light","compactIcon":false})",
-                        {5, false, u"light"_s, false}},
+                        {5, false, Appearance::light, false}},
         PreferencesCase{"NegativeInterval",
                         R"({"refreshMinutes":-1,"hideEmail":true,"appearance":"system","compactIcon":true})",
-                        {5, true, u"system"_s, true}},
-        PreferencesCase{"UnknownAppearanceIsKept",
+                        {5, true, Appearance::system, true}},
+        PreferencesCase{"UnknownAppearanceFollowsTheDesktop",
                         R"({"extra":1,"compactIcon":false,"appearance":"neon","hideEmail":false,"refreshMinutes":1})",
-                        {1, false, u"neon"_s, false}},
+                        {1, false, Appearance::system, false}},
         PreferencesCase{"AMissingKeyMeansAllDefaults", R"({"refreshMinutes":15,"hideEmail":false,"appearance":"dark"})",
                         {}},
         PreferencesCase{"AWrongKindMeansAllDefaults",
@@ -99,6 +101,31 @@ INSTANTIATE_TEST_SUITE_P(
         PreferencesCase{"NotJson", "refreshMinutes=3", {}}, PreferencesCase{"Empty", "", {}},
         PreferencesCase{"AnArray", "[]", {}}),
     CaseName{});
+
+// An appearance the file names that this version does not know, or spells otherwise,
+// follows the desktop and goes back into the file as it was whenever the desktop's is
+// the appearance saved; a forced one is saved by its name.
+TEST_F(StoreFiles, AnAppearanceItDoesNotKnowIsWrittenBackAsItWas)
+{
+    for (const QString &text : {u"neon"_s, u"Dark"_s, u" light"_s, QString()}) {
+        const QByteArray file = R"({"refreshMinutes":3,"hideEmail":true,"appearance":")" + text.toUtf8()
+                                + R"(","compactIcon":false})";
+        seed(u"preferences.json"_s, file);
+        auto store = makeStore();
+        EXPECT_EQ(store->settings().appearance, Appearance::system) << text.toStdString();
+
+        store->setSettings(store->settings());
+        EXPECT_EQ(Preferences::read(readAll(preferencesPath())).appearanceText, text) << text.toStdString();
+
+        Preferences light = store->settings();
+        light.appearance = Appearance::light;
+        store->setSettings(light);
+        EXPECT_EQ(Preferences::read(readAll(preferencesPath())).appearanceText, u"light"_s);
+        light.appearance = Appearance::system;
+        store->setSettings(light);
+        EXPECT_EQ(Preferences::read(readAll(preferencesPath())).appearanceText, text) << text.toStdString();
+    }
+}
 
 struct UnreadableCase {
     std::string name;
@@ -117,7 +144,7 @@ TEST_P(UnreadableAccountFile, IsKeptByteForByteWhilePreferencesAreStillSaved)
     EXPECT_EQ(store->storageError(), u"账号记录无法读取，原文件已保留。请勿重复覆盖，联系维护者检查。"_s);
 
     store->persist();
-    store->setSettings(Preferences{3, false, u"light"_s, false});
+    store->setSettings(Preferences{3, false, Appearance::light, false});
     store->rename(account(1).id, u"x"_s);
     store->setAccounts({account(1)}); // even a list that reached memory is not written
     store->rename(account(1).id, u"renamed"_s);
@@ -125,7 +152,7 @@ TEST_P(UnreadableAccountFile, IsKeptByteForByteWhilePreferencesAreStillSaved)
 
     EXPECT_EQ(readAll(accountsPath()), GetParam().file);
     EXPECT_EQ(store->accounts().first().nickname, u"renamed"_s);
-    EXPECT_EQ(makeStore()->settings(), (Preferences{3, false, u"light"_s, false}));
+    EXPECT_EQ(makeStore()->settings(), (Preferences{3, false, Appearance::light, false}));
     EXPECT_FALSE(store->message());
     EXPECT_TRUE(store->storageError());
 }
@@ -226,7 +253,7 @@ TEST_F(StoreFiles, FailedSavesKeepMemoryAndSayWhy)
     EXPECT_EQ(store->message(), u"账号记录保存失败，请检查本机磁盘权限。"_s);
     EXPECT_EQ(store->accounts(), QList<Account>{account(1)});
 
-    store->setSettings(Preferences{1, true, u"system"_s, false});
+    store->setSettings(Preferences{1, true, Appearance::system, false});
     EXPECT_EQ(store->message(), u"设置保存失败，请检查本机磁盘权限。"_s);
     EXPECT_EQ(store->settings().refreshMinutes, 1);
 }
@@ -260,12 +287,14 @@ TEST_F(StoreFiles, EveryAssignmentIsAnnouncedAndSettingsAreSavedEachTime)
         store->setRefreshing({});
         store->setLoginProvider(std::nullopt);
         store->setMessage(std::nullopt);
-        store->setSelection(u"accounts"_s);
-        store->setTransferInProgress(false);
+        store->setSelection(SettingsPage::accounts);
+        // The transfer mark is the store's own: its begin and its end are announced.
+        store->beginTransfer()->end();
     }
-    for (QSignalSpy *spy : {&accounts, &refreshing, &loginProvider, &message, &selection, &transfer})
+    for (QSignalSpy *spy : {&accounts, &refreshing, &loginProvider, &message, &selection})
         EXPECT_EQ(spy->count(), 2);
-    EXPECT_EQ(store->selection(), u"accounts"_s);
+    EXPECT_EQ(transfer.count(), 4);
+    EXPECT_EQ(store->selection(), SettingsPage::accounts);
 
     store->setSettings(store->settings());
     EXPECT_EQ(settings.count(), 1);

@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "core/NuvoraError.h"
+#include "store/TransferSession.h"
 #include "support/FakeLoginFlow.h"
 
 #include <QCoreApplication>
@@ -152,7 +153,8 @@ protected:
         }
         switch (situation) {
         case Situation::transfer:
-            store->setTransferInProgress(true);
+            // The store keeps the session until it goes.
+            store->beginTransfer().release()->setParent(store.get());
             break;
         case Situation::signingIn:
             store->startLogin(Provider::claude);

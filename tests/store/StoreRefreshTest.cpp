@@ -5,6 +5,7 @@
 #include "nuvora/BuildConfig.h"
 #include "services/Cancelled.h"
 #include "services/NetworkError.h"
+#include "store/TransferSession.h"
 
 #include <QCoreApplication>
 
@@ -133,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
     Store, RefreshGuard,
     ::testing::Values(
         GuardCase{.name = "DuringATransfer",
-                  .store = [](Store &store, const QUuid &) { store.setTransferInProgress(true); }},
+                  // The store keeps the session until it goes.
+                  .store = [](Store &store, const QUuid &) { store.beginTransfer().release()->setParent(&store); }},
         GuardCase{.name = "EphemeralStore", .ephemeral = true},
         GuardCase{.name = "AlreadyInFlight",
                   .store = [](Store &store, const QUuid &id) { store.setRefreshing({id}); }},

@@ -181,7 +181,7 @@ TEST_F(DemoStore, AndTheEmptyDeveloperStoreDoNoFileOrKeyringWork)
         store->rename(first, u"改名"_s);
         store->move(first, 1);
         store->remove(first);
-        store->setSettings(Preferences{1, true, u"light"_s, false});
+        store->setSettings(Preferences{1, true, Appearance::light, false});
         store->persist();
 
         EXPECT_EQ(store->accounts()[0].id, second); // edits work in memory

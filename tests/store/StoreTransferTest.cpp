@@ -4,6 +4,7 @@
 #include "core/Json.h"
 #include "core/TransferError.h"
 #include "services/SecretServiceBackend.h"
+#include "store/TransferSession.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -91,11 +92,12 @@ protected:
         refreshRequested = [this](const QUuid &) { ++refreshes; };
     }
 
-    // A store with `count` accounts on disk and the transfer sheet open.
+    // A store with `count` accounts on disk and a transfer begun.
     std::unique_ptr<Store> transferring(int count)
     {
         auto store = count > 0 ? storeWithAccounts(count) : makeStore();
-        store->setTransferInProgress(true);
+        transfer = store->beginTransfer();
+        EXPECT_TRUE(store->transferInProgress());
         return store;
     }
 
@@ -120,6 +122,8 @@ protected:
     }
 
     int refreshes = 0;
+    // The transfer begun; it may outlive its store.
+    std::unique_ptr<TransferSession> transfer;
 };
 
 // ---- Guards ----
@@ -149,7 +153,10 @@ TEST_P(TransferGuards, RefuseWithBusyAndTouchNothing)
     } else {
         store = storeWithAccounts(1);
     }
-    store->setTransferInProgress(hold != Hold::noFlag);
+    // An ephemeral store and an unreadable account file begin no transfer: the
+    // operations are asked all the same.
+    if (hold != Hold::noFlag)
+        transfer = store->beginTransfer();
     if (hold == Hold::refreshing)
         store->setRefreshing({account(1).id});
     if (hold == Hold::signingIn)
@@ -188,6 +195,85 @@ INSTANTIATE_TEST_SUITE_P(Store, TransferGuards,
                                            BusyCase{"WhileSigningIn", Hold::signingIn, false, true}),
                          CaseName{});
 
+// ---- Beginning and ending ----
+
+struct BeginCase {
+    std::string name;
+    Hold hold;
+    bool demo;
+    bool begins;
+    friend void PrintTo(const BeginCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class TransferBeginning : public StoreTransfer, public ::testing::WithParamInterface<BeginCase> {};
+
+// The mark goes up with the transfer the store begins and comes down once, when its
+// session ends; a transfer the store refuses changes nothing.
+TEST_P(TransferBeginning, MarksTheTransferUntilItsSessionEnds)
+{
+    const BeginCase &c = GetParam();
+    std::unique_ptr<Store> store;
+    if (c.demo)
+        store = makeStore(true, true);
+    else if (c.hold == Hold::ephemeral)
+        store = makeStore(false, true);
+    else if (c.hold == Hold::storageError) {
+        seed(u"accounts.json"_s, "not an account list");
+        store = makeStore();
+    } else
+        store = storeWithAccounts(1);
+    if (c.hold == Hold::refreshing)
+        store->setRefreshing({account(1).id});
+    if (c.hold == Hold::signingIn)
+        store->setLoginProvider(Provider::claude);
+    std::unique_ptr<TransferSession> first;
+    if (c.hold == Hold::noFlag)
+        first = store->beginTransfer(); // a transfer is open already
+    QList<bool> marks;
+    const QObject watch;
+    QObject::connect(store.get(), &Store::transferInProgressChanged, &watch,
+                     [&] { marks.append(store->transferInProgress()); });
+
+    std::unique_ptr<TransferSession> session = store->beginTransfer();
+    ASSERT_EQ(session != nullptr, c.begins);
+    if (!session) {
+        EXPECT_TRUE(marks.isEmpty());
+        return;
+    }
+    // The demo store's sheet opens without the mark, so the store refuses its work.
+    const bool marked = !c.demo;
+    EXPECT_EQ(store->transferInProgress(), marked);
+    EXPECT_EQ(&session->store(), store.get());
+
+    QSignalSpy ending(session.get(), &TransferSession::ending);
+    session->end();
+    session->end();
+    session.reset();
+    EXPECT_EQ(ending.count(), 1);
+    EXPECT_FALSE(store->transferInProgress());
+    EXPECT_EQ(marks, marked ? (QList<bool>{true, false}) : (QList<bool>{false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, TransferBeginning,
+                         ::testing::Values(BeginCase{"Ready", Hold::none, false, true},
+                                           BeginCase{"DemoStore", Hold::none, true, true},
+                                           BeginCase{"AlreadyOpen", Hold::noFlag, false, false},
+                                           BeginCase{"EphemeralStore", Hold::ephemeral, false, false},
+                                           BeginCase{"UnreadableAccountFile", Hold::storageError, false, false},
+                                           BeginCase{"WhileRefreshing", Hold::refreshing, false, false},
+                                           BeginCase{"WhileSigningIn", Hold::signingIn, false, false}),
+                         CaseName{});
+
+TEST_F(StoreTransfer, ASessionThatOutlivesItsStoreLeavesItAlone)
+{
+    auto store = storeWithAccounts(1);
+    std::unique_ptr<TransferSession> session = store->beginTransfer();
+    ASSERT_TRUE(session);
+    store.reset();
+    session->end();
+    EXPECT_TRUE(session->hasEnded());
+}
+
 // ---- Export ----
 
 enum class Local { untouched, sameAccount, otherAccount, unreadable };
@@ -211,7 +297,7 @@ TEST_P(ExportEntry, CarriesTheCredentialInItsExportForm)
     listed.provider = c.provider;
     seed(u"accounts.json"_s, Account::writeList({listed}));
     auto store = makeStore();
-    store->setTransferInProgress(true);
+    transfer = store->beginTransfer();
     if (c.stored)
         secrets.items.insert(key(listed.id), c.stored->write());
     if (c.keyringLocked)
@@ -505,7 +591,8 @@ TEST_F(KeyringTransfer, MergesIntoTheDesktopKeyring)
                            .loginItem = loginItem,
                            .provider = provider},
                 false, false);
-    store.setTransferInProgress(true);
+    const std::unique_ptr<TransferSession> begun = store.beginTransfer();
+    ASSERT_TRUE(store.transferInProgress());
     const TransferEntry codex = entry(Provider::codex, u"new-1"_s, exported(u"new-1"_s, 1900000000));
     const TransferEntry claude = entry(Provider::claude, claudeIdentity(u"user-2"_s), claudeSession());
 

@@ -34,7 +34,7 @@ QString transferText(Kind kind) { return TransferError(kind).errorDescription();
 class TransferSessionTest : public test::StoreFixture {
 protected:
     // Codex accounts (odd n), on disk, those in `withSessions` with a session in the
-    // keyring; the transfer flag is set as the settings window sets it.
+    // keyring.
     std::unique_ptr<Store> storeWith(std::initializer_list<int> numbers, QList<int> withoutSession = {})
     {
         QList<Account> accounts;
@@ -44,14 +44,20 @@ protected:
                 test::finish(Vault(secrets).save(codexSession(account(n).identity), account(n).id));
         }
         seed(u"accounts.json"_s, Account::writeList(accounts));
-        auto store = makeStore();
-        store->setTransferInProgress(true);
-        return store;
+        return makeStore();
     }
 
-    std::unique_ptr<TransferSession> sessionOn(Store &store)
+    // The transfer the store begins, as the settings window begins it; without
+    // `begun`, a session of its own that holds no mark. Every account selected.
+    std::unique_ptr<TransferSession> sessionOn(Store &store, bool begun = true)
     {
-        auto session = std::make_unique<TransferSession>(store, std::make_unique<FakeTransferWorker>(work));
+        std::unique_ptr<TransferSession> session =
+            begun ? store.beginTransfer() : std::make_unique<TransferSession>(store);
+        EXPECT_NE(session, nullptr);
+        if (!session)
+            return std::make_unique<TransferSession>(store);
+        EXPECT_EQ(store.transferInProgress(), begun);
+        session->setWorker(std::make_unique<FakeTransferWorker>(work));
         QSet<QUuid> all;
         for (const Account &account : store.accounts())
             all.insert(account.id);
@@ -92,8 +98,7 @@ TEST_P(ExportRefusal, NamesTheReasonAndStartsNothing)
 {
     const RefusalCase &c = GetParam();
     auto store = storeWith({1});
-    store->setTransferInProgress(c.flagSet);
-    auto session = sessionOn(*store);
+    auto session = sessionOn(*store, c.flagSet);
     QSignalSpy asked(session.get(), &TransferSession::saveTargetNeeded);
     QSignalSpy busy(session.get(), &TransferSession::busyChanged);
 
@@ -265,11 +270,12 @@ TEST_F(TransferSessionTest, WorkThatEndsAfterTheSessionEndedTouchesNothing)
     EXPECT_EQ(busy.size(), 2);
 
     // An export sealed before the end is not saved after it.
-    store->setTransferInProgress(true);
+    session = sessionOn(*store);
     QSignalSpy asked(session.get(), &TransferSession::saveTargetNeeded);
     session->exportArchive(password, password);
     ASSERT_TRUE(asked.wait(120000));
     session->end();
+    EXPECT_FALSE(store->transferInProgress());
     session->saveExport(path(u"late.nuvora"_s));
     EXPECT_FALSE(QFile::exists(path(u"late.nuvora"_s)));
     EXPECT_EQ(store->message(), std::nullopt);
@@ -307,12 +313,12 @@ TEST_F(TransferSessionTest, AMergeAddsTheNewAccountAndRefreshesItAfterTheFlagDro
 TEST_F(TransferSessionTest, AMergeRefusedByTheStoreKeepsThePreview)
 {
     auto store = storeWith({1});
-    auto session = sessionOn(*store);
+    // A session the store did not begin: it unlocks, but the store will not merge.
+    auto session = sessionOn(*store, false);
     session->readFile(fileWithAccountThree());
     session->unlock(password);
     ASSERT_TRUE(waitUntilIdle(*session));
 
-    store->setTransferInProgress(false);
     session->merge();
     settle();
     EXPECT_EQ(session->error(), transferText(Kind::busy));

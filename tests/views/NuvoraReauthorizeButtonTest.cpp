@@ -4,6 +4,7 @@
 
 #include "kit/PlainText.h"
 #include "store/StoreFixture.h"
+#include "store/TransferSession.h"
 #include "support/FakeLoginFlow.h"
 
 #include <QPointer>
@@ -107,6 +108,7 @@ TEST_P(ReauthorizeEnabling, FollowsTheStore)
     shown.authExpired = situation != Situation::notExpired;
     NuvoraReauthorizeButton button(*store, shown);
 
+    std::unique_ptr<TransferSession> transfer;
     switch (situation) {
     case Situation::refreshing:
         store->setRefreshing({expired.id});
@@ -115,7 +117,8 @@ TEST_P(ReauthorizeEnabling, FollowsTheStore)
         store->startLogin(Provider::claude);
         break;
     case Situation::transferring:
-        store->setTransferInProgress(true);
+        transfer = store->beginTransfer();
+        ASSERT_TRUE(store->transferInProgress());
         break;
     default:
         break;

@@ -1,4 +1,4 @@
-#include "shell/DemoTransferPayload.h"
+#include "settings/DemoTransferPayload.h"
 
 namespace nuvora::DemoTransferPayload {
 

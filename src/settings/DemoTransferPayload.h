@@ -6,9 +6,9 @@
 
 #include <QList>
 
-// The payload the developer render's transfer sheets show in place of an opened file:
-// one account the store already has and one that a merge would add. It is valid under
-// the transfer rules and carries no real secret.
+// The payload the demo store's merge sheet and the developer render's transfer sheets
+// show in place of an opened file: one account the store already has and one that a
+// merge would add. It is valid under the transfer rules and carries no real secret.
 namespace nuvora::DemoTransferPayload {
 
 // The identities of the two made-up accounts.
