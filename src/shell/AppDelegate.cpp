@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QTimer>
 
-
 using namespace std::chrono_literals;
 
 namespace nuvora {
