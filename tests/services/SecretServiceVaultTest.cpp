@@ -8,6 +8,7 @@
 #include "services/SecretSession.h"
 #include "services/Vault.h"
 #include "support/AsyncResult.h"
+#include "support/OperationOutcome.h"
 #include "support/PrivateBus.h"
 #include "support/PrivateKeyring.h"
 
@@ -51,19 +52,6 @@ QString loaded(const Vault &vault, const QUuid &id)
 }
 
 QString json(const Credential &credential) { return QString::fromUtf8(credential.write()); }
-
-// The user text of a failed operation, or "done".
-QString outcome(QCoro::Task<void> operation)
-{
-    const AsyncResult<bool> result = runTask(std::move(operation));
-    if (result.value)
-        return u"done"_s;
-    if (const auto error = result.errorAs<NuvoraError>())
-        return error->errorDescription();
-    if (const auto error = result.errorAs<TransferError>())
-        return error->errorDescription();
-    return u"something else"_s;
-}
 
 // Runs secret-tool with `arguments`, feeding `input`; returns its exit code and output.
 std::pair<int, QByteArray> secretTool(const QStringList &arguments, const QByteArray &input = {})
@@ -125,7 +113,7 @@ TEST_F(SecretServiceVaultTest, KeepsOneItemPerAccountInTheKeyring)
 {
     EXPECT_EQ(loaded(vault, first), signedOut);
 
-    EXPECT_EQ(outcome(vault.save(claudeCredential(u"cookie-one"_s), first)), u"done"_s);
+    EXPECT_EQ(operationOutcome(vault.save(claudeCredential(u"cookie-one"_s), first)), u"done"_s);
     EXPECT_EQ(loaded(vault, first), json(claudeCredential(u"cookie-one"_s)));
 
     // Other tools find the item by the two attributes.
@@ -136,19 +124,19 @@ TEST_F(SecretServiceVaultTest, KeepsOneItemPerAccountInTheKeyring)
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(output == claudeCredential(u"cookie-one"_s).write());
 
-    EXPECT_EQ(outcome(vault.save(claudeCredential(u"cookie-two"_s), first)), u"done"_s);
+    EXPECT_EQ(operationOutcome(vault.save(claudeCredential(u"cookie-two"_s), first)), u"done"_s);
     EXPECT_EQ(loaded(vault, first), json(claudeCredential(u"cookie-two"_s)));
 
-    EXPECT_EQ(outcome(vault.insert(claudeCredential(u"cookie-three"_s), first)),
+    EXPECT_EQ(operationOutcome(vault.insert(claudeCredential(u"cookie-three"_s), first)),
               TransferError(TransferError::Kind::saveFailed).errorDescription());
     EXPECT_EQ(loaded(vault, first), json(claudeCredential(u"cookie-two"_s)));
 
-    EXPECT_EQ(outcome(vault.insert(claudeCredential(u"cookie-four"_s), second)), u"done"_s);
+    EXPECT_EQ(operationOutcome(vault.insert(claudeCredential(u"cookie-four"_s), second)), u"done"_s);
     EXPECT_EQ(loaded(vault, second), json(claudeCredential(u"cookie-four"_s)));
 
-    EXPECT_EQ(outcome(vault.remove(first)), u"done"_s);
+    EXPECT_EQ(operationOutcome(vault.remove(first)), u"done"_s);
     EXPECT_EQ(loaded(vault, first), signedOut);
-    EXPECT_EQ(outcome(vault.remove(first)), u"done"_s);
+    EXPECT_EQ(operationOutcome(vault.remove(first)), u"done"_s);
     EXPECT_EQ(loaded(vault, second), json(claudeCredential(u"cookie-four"_s)));
 }
 
@@ -160,9 +148,9 @@ TEST_F(SecretServiceVaultTest, FindsItemsOfOtherProgramsUnderTheSameAttributes)
                                              "not a credential");
     ASSERT_EQ(status, 0);
     EXPECT_EQ(loaded(vault, first), u"not a credential"_s);
-    EXPECT_EQ(outcome(vault.insert(claudeCredential(u"c"_s), first)),
+    EXPECT_EQ(operationOutcome(vault.insert(claudeCredential(u"c"_s), first)),
               TransferError(TransferError::Kind::saveFailed).errorDescription());
-    EXPECT_EQ(outcome(vault.remove(first)), u"done"_s);
+    EXPECT_EQ(operationOutcome(vault.remove(first)), u"done"_s);
     EXPECT_EQ(loaded(vault, first), signedOut);
 }
 
@@ -186,7 +174,7 @@ TEST_F(SecretServiceVaultTest, UpdatesTheItemWhereItIsAndLeavesOne)
     const QList<QDBusObjectPath> before = itemsOf(first);
     ASSERT_EQ(before.size(), 2);
 
-    EXPECT_EQ(outcome(vault.save(claudeCredential(u"rotated"_s), first)), u"done"_s);
+    EXPECT_EQ(operationOutcome(vault.save(claudeCredential(u"rotated"_s), first)), u"done"_s);
     const QList<QDBusObjectPath> after = itemsOf(first);
     ASSERT_EQ(after.size(), 1);
     EXPECT_TRUE(before.contains(after.first())); // updated in place, not created anew
@@ -278,10 +266,10 @@ TEST(SecretServiceUnreachable, IsATemporaryFailureNotALoginFailure)
     const Vault vault(backend);
     const QUuid id = QUuid::createUuid();
     EXPECT_EQ(loaded(vault, id), unreachable);
-    EXPECT_EQ(outcome(vault.save(claudeCredential(u"c"_s), id)), u"无法更新系统密钥环中的登录状态。"_s);
-    EXPECT_EQ(outcome(vault.insert(claudeCredential(u"c"_s), id)),
+    EXPECT_EQ(operationOutcome(vault.save(claudeCredential(u"c"_s), id)), u"无法更新系统密钥环中的登录状态。"_s);
+    EXPECT_EQ(operationOutcome(vault.insert(claudeCredential(u"c"_s), id)),
               TransferError(TransferError::Kind::saveFailed).errorDescription());
-    EXPECT_EQ(outcome(vault.remove(id)), u"系统密钥环移除失败，请重试。"_s);
+    EXPECT_EQ(operationOutcome(vault.remove(id)), u"系统密钥环移除失败，请重试。"_s);
 }
 
 // A keyring whose collection is locked and whose unlock is not granted (here no
@@ -294,7 +282,7 @@ TEST(SecretServiceLocked, IsATemporaryFailureNotALoginFailure)
         SecretServiceBackend backend(QDBusConnection::sessionBus());
         const Vault vault(backend);
         const QUuid stored = QUuid::createUuid();
-        ASSERT_EQ(outcome(vault.save(claudeCredential(u"c"_s), stored)), u"done"_s);
+        ASSERT_EQ(operationOutcome(vault.save(claudeCredential(u"c"_s), stored)), u"done"_s);
         ASSERT_EQ(loaded(vault, stored), json(claudeCredential(u"c"_s)));
 
         QProcess lock;
@@ -306,7 +294,7 @@ TEST(SecretServiceLocked, IsATemporaryFailureNotALoginFailure)
 
         EXPECT_EQ(loaded(vault, stored), unreachable);
         EXPECT_EQ(loaded(vault, QUuid::createUuid()), unreachable);
-        EXPECT_EQ(outcome(vault.insert(claudeCredential(u"c"_s), QUuid::createUuid())),
+        EXPECT_EQ(operationOutcome(vault.insert(claudeCredential(u"c"_s), QUuid::createUuid())),
                   TransferError(TransferError::Kind::saveFailed).errorDescription());
         return;
     }
@@ -347,11 +335,11 @@ TEST(SecretServiceLockedElsewhere, NewAccountsAreStillAdded)
         const QUuid signedIn = QUuid::createUuid();
         const QUuid imported = QUuid::createUuid();
         EXPECT_EQ(loaded(vault, signedIn), signedOut);
-        EXPECT_EQ(outcome(vault.save(claudeCredential(u"signed-in"_s), signedIn)), u"done"_s);
-        EXPECT_EQ(outcome(vault.insert(claudeCredential(u"imported"_s), imported)), u"done"_s);
+        EXPECT_EQ(operationOutcome(vault.save(claudeCredential(u"signed-in"_s), signedIn)), u"done"_s);
+        EXPECT_EQ(operationOutcome(vault.insert(claudeCredential(u"imported"_s), imported)), u"done"_s);
         EXPECT_EQ(loaded(vault, signedIn), json(claudeCredential(u"signed-in"_s)));
         EXPECT_EQ(loaded(vault, imported), json(claudeCredential(u"imported"_s)));
-        EXPECT_EQ(outcome(vault.save(claudeCredential(u"rotated"_s), signedIn)), u"done"_s);
+        EXPECT_EQ(operationOutcome(vault.save(claudeCredential(u"rotated"_s), signedIn)), u"done"_s);
         EXPECT_EQ(loaded(vault, signedIn), json(claudeCredential(u"rotated"_s)));
         return;
     }

@@ -8,6 +8,7 @@
 #include "services/SecretServiceBackend.h"
 #include "services/Vault.h"
 #include "support/AsyncResult.h"
+#include "support/OperationOutcome.h"
 #include "support/tray/DialogWatcher.h"
 #include "support/tray/KeePassXcService.h"
 
@@ -61,19 +62,6 @@ protected:
         return u"something else"_s;
     }
 
-    // "done", or the user text of why the operation failed.
-    static QString outcome(QCoro::Task<void> operation)
-    {
-        const AsyncResult<bool> result = runTask(std::move(operation));
-        if (result.value)
-            return u"done"_s;
-        if (const auto error = result.errorAs<NuvoraError>())
-            return error->errorDescription();
-        if (const auto error = result.errorAs<TransferError>())
-            return error->errorDescription();
-        return u"something else"_s;
-    }
-
     // secret-tool run against KeePassXC's bus: its exit code and output.
     std::pair<int, QByteArray> secretTool(const QStringList &arguments) const
     {
@@ -113,26 +101,26 @@ TEST_F(KeePassXcKeyring, KeepsOneItemPerAccountInTheUnlockedDatabase)
                              json::uuidText(id)};
     EXPECT_EQ(loaded(id), signedOut);
 
-    EXPECT_EQ(outcome(vault->save(credential(u"token-one"_s), id)), u"done"_s);
+    EXPECT_EQ(operationOutcome(vault->save(credential(u"token-one"_s), id)), u"done"_s);
     EXPECT_EQ(loaded(id), u"token-one"_s);
     // Other programs find it by its attributes.
     EXPECT_EQ(secretTool(lookup), std::pair(0, credential(u"token-one"_s).write()));
 
-    EXPECT_EQ(outcome(vault->save(credential(u"token-two"_s), id)), u"done"_s);
+    EXPECT_EQ(operationOutcome(vault->save(credential(u"token-two"_s), id)), u"done"_s);
     EXPECT_EQ(loaded(id), u"token-two"_s);
     EXPECT_EQ(secretTool(lookup), std::pair(0, credential(u"token-two"_s).write()));
     const auto [listed, items] = secretTool({u"search"_s, u"--all"_s, u"account"_s, json::uuidText(id)});
     EXPECT_EQ(listed, 0);
     EXPECT_EQ(items.count("\nsecret = "), 1) << "the update left a second item";
 
-    EXPECT_EQ(outcome(vault->insert(credential(u"token-three"_s), id)),
+    EXPECT_EQ(operationOutcome(vault->insert(credential(u"token-three"_s), id)),
               TransferError(TransferError::Kind::saveFailed).errorDescription());
     EXPECT_EQ(loaded(id), u"token-two"_s);
 
-    EXPECT_EQ(outcome(vault->remove(id)), u"done"_s);
+    EXPECT_EQ(operationOutcome(vault->remove(id)), u"done"_s);
     EXPECT_EQ(loaded(id), signedOut);
     EXPECT_NE(secretTool(lookup).first, 0);
-    EXPECT_EQ(outcome(vault->remove(id)), u"done"_s);
+    EXPECT_EQ(operationOutcome(vault->remove(id)), u"done"_s);
 
     // An unlocked database is used without asking the user anything.
     EXPECT_EQ(dialogs->count(), 0) << dialogs->shown().join(u", "_s).toStdString();
@@ -148,7 +136,7 @@ TEST_F(KeePassXcKeyring, ALockedDatabaseAsksOnceForARefreshOfEveryAccount)
     QList<Account> accounts;
     for (int n = 1; n <= accountCount; ++n) {
         accounts.append(account(n));
-        ASSERT_EQ(outcome(vault->save(credential(u"token-%1"_s.arg(n)), accounts.last().id)), u"done"_s);
+        ASSERT_EQ(operationOutcome(vault->save(credential(u"token-%1"_s.arg(n)), accounts.last().id)), u"done"_s);
     }
     seed(u"accounts.json"_s, Account::writeList(accounts));
     store = std::make_unique<Store>(StoreParts{.paths = {folder(), path(u"config"_s), path(u"home"_s)},

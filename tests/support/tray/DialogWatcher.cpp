@@ -15,24 +15,15 @@ namespace nuvora::test {
 DialogWatcher::DialogWatcher(const QString &display, QObject *parent)
     : QObject(parent), m_windows(display)
 {
-    int screenNumber = 0;
-    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    const std::optional<X11Screen> screen = connectToScreen(display);
+    if (!screen)
         return;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int skipped = 0; skipped < screenNumber && screens.rem; ++skipped)
-        xcb_screen_next(&screens);
-    if (!screens.rem) {
-        xcb_disconnect(connection);
-        return;
-    }
+    xcb_connection_t *connection = screen->connection;
     // Top-level windows are the root window's children: their mapping is reported to
     // whoever watches the root window's substructure.
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     const xcb_void_cookie_t selected =
-        xcb_change_window_attributes_checked(connection, screens.data->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes_checked(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
     if (xcb_generic_error_t *error = xcb_request_check(connection, selected)) {
         std::free(error);
         xcb_disconnect(connection);
@@ -44,7 +35,7 @@ DialogWatcher::DialogWatcher(const QString &display, QObject *parent)
         return;
     }
     m_events = connection;
-    m_root = screens.data->root;
+    m_root = screen->root;
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &DialogWatcher::readEvents);
 }

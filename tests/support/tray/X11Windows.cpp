@@ -17,23 +17,30 @@ struct Freed {
 
 } // namespace
 
-X11Windows::X11Windows(const QString &display)
+std::optional<X11Screen> connectToScreen(const QString &display)
 {
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        return;
+        return std::nullopt;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int skipped = 0; skipped < screenNumber && screens.rem; ++skipped)
         xcb_screen_next(&screens);
     if (!screens.rem) {
         xcb_disconnect(connection);
-        return;
+        return std::nullopt;
     }
-    m_root = screens.data->root;
-    m_connection = connection;
+    return X11Screen{connection, screens.data->root};
+}
+
+X11Windows::X11Windows(const QString &display)
+{
+    if (const std::optional<X11Screen> screen = connectToScreen(display)) {
+        m_connection = screen->connection;
+        m_root = screen->root;
+    }
 }
 
 X11Windows::~X11Windows()

@@ -20,6 +20,16 @@ struct X11Window {
     bool viewable = false; // mapped, and so is every ancestor
 };
 
+// A connection to an X display and the root window of its screen.
+struct X11Screen {
+    xcb_connection_t *connection = nullptr;
+    quint32 root = 0;
+};
+
+// Connects to `display` and finds its screen; the caller closes the connection. None
+// when the display cannot be reached.
+std::optional<X11Screen> connectToScreen(const QString &display);
+
 // Reads the windows of a display directly from the X server, so that a test can see
 // what a program shows without the program telling it. Tests on TrayDesktop run
 // without a window manager: top-level windows are the root window's children.
