@@ -76,7 +76,9 @@ private:
     AccessibleControl *control() const { return dynamic_cast<AccessibleControl *>(widget()); }
 };
 
-QAccessibleInterface *factory(const QString &, QObject *object)
+} // namespace
+
+QAccessibleInterface *AccessibleControl::interfaceFor(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
@@ -86,17 +88,6 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     return nullptr;
 }
 
-} // namespace
-
 QStringList AccessibleControl::accessibleActions() const { return {QAccessibleActionInterface::pressAction()}; }
-
-void AccessibleControl::install()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
 
 } // namespace nuvora

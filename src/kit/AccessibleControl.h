@@ -9,8 +9,8 @@ namespace nuvora {
 // What a custom-painted control of the kit tells assistive technology (AT-SPI on
 // Linux): its role, its name (the widget's accessible name, else its title), its
 // value, its states beyond the widget's own (focus, enabled, visibility) and the
-// actions it offers. A control inherits this beside its widget class and calls
-// AccessibleControl::install() once it exists.
+// actions it offers. A control inherits this beside its widget class; the interface
+// comes from the factory KitAccessibility installs.
 class AccessibleControl {
 public:
     virtual ~AccessibleControl() = default;
@@ -23,8 +23,9 @@ public:
     virtual QStringList accessibleActions() const;
     virtual void doAccessibleAction(const QString &action) = 0;
 
-    // Registers the factory that gives every AccessibleControl widget its interface.
-    static void install();
+    // The factory that gives every AccessibleControl widget its interface; null for
+    // any other object.
+    static QAccessibleInterface *interfaceFor(const QString &className, QObject *object);
 };
 
 } // namespace nuvora

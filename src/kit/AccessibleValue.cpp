@@ -62,7 +62,9 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(object()); }
 };
 
-QAccessibleInterface *factory(const QString &, QObject *object)
+} // namespace
+
+QAccessibleInterface *interfaceFor(const QString &, QObject *object)
 {
     auto *button = qobject_cast<QAbstractButton *>(object);
     if (button && button->property(property).isValid())
@@ -70,15 +72,8 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     return nullptr;
 }
 
-} // namespace
-
 void enable(QAbstractButton *button)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
     if (!button->property(property).isValid())
         button->setProperty(property, QString());
 }

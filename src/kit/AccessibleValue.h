@@ -3,6 +3,8 @@
 #include <QString>
 
 class QAbstractButton;
+class QAccessibleInterface;
+class QObject;
 class QWidget;
 
 // A value for custom-painted buttons, as screen readers read it beside the name
@@ -18,5 +20,8 @@ void enable(QAbstractButton *button);
 // Changes the value and tells assistive technology; an empty text is no value.
 void set(QAbstractButton *button, const QString &value);
 QString of(const QWidget *widget);
+
+// The factory that gives an opted-in button its interface; null for any other object.
+QAccessibleInterface *interfaceFor(const QString &className, QObject *object);
 
 } // namespace nuvora::AccessibleValue

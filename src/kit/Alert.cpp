@@ -39,7 +39,6 @@ Alert::Alert(const QString &title, const QString &message, const QString &cancel
       m_cancel(new NuvoraButton(cancelText, true)), m_action(new DestructiveButton(actionText))
 {
     // Before the first change that screen readers hear of, which makes the interface.
-    AccessibleControl::install();
     setWindowTitle(title);
     setAccessibleDescription(message);
     setWindowModality(Qt::WindowModal);

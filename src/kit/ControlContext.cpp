@@ -1,45 +1,45 @@
 #include "kit/ControlContext.h"
 
+#include "kit/DesktopCompositing.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/SchemeSource.h"
 #include "kit/SystemLook.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QPalette>
-#include <QPointer>
 #include <QWidget>
 
 namespace nuvora {
 
 namespace {
 
-// Main thread only, like every widget.
-QHash<const QWidget *, ControlContext *> &contexts()
-{
-    static QHash<const QWidget *, ControlContext *> table;
-    return table;
-}
-
 // The nearest value of `field` from `widget` upwards.
 template<typename Field>
 auto lookup(const QWidget *widget, Field field) -> std::remove_cvref_t<decltype(ControlValues{}.*field)>
 {
-    const QHash<const QWidget *, ControlContext *> &table = contexts();
     for (const QWidget *at = widget; at; at = at->parentWidget()) {
-        const auto found = table.constFind(at);
-        if (found != table.constEnd() && ((*found)->values().*field).has_value())
-            return (*found)->values().*field;
+        const ControlContext *context = ControlContext::existing(at);
+        if (context && (context->values().*field).has_value())
+            return context->values().*field;
     }
     return std::nullopt;
 }
 
 void notifyDescendants(QWidget *widget);
 
+// `values` with one field replaced.
+template<typename Value>
+ControlValues with(ControlValues values, std::optional<Value> ControlValues::*field, std::optional<Value> value)
+{
+    values.*field = value;
+    return values;
+}
+
 // Tells a widget that moved to another parent, and all it holds, that their
 // lookups may have changed: a view built bottom-up learns its window's values when
 // its branch is finally attached.
 class ParentWatch final : public QObject {
+    Q_OBJECT
 public:
     using QObject::QObject;
 
@@ -56,12 +56,14 @@ protected:
     }
 };
 
+// Qt tells only the widget that moved, so the watch listens to the application: one
+// for each application object, kept as its child.
 void watchParents()
 {
-    static QPointer<ParentWatch> watch;
-    if (!watch && QCoreApplication::instance()) {
-        watch = new ParentWatch(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(watch);
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && !application->findChild<ParentWatch *>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto *watch = new ParentWatch(application);
+        application->installEventFilter(watch);
     }
 }
 
@@ -78,18 +80,7 @@ void notifyDescendants(QWidget *widget)
 
 } // namespace
 
-ControlContext::ControlContext(QWidget *widget) : QObject(widget), m_widget(widget)
-{
-    contexts().insert(widget, this);
-    watchParents();
-}
-
-ControlContext::~ControlContext()
-{
-    const auto found = contexts().constFind(m_widget);
-    if (found != contexts().constEnd() && *found == this)
-        contexts().erase(found);
-}
+ControlContext::ControlContext(QWidget *widget) : QObject(widget), m_widget(widget) { watchParents(); }
 
 ControlContext *ControlContext::of(QWidget *widget)
 {
@@ -98,7 +89,16 @@ ControlContext *ControlContext::of(QWidget *widget)
     return new ControlContext(widget);
 }
 
-ControlContext *ControlContext::existing(const QWidget *widget) { return contexts().value(widget); }
+ControlContext *ControlContext::existing(const QWidget *widget)
+{
+    // A widget's context is one of its own children; while the widget deletes its
+    // children the list holds null in place of those already gone.
+    for (QObject *child : widget->children()) {
+        if (auto *context = qobject_cast<ControlContext *>(child))
+            return context;
+    }
+    return nullptr;
+}
 
 QWidget *ControlContext::widget() const { return static_cast<QWidget *>(parent()); }
 
@@ -115,6 +115,13 @@ bool ControlContext::reduceMotion(const QWidget *widget)
 bool ControlContext::hoverAll(const QWidget *widget)
 {
     return lookup(widget, &ControlValues::hoverAll).value_or(false);
+}
+
+bool ControlContext::windowsComposited(const QWidget *widget)
+{
+    if (const std::optional<bool> set = lookup(widget, &ControlValues::windowsComposited))
+        return *set;
+    return DesktopCompositing::isActive();
 }
 
 std::optional<QColor> ControlContext::controlForeground(const QWidget *widget)
@@ -195,25 +202,25 @@ void ControlContext::setValues(const ControlValues &values)
 
 void ControlContext::setColorScheme(std::optional<ColorScheme> scheme)
 {
-    ControlValues values = m_values;
-    values.colorScheme = scheme;
-    setValues(values);
+    setValues(with(m_values, &ControlValues::colorScheme, scheme));
 }
 
 void ControlContext::setReduceMotion(std::optional<bool> reduceMotion)
 {
-    ControlValues values = m_values;
-    values.reduceMotion = reduceMotion;
-    setValues(values);
+    setValues(with(m_values, &ControlValues::reduceMotion, reduceMotion));
 }
 
 void ControlContext::setHoverAll(std::optional<bool> hoverAll)
 {
-    ControlValues values = m_values;
-    values.hoverAll = hoverAll;
-    setValues(values);
+    setValues(with(m_values, &ControlValues::hoverAll, hoverAll));
+}
+
+void ControlContext::setWindowsComposited(std::optional<bool> composited)
+{
+    setValues(with(m_values, &ControlValues::windowsComposited, composited));
 }
 
 } // namespace nuvora
 
+#include "ControlContext.moc"
 #include "moc_ControlContext.cpp"

@@ -17,13 +17,14 @@ class SchemeSource;
 class SystemLook;
 
 // The values a view inherits from where it sits: the colour scheme, reduce motion,
-// the developer hover switch, and the colours and state a kit control publishes to
-// what it holds. Each value left unset here comes from the nearest ancestor that
+// the developer hover switch, whether the desktop composites windows, and the
+// colours and state a kit control publishes to what it holds. Each value left unset here comes from the nearest ancestor that
 // sets it.
 struct ControlValues {
     std::optional<ColorScheme> colorScheme;
     std::optional<bool> reduceMotion;
     std::optional<bool> hoverAll;
+    std::optional<bool> windowsComposited;
     // Published by kit controls; outside any control the colours are absent and the
     // control is not active.
     std::optional<QColor> controlForeground; // `nuvoraControlForeground`
@@ -34,8 +35,8 @@ struct ControlValues {
 };
 
 // The kit's environment. A widget carries at most one ControlContext (made by of(),
-// deleted with the widget); views read the resolved values with the static lookups,
-// which walk from the widget up its parent chain:
+// one of the widget's children, deleted with it); views read the resolved values
+// with the static lookups, which walk from the widget up its parent chain:
 //
 //     const ColorScheme scheme = ControlContext::colorScheme(this);
 //     const QColor glyph = ControlContext::controlForeground(this).value_or(NuvoraTheme::ink(scheme));
@@ -62,6 +63,9 @@ public:
     // The "--qa-hover-all" switch: set by whoever was handed it (the shell) or a
     // test; else off.
     static bool hoverAll(const QWidget *widget);
+    // Whether windows opened from `widget` can be see-through (see FloatingSurface):
+    // set by a test; else the desktop's answer (DesktopCompositing), asked afresh.
+    static bool windowsComposited(const QWidget *widget);
     static std::optional<QColor> controlForeground(const QWidget *widget);
     static std::optional<QColor> controlBackground(const QWidget *widget);
     static bool controlActive(const QWidget *widget);
@@ -78,8 +82,6 @@ public:
     // a root of its own also fits into the window that holds it.
     static ControlContext *installRoot(QWidget *window, const SchemeSource *scheme, SystemLook *look);
 
-    ~ControlContext() override;
-
     QWidget *widget() const;
     const ControlValues &values() const { return m_values; }
     // Replaces every value at once: one repaint, one notification.
@@ -87,6 +89,7 @@ public:
     void setColorScheme(std::optional<ColorScheme> scheme);
     void setReduceMotion(std::optional<bool> reduceMotion);
     void setHoverAll(std::optional<bool> hoverAll);
+    void setWindowsComposited(std::optional<bool> composited);
 
 Q_SIGNALS:
     void changed();

@@ -6,7 +6,7 @@
 
 namespace nuvora {
 
-bool DesktopCompositing::isActive() const
+bool DesktopCompositing::isActive()
 {
     const QString platform = QGuiApplication::platformName();
     if (platform.startsWith(QLatin1String("wayland")) || platform == QLatin1String("offscreen"))

@@ -63,7 +63,6 @@ DropdownList::DropdownList(QWidget *anchor, const QString &title, const QStringL
         if (state != Qt::ApplicationActive)
             Q_EMIT dismissed();
     });
-    AccessibleControl::install();
 }
 
 DropdownList::~DropdownList() { qApp->removeEventFilter(this); }

@@ -27,7 +27,6 @@ DropdownRow::DropdownRow(const QString &label, QWidget *parent)
     setContentsMargins(padding, 0, padding, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMarks(false, false);
-    AccessibleControl::install();
 }
 
 void DropdownRow::setMarks(bool selected, bool highlighted)

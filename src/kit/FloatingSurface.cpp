@@ -5,7 +5,6 @@
 #include "kit/NuvoraTheme.h"
 #include "kit/ShadowCache.h"
 #include "kit/Squircle.h"
-#include "kit/WindowCompositing.h"
 
 #include <QBitmap>
 #include <QEvent>
@@ -40,7 +39,7 @@ QMargins shadowRoom()
 } // namespace
 
 FloatingSurface::FloatingSurface(QWidget *window, qreal radius)
-    : QObject(window), m_window(window), m_radius(radius), m_translucent(WindowCompositing::current().isActive())
+    : QObject(window), m_window(window), m_radius(radius), m_translucent(ControlContext::windowsComposited(window))
 {
     if (m_translucent) {
         m_window->setAttribute(Qt::WA_TranslucentBackground);

@@ -17,7 +17,8 @@ namespace nuvora {
 // open option list, an alert): a plate with continuous corners of `radius` in the
 // palette's surface colour.
 //
-// Where the desktop composites windows, the window is see-through around the plate,
+// Where the desktop composites windows (ControlContext::windowsComposited() of the
+// window when the surface is made), the window is see-through around the plate,
 // which casts a soft shadow into margins kept for it and has a hairline just inside
 // its edge. Where it does not, the window is cut to the plate's outline; a window's
 // shape has only whole pixels, so a one-point edge follows the outline inside the

@@ -71,14 +71,14 @@ private:
     }
 };
 
-QAccessibleInterface *factory(const QString &, QObject *object)
+} // namespace
+
+QAccessibleInterface *LayoutOrder::interfaceFor(const QString &, QObject *object)
 {
     if (object && object->isWidgetType() && object->property(readInOrderProperty).toBool())
         return new InOrderInterface(static_cast<QWidget *>(object));
     return nullptr;
 }
-
-} // namespace
 
 QList<QWidget *> LayoutOrder::children(const QWidget *container)
 {
@@ -95,11 +95,6 @@ QList<QWidget *> LayoutOrder::children(const QWidget *container)
 
 void LayoutOrder::readInOrder(QWidget *container)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
     container->setProperty(readInOrderProperty, true);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QList>
 
+class QAccessibleInterface;
+class QObject;
+class QString;
 class QWidget;
 
 namespace nuvora {
@@ -21,6 +24,8 @@ QList<QWidget *> children(const QWidget *container);
 // Assistive technology lists the container's children in that order from now on,
 // however they are stacked later.
 void readInOrder(QWidget *container);
+// The factory that gives such a container its interface; null for any other object.
+QAccessibleInterface *interfaceFor(const QString &className, QObject *object);
 
 // Tab visits the focusable widgets inside the container's children in that order;
 // inside each child they keep the order they have. Call it again after the layout's

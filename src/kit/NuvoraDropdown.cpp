@@ -37,7 +37,6 @@ NuvoraDropdown::NuvoraDropdown(const QString &title, const QList<Option> &option
     m_keys->setHandler([this](int key) { return handleKey(key); });
     connect(m_chevron, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, [this] { setExpanded(!m_expanded); });
-    AccessibleControl::install();
 }
 
 NuvoraDropdown::~NuvoraDropdown() { delete m_list; }

@@ -49,7 +49,6 @@ NuvoraSwitchStyle::NuvoraSwitchStyle(const QString &title, QWidget *parent)
     });
     connect(this, &QAbstractButton::pressed, this, &NuvoraSwitchStyle::followPress);
     connect(this, &QAbstractButton::released, this, &NuvoraSwitchStyle::followPress);
-    AccessibleControl::install();
 }
 
 NuvoraSwitchStyle::~NuvoraSwitchStyle() = default;

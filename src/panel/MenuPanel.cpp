@@ -23,7 +23,6 @@
 #include "store/Store.h"
 #include "views/NuvoraPanelEntry.h"
 #include "views/NuvoraUpdateStatus.h"
-#include "views/StoreSchemeSource.h"
 #include "views/UpdateLogoButton.h"
 
 #include <QCoreApplication>
@@ -213,9 +212,6 @@ MenuPanel::MenuPanel(const ViewContext &context, std::function<void()> openSetti
       m_panelHeight(usableHeight(panelHeight) ? panelHeight : std::nullopt)
 {
     Store &store = context.store;
-    // The store's appearance forces a scheme; otherwise the window holding this
-    // view follows the desktop.
-    StoreSchemeSource::installRoot(this, &store, nullptr);
     setFixedWidth(panelWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 

@@ -30,7 +30,8 @@ class Store;
 // success), the scrolling list of account cards or the first-run placeholder, the
 // account file's error when there is one, and the footer (add account, refresh all,
 // quit). It keeps no accounts: everything comes from the store, and every change
-// the store announces is shown at once, the colour scheme included.
+// the store announces is shown at once. Its colours follow the root of the window
+// holding it (StoreSchemeSource::installRoot).
 //
 // Height: with a panel height (the user dragged the popup's edge) the panel is
 // exactly that high and the list takes what the other sections leave. Without one

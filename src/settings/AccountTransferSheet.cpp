@@ -59,9 +59,9 @@ AccountTransferSheet::AccountTransferSheet(TransferSession &session, UiBus &bus,
 {
     Store &store = m_store;
     setWindowTitle(TransferSheetHeader::title(mode));
-    // The store's appearance forces a scheme; otherwise the window holding this
-    // view follows the desktop.
-    StoreSchemeSource::installRoot(this, &store, nullptr);
+    // A window of its own: the store's appearance forces a scheme; otherwise the
+    // window that opened it decides, as it follows the desktop.
+    StoreSchemeSource::installRoot(this, store, nullptr);
 
     m_body = makeBody();
     m_body->setParent(this);

@@ -20,7 +20,6 @@
 #include "settings/SettingsSidebar.h"
 #include "store/Store.h"
 #include "store/TransferSession.h"
-#include "views/StoreSchemeSource.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -80,11 +79,7 @@ SettingsScreen::SettingsScreen(const ViewContext &context, QWidget *parent)
       m_messageNotice(new SettingsNotice({}, Symbol::infoCircle)),
       m_bus(context.bus), m_sheetFactory(sheetsOn(context.bus))
 {
-    Store &store = context.store;
     setMinimumSize(minimumContentSize);
-    // The store's appearance forces a scheme; otherwise the window holding this
-    // view follows the desktop.
-    StoreSchemeSource::installRoot(this, &store, nullptr);
 
     auto *window = new QHBoxLayout(this);
     window->setContentsMargins(0, 0, 0, 0);

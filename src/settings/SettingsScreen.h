@@ -32,8 +32,8 @@ class TransferSession;
 // the store's message. Whenever a notice appears or the store sets its text again, the
 // column scrolls it into view (once the window is shown, if it is not): under a long
 // page it would otherwise stand below the fold. Only the demo store shows the
-// "界面演示 · 示例账号" line above the page. Its colour scheme follows the store's
-// appearance preference, live.
+// "界面演示 · 示例账号" line above the page. Its colour scheme is its window's, whose root
+// follows the store's appearance preference live (StoreSchemeSource::installRoot).
 //
 // It also presents the window's two modal surfaces: the confirmation before an
 // account is removed, and the account-transfer sheet, each window-modal. The window

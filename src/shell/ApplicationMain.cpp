@@ -14,6 +14,7 @@
 #include "shell/LaunchArguments.h"
 #include "shell/QtShellPlatform.h"
 #include "shell/QtTranslations.h"
+#include "views/ViewAccessibility.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -87,6 +88,9 @@ int run(int argc, char **argv)
     } catch (const std::exception &) {
         // Without them the default actions end the process, as for any program.
     }
+
+    // Screen readers hear the painted controls as they describe themselves.
+    ViewAccessibility::install();
 
     // The desktop's look, one for the process: the tray and every window follow it.
     SystemLook look(QDBusConnection::sessionBus());

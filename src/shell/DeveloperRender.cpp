@@ -11,6 +11,7 @@
 #include "store/SettingsPage.h"
 #include "store/Store.h"
 #include "store/TransferSession.h"
+#include "views/StoreSchemeSource.h"
 
 #include <QApplication>
 #include <QDir>
@@ -238,6 +239,7 @@ void DeveloperRender::renderMenu(const QString &directory)
     // the pointer through: the pictures show no hover where the pointer happens to rest.
     m_panelWindow = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
     m_panelWindow->setFixedSize(MenuPanel::panelWidth, hasAccounts ? panelHeight : emptyPanelHeight);
+    StoreSchemeSource::installRoot(m_panelWindow.get(), m_delegate.viewContext().store, nullptr);
     if (m_hoverAll)
         ControlContext::of(m_panelWindow.get())->setHoverAll(true);
     auto *column = new QVBoxLayout(m_panelWindow.get());

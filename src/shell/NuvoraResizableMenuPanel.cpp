@@ -19,7 +19,7 @@ NuvoraResizableMenuPanel::NuvoraResizableMenuPanel(ViewContext context, NuvoraMe
     , m_sizing(sizing)
     , m_openSettings(std::move(actions.openSettings))
 {
-    StoreSchemeSource::installRoot(this, &context.store, look);
+    StoreSchemeSource::installRoot(this, context.store, look);
     // The panel's width, whatever the popover does with it before it first opens.
     setFixedWidth(MenuPanel::panelWidth);
     m_edge = new NuvoraPanelResizeView(this);

@@ -16,7 +16,7 @@ SettingsWindow::SettingsWindow(QWidget *content, Store &store, SystemLook *look,
     setWindowTitle(QString::fromUtf8(AppDelegate::settingsWindowTitle));
     setMinimumSize(minimumContentSize);
     resize(initialSize);
-    StoreSchemeSource::installRoot(this, &store, look);
+    StoreSchemeSource::installRoot(this, store, look);
     if (m_content) {
         m_content->setParent(this);
         m_content->setGeometry(rect());

@@ -63,24 +63,18 @@ private:
     NuvoraDisclosureHeaderStyle *header() const { return static_cast<NuvoraDisclosureHeaderStyle *>(widget()); }
 };
 
-QAccessibleInterface *disclosureHeaderFactory(const QString &className, QObject *object)
+} // namespace
+
+QAccessibleInterface *NuvoraDisclosureHeaderStyle::accessibleInterface(const QString &className, QObject *object)
 {
-    if (className == QLatin1String(NuvoraDisclosureHeaderStyle::staticMetaObject.className()) && object
-        && object->isWidgetType())
+    if (className == QLatin1String(staticMetaObject.className()) && object && object->isWidgetType())
         return new DisclosureHeaderAccessible(static_cast<NuvoraDisclosureHeaderStyle *>(object));
     return nullptr;
 }
 
-} // namespace
-
 NuvoraDisclosureHeaderStyle::NuvoraDisclosureHeaderStyle(qreal radius, QWidget *parent)
     : NuvoraPlainButton(radius, NuvoraControlTone::surface, parent), m_surfaceRadius(radius)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(disclosureHeaderFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 

@@ -2,6 +2,8 @@
 
 #include "kit/NuvoraPlainButton.h"
 
+class QAccessibleInterface;
+
 namespace nuvora {
 
 // The header row of a collapsible surface (the open-source notices): a plain button
@@ -11,7 +13,7 @@ namespace nuvora {
 //
 // Give it a layout with the row's content. Screen readers find a button with its
 // accessible name, the press action, and an expandable state that reads expanded or
-// collapsed (its value says "已展开" or "已收起").
+// collapsed (its value says "已展开" or "已收起"), once ViewAccessibility is installed.
 class NuvoraDisclosureHeaderStyle : public NuvoraPlainButton {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ public:
 
     // What the accessibility value says.
     QString stateText() const;
+    // The factory that gives a header that interface; null for any other object.
+    static QAccessibleInterface *accessibleInterface(const QString &className, QObject *object);
 
 protected:
     QPainterPath inkShape(const QRectF &bounds) const override;

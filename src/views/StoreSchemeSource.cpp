@@ -32,10 +32,9 @@ std::optional<ColorScheme> StoreSchemeSource::schemeForAppearance(Appearance app
     return std::nullopt;
 }
 
-ControlContext *StoreSchemeSource::installRoot(QWidget *window, const Store *store, SystemLook *look)
+ControlContext *StoreSchemeSource::installRoot(QWidget *window, const Store &store, SystemLook *look)
 {
-    const SchemeSource *scheme = store ? new StoreSchemeSource(*store, window) : nullptr;
-    return ControlContext::installRoot(window, scheme, look);
+    return ControlContext::installRoot(window, new StoreSchemeSource(store, window), look);
 }
 
 } // namespace nuvora

@@ -25,10 +25,12 @@ public:
 
     static std::optional<ColorScheme> schemeForAppearance(Appearance appearance);
 
-    // Makes `window` a root of the kit whose scheme follows `store`'s preference (a
-    // null store leaves it to the desktop) and the desktop through `look` (null: the
-    // window's ancestors decide what the desktop would).
-    static ControlContext *installRoot(QWidget *window, const Store *store, SystemLook *look);
+    // Makes `window` a root of the kit whose scheme follows `store`'s preference and
+    // the desktop through `look` (null: the window's ancestors decide what the desktop
+    // would). Whoever makes a window installs its root, once: the shell for the
+    // popover's panel and the settings window, the transfer sheet for itself; the
+    // views inside take what their window's root resolves.
+    static ControlContext *installRoot(QWidget *window, const Store &store, SystemLook *look);
 
 private:
     QPointer<const Store> m_store;

@@ -7,7 +7,6 @@
 #include "kit/FloatingSurface.h"
 #include "kit/NuvoraInkPhase.h"
 #include "kit/SystemColor.h"
-#include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QAccessible>
@@ -24,8 +23,8 @@ using namespace Qt::StringLiterals;
 
 TEST(Alert, IsAsWideAsItsMessageWithinItsBounds)
 {
-    test::FakeCompositing compositing(true);
     QWidget window;
+    ControlContext::of(&window)->setWindowsComposited(true);
     Alert brief(u"移除？"_s, u"好。"_s, u"取消"_s, u"移除"_s, &window);
     brief.adjustSize();
     EXPECT_EQ(brief.plate().width(), Alert::leastWidth);

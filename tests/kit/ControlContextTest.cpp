@@ -53,6 +53,12 @@ TEST(ControlContext, ValuesComeFromTheNearestAncestorThatSetsThem)
     ControlContext::of(&window)->setColorScheme(ColorScheme::light);
     EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::light);
 
+    // Windows opened from here are see-through where the desktop composites (the
+    // offscreen platform does) until a context says otherwise.
+    EXPECT_TRUE(ControlContext::windowsComposited(view));
+    ControlContext::of(&window)->setWindowsComposited(false);
+    EXPECT_FALSE(ControlContext::windowsComposited(view));
+
     // A context goes with its widget.
     ControlContext *sectionContext = ControlContext::of(section);
     EXPECT_EQ(ControlContext::existing(section), sectionContext);

@@ -9,7 +9,6 @@
 #include "kit/DesktopCompositing.h"
 #include "kit/NuvoraTheme.h"
 #include "support/CaseName.h"
-#include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QDeadlineTimer>
@@ -65,9 +64,9 @@ class FloatingSurfaceLooks : public ::testing::TestWithParam<LookCase> {};
 TEST_P(FloatingSurfaceLooks, SeeThroughWithAShadowOrCutWithAnEdge)
 {
     const LookCase &c = GetParam();
-    test::FakeCompositing compositing(c.composited);
     QWidget owner;
     ControlContext::of(&owner)->setColorScheme(c.scheme);
+    ControlContext::of(&owner)->setWindowsComposited(c.composited);
     auto *window = new FloatingWindow(&owner);
     window->show();
     const FloatingSurface &surface = *window->surface;

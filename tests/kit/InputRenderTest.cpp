@@ -13,7 +13,6 @@
 #include "kit/NuvoraSwitchStyle.h"
 #include "kit/NuvoraTheme.h"
 #include "kit/UiBus.h"
-#include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QHBoxLayout>
@@ -158,8 +157,8 @@ QWidget *dropdownsGallery(ColorScheme scheme, Stages &)
 // shadow where the desktop composites, else cut to its outline.
 QImage openDropdownPicture(ColorScheme scheme, bool composited, test::ManualClock &clock)
 {
-    test::FakeCompositing compositing(composited);
     auto window = std::make_unique<Canvas>(scheme);
+    ControlContext::of(window.get())->setWindowsComposited(composited);
     auto *outer = new QVBoxLayout(window.get());
     outer->setContentsMargins(24, 24, 24, 24);
     auto *card = new NuvoraSurfaceLayer(20);

@@ -7,7 +7,6 @@
 #include "kit/DropdownRow.h"
 #include "kit/FloatingSurface.h"
 #include "support/CaseName.h"
-#include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderOutput.h"
 
 #include <QAccessible>
@@ -215,7 +214,7 @@ TEST_F(DropdownScene, APressOutsideClosesTheListAndTheTriggerTogglesIt)
 
 TEST_F(DropdownScene, APressOnTheListsShadowClosesItAsAnyPressOutside)
 {
-    test::FakeCompositing compositing(true);
+    ControlContext::of(&window)->setWindowsComposited(true);
     dropdown->setExpanded(true);
     DropdownList *list = dropdown->list();
     ASSERT_TRUE(list && list->surface()->isTranslucent());

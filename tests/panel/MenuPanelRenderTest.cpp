@@ -5,6 +5,7 @@
 #include "kit/KitTestSupport.h"
 #include "panel/PanelFixture.h"
 #include "support/widgets/RenderOutput.h"
+#include "views/StoreSchemeSource.h"
 
 #include <QCoreApplication>
 
@@ -35,6 +36,7 @@ protected:
              {std::pair{Appearance::light, u"light"_s}, std::pair{Appearance::dark, u"dark"_s}}) {
             setAppearance(store, appearance);
             MenuPanel view(views.over(store), {}, panelHeight);
+            StoreSchemeSource::installRoot(&view, store, nullptr);
             view.resize(view.sizeHint());
             view.show();
             QCoreApplication::sendPostedEvents();

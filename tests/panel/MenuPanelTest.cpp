@@ -20,6 +20,7 @@
 #include "support/FakeLoginFlow.h"
 #include "views/NuvoraPanelEntry.h"
 #include "views/NuvoraReauthorizeButton.h"
+#include "views/StoreSchemeSource.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -39,7 +40,10 @@ class MenuPanelTest : public test::PanelFixture {
 protected:
     std::unique_ptr<MenuPanel> panel(Store *store, std::optional<double> height = std::nullopt)
     {
-        return std::make_unique<MenuPanel>(views.over(*store), [this] { ++settingsOpened; }, height);
+        auto made = std::make_unique<MenuPanel>(views.over(*store), [this] { ++settingsOpened; }, height);
+        // A window of its own, with the root the popover would give it.
+        StoreSchemeSource::installRoot(made.get(), *store, nullptr);
+        return made;
     }
 
     // Shown at its own size, as the popup shows it.

@@ -66,7 +66,7 @@ protected:
 
 TEST_F(StoreRootTest, SchemeFollowsTheAppearancePreferenceLive)
 {
-    ControlContext *root = StoreSchemeSource::installRoot(view, store.get(), nullptr);
+    ControlContext *root = StoreSchemeSource::installRoot(view, *store, nullptr);
     QSignalSpy changes(root, &ControlContext::changed);
     EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::dark); // the window's
 
@@ -80,12 +80,6 @@ TEST_F(StoreRootTest, SchemeFollowsTheAppearancePreferenceLive)
     EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::dark);
     EXPECT_EQ(view->palette().color(QPalette::Highlight), NuvoraTheme::accent(ColorScheme::dark));
     EXPECT_EQ(changes.count(), 2);
-}
-
-TEST_F(StoreRootTest, WithoutAStoreTheWindowDecides)
-{
-    StoreSchemeSource::installRoot(view, nullptr, nullptr);
-    EXPECT_EQ(ControlContext::colorScheme(view), ColorScheme::dark);
 }
 
 } // namespace

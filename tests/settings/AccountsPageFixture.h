@@ -7,6 +7,7 @@
 #include "support/FakeLoginFlow.h"
 #include "support/widgets/RenderCanvas.h"
 #include "support/widgets/ViewParts.h"
+#include "views/StoreSchemeSource.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -89,6 +90,7 @@ protected:
     {
         window.reset();
         screen = std::make_unique<SettingsScreen>(views.over(*store));
+        StoreSchemeSource::installRoot(screen.get(), *store, nullptr);
         screen->resize(800, 660);
         screen->show();
         page = screen->accountsPage();

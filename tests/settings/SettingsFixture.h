@@ -4,6 +4,7 @@
 
 #include "store/StoreFixture.h"
 #include "support/widgets/ViewParts.h"
+#include "views/StoreSchemeSource.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -30,6 +31,8 @@ protected:
     {
         store = std::move(made);
         screen = std::make_unique<SettingsScreen>(views.over(*store));
+        // A window of its own, with the root the settings window would give it.
+        StoreSchemeSource::installRoot(screen.get(), *store, nullptr);
         screen->resize(800, 660);
         screen->show();
         return *screen;

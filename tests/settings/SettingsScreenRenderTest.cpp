@@ -8,7 +8,6 @@
 #include "kit/KitTestSupport.h"
 #include "kit/NuvoraDropdown.h"
 #include "settings/SettingsGeneralPage.h"
-#include "support/widgets/FakeCompositing.h"
 #include "support/widgets/RenderCanvas.h"
 #include "support/widgets/RenderOutput.h"
 
@@ -112,9 +111,9 @@ TEST_F(SettingsScreenRender, OpenDropdown)
 TEST_F(SettingsScreenRender, RemovalAlert)
 {
     for (const bool composited : {true, false}) {
-        test::FakeCompositing compositing(composited);
         for (const ColorScheme scheme : schemes) {
             SettingsScreen &shown = shownAt(storeWithAccounts(2), SettingsPage::accounts, scheme);
+            ControlContext::of(&shown)->setWindowsComposited(composited);
             shown.requestRemoval(store->accounts().first().id);
             Alert *alert = shown.removalAlert();
             ASSERT_NE(alert, nullptr);

@@ -168,7 +168,7 @@ TEST_P(SettingsScheme, FollowsTheAppearanceLive)
     SettingsScreen &shown = show(makeStore());
     // The desktop's look, which the application hands to the roots of its windows.
     SystemLook look(QDBusConnection(u"not-connected"_s));
-    StoreSchemeSource::installRoot(&shown, store.get(), &look);
+    StoreSchemeSource::installRoot(&shown, *store, &look);
     // Starting from the opposite forced scheme, so the change is seen live.
     setAppearance(c.expected == ColorScheme::dark ? Appearance::light : Appearance::dark);
     ASSERT_NE(ControlContext::colorScheme(shown.generalPage()), c.expected);

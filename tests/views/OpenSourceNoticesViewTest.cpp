@@ -12,6 +12,7 @@
 #include "support/widgets/RenderCanvas.h"
 #include "support/widgets/RenderOutput.h"
 #include "views/NuvoraDisclosureHeaderStyle.h"
+#include "views/ViewAccessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -168,6 +169,7 @@ TEST_F(NoticesView, ShowsTheTextAsPlainSelectableText)
 
 TEST_F(NoticesView, TheHeaderIsAButtonThatSaysWhetherItIsOpen)
 {
+    ViewAccessibility::install(); // as the program does at start
     writeAll(file(), "Title\n\nNotice");
     NoticesScene scene(file(), true);
     QAccessibleInterface *header = QAccessible::queryAccessibleInterface(scene.view->header());
