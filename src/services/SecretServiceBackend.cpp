@@ -13,6 +13,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace nuvora {
 
@@ -85,11 +86,27 @@ void wipe(types::SecretsByItem &secrets)
     }
 }
 
+// An item's Modified property (seconds since 1970, unsigned 64 bits by the
+// protocol, though some services send other integer types); none when it is not a
+// number.
+std::optional<qint64> seconds(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::ULongLong:
+        return qint64(std::min<qulonglong>(value.toULongLong(), qulonglong(std::numeric_limits<qint64>::max())));
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Int:
+        return value.toLongLong();
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
-SecretServiceBackend::SecretServiceBackend(QDBusConnection bus, std::chrono::milliseconds pauseAfterDecline,
-                                           std::chrono::milliseconds promptPatience, QObject *parent)
-    : QObject(parent), m_bus(std::move(bus)), m_pauseAfterDecline(pauseAfterDecline), m_promptPatience(promptPatience)
+SecretServiceBackend::SecretServiceBackend(QDBusConnection bus, KeyringPatience patience, QObject *parent)
+    : QObject(parent), m_bus(std::move(bus)), m_patience(patience), m_gate(patience.afterDecline)
 {
 }
 
@@ -131,20 +148,41 @@ QCoro::Task<QDBusMessage> SecretServiceBackend::property(QString path, QString i
     co_return co_await call(path, text(types::propertiesInterface), u"Get"_s, arguments);
 }
 
-QCoro::Task<SecretServiceBackend::Lock> SecretServiceBackend::lockOf(QString collection)
+QCoro::Task<std::optional<bool>> SecretServiceBackend::isLocked(QString collection)
 {
     const QDBusMessage reply = co_await property(collection, text(types::collectionInterface), u"Locked"_s);
-    if (failed(reply))
-        co_return Lock::absent;
     if (!shaped(reply, "v"_L1))
-        co_return Lock::unknown;
+        co_return std::nullopt;
     const QVariant locked = argument<QDBusVariant>(reply, 0).variant();
     if (locked.metaType() != QMetaType::fromType<bool>())
-        co_return Lock::unknown;
-    co_return locked.toBool() ? Lock::locked : Lock::open;
+        co_return std::nullopt;
+    co_return locked.toBool();
 }
 
-QCoro::Task<std::optional<bool>> SecretServiceBackend::anyCollectionLocked()
+QCoro::Task<QString> SecretServiceBackend::defaultCollection()
+{
+    const QVariantList arguments{u"default"_s};
+    const QDBusMessage reply =
+        co_await call(text(types::servicePath), text(types::serviceInterface), u"ReadAlias"_s, arguments);
+    if (!shaped(reply, "o"_L1))
+        co_return QString();
+    const auto collection = argument<QDBusObjectPath>(reply, 0);
+    co_return isObject(collection) ? collection.path() : QString();
+}
+
+QCoro::Task<std::optional<QList<QDBusObjectPath>>> SecretServiceBackend::search(QString collection, QString account)
+{
+    const QVariantList arguments{QVariant::fromValue(searchAttributes(account))};
+    const QDBusMessage reply = co_await call(collection, text(types::collectionInterface), u"SearchItems"_s, arguments);
+    if (!shaped(reply, "ao"_L1))
+        co_return std::nullopt;
+    QList<QDBusObjectPath> items = argument<QList<QDBusObjectPath>>(reply, 0);
+    if (!allObjects(items))
+        co_return std::nullopt;
+    co_return items;
+}
+
+QCoro::Task<std::optional<SecretServiceBackend::Survey>> SecretServiceBackend::survey(QString account)
 {
     // Listed by path only, and each asked for its Locked property alone: nothing of
     // their items is loaded, so other programs changing them cannot upset the answer.
@@ -155,115 +193,150 @@ QCoro::Task<std::optional<bool>> SecretServiceBackend::anyCollectionLocked()
     const std::optional<QList<QDBusObjectPath>> collections = objectPaths(argument<QDBusVariant>(reply, 0).variant());
     if (!collections)
         co_return std::nullopt;
+    Survey survey;
     for (const QDBusObjectPath &collection : *collections) {
-        if (co_await lockOf(collection.path()) != Lock::open)
-            co_return true;
+        const std::optional<bool> locked = co_await isLocked(collection.path());
+        if (!locked)
+            co_return std::nullopt;
+        if (*locked) {
+            survey.locked.append(collection.path());
+            continue;
+        }
+        const std::optional<QList<QDBusObjectPath>> items = co_await search(collection.path(), account);
+        if (!items)
+            co_return std::nullopt;
+        for (const QDBusObjectPath &item : *items)
+            survey.items.append(Item{item, collection.path()});
     }
-    co_return false;
+    co_return survey;
 }
 
-QCoro::Task<SecretServiceBackend::Found> SecretServiceBackend::find(QString account)
+QCoro::Task<std::optional<SecretServiceBackend::Look>> SecretServiceBackend::lookInto(QStringList locked,
+                                                                                       QString account)
 {
-    const QString defaultCollection = text(types::defaultCollectionPath);
-    const QVariantList arguments{QVariant::fromValue(searchAttributes(account))};
-    // At most one unlock, then one more look.
-    for (int look = 0; look < 2; ++look) {
-        const std::optional<bool> anyLocked = co_await anyCollectionLocked();
-        if (!anyLocked)
-            co_return Found{};
-        if (*anyLocked) {
-            // A locked default collection is unlocked before anything is searched:
-            // some services answer a search of a locked collection with an unlock
-            // dialog of their own, which would bypass the one shared unlock and the
-            // pause after a declined one. Until it is unlocked it may hide the item,
-            // so nothing reads as missing.
-            const Lock defaultLock = co_await lockOf(defaultCollection);
-            // Without a default collection there is none to decide by, and the
-            // locked ones may hold the item.
-            if (defaultLock == Lock::unknown || defaultLock == Lock::absent)
-                co_return Found{};
-            if (defaultLock == Lock::locked) {
-                if (look > 0)
-                    co_return Found{};
-                const QList<QDBusObjectPath> toUnlock{QDBusObjectPath(defaultCollection)};
-                const bool unlocked = co_await unlock(toUnlock);
-                if (!unlocked)
-                    co_return Found{};
-                continue;
-            }
-            // Only another collection is locked: the default one, where items are
-            // created, is searched alone, so that nothing opens a dialog for a
-            // keyring we do not use, and the item is missing when it is not there.
-            const QDBusMessage reply =
-                co_await call(defaultCollection, text(types::collectionInterface), u"SearchItems"_s, arguments);
-            if (!shaped(reply, "ao"_L1))
-                co_return Found{};
-            const QList<QDBusObjectPath> items = argument<QList<QDBusObjectPath>>(reply, 0);
-            if (!allObjects(items))
-                co_return Found{};
-            co_return items.isEmpty() ? Found{Outcome::notFound, {}} : Found{Outcome::success, items};
+    Look look;
+    for (const QString &collection : std::as_const(locked)) {
+        const std::optional<QList<QDBusObjectPath>> items = co_await search(collection, account);
+        if (!items)
+            co_return std::nullopt;
+        if (!items->isEmpty()) {
+            look.holding.append(collection);
+            continue;
         }
-        // Nothing is locked: the whole service is searched, items other programs
-        // keep elsewhere included.
-        const QDBusMessage reply =
-            co_await call(text(types::servicePath), text(types::serviceInterface), u"SearchItems"_s, arguments);
-        if (!shaped(reply, "aoao"_L1))
+        // A service that lists a locked collection's items has searched them; one
+        // that lists none may only be hiding them.
+        const QDBusMessage listed = co_await property(collection, text(types::collectionInterface), u"Items"_s);
+        const std::optional<QList<QDBusObjectPath>> held =
+            shaped(listed, "v"_L1) ? objectPaths(argument<QDBusVariant>(listed, 0).variant()) : std::nullopt;
+        if (!held || held->isEmpty())
+            look.unknown.append(collection);
+    }
+    co_return look;
+}
+
+QCoro::Task<SecretServiceBackend::Found> SecretServiceBackend::find(QString account, Reach reach)
+{
+    // At most one unlock, then one more look.
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::optional<Survey> survey = co_await this->survey(account);
+        if (!survey)
             co_return Found{};
-        const QList<QDBusObjectPath> unlocked = argument<QList<QDBusObjectPath>>(reply, 0);
-        const QList<QDBusObjectPath> locked = argument<QList<QDBusObjectPath>>(reply, 1);
-        if (!allObjects(unlocked) || !allObjects(locked))
+        const Found open{survey->items.isEmpty() ? Outcome::notFound : Outcome::success, survey->items};
+        if ((reach == Reach::anyCopy && !survey->items.isEmpty()) || survey->locked.isEmpty())
+            co_return open;
+        const std::optional<Look> look = co_await lookInto(survey->locked, account);
+        if (!look)
             co_return Found{};
-        if (!unlocked.isEmpty())
-            co_return Found{Outcome::success, unlocked};
-        if (locked.isEmpty())
-            co_return Found{Outcome::notFound, {}};
-        // Locked since it was asked: unlocked like the collection above.
-        if (look > 0)
-            co_return Found{};
-        const bool opened = co_await unlock(locked);
-        if (!opened)
+        // A collection that may hold the item matters only while no open one holds it.
+        QStringList needed = look->holding;
+        if (survey->items.isEmpty())
+            needed += look->unknown;
+        if (needed.isEmpty())
+            co_return open;
+        if (pass > 0 || !co_await unlock(needed))
             co_return Found{};
     }
     co_return Found{};
 }
 
-QCoro::Task<bool> SecretServiceBackend::unlock(QList<QDBusObjectPath> objects)
+QCoro::Task<SecretServiceBackend::Item> SecretServiceBackend::preferred(QList<Item> items)
 {
-    if (!m_unlocking.isRunning() && !m_declinedUntil.hasExpired())
-        co_return false;
+    if (items.size() == 1)
+        co_return items.first();
+    const QString defaultPath = co_await defaultCollection();
+    for (const Item &item : std::as_const(items)) {
+        if (!defaultPath.isEmpty() && item.collection == defaultPath)
+            co_return item;
+    }
+    Item latest = items.first();
+    std::optional<qint64> latestTime;
+    for (const Item &item : std::as_const(items)) {
+        const QDBusMessage reply = co_await property(item.path.path(), text(types::itemInterface), u"Modified"_s);
+        const std::optional<qint64> modified =
+            shaped(reply, "v"_L1) ? seconds(argument<QDBusVariant>(reply, 0).variant()) : std::nullopt;
+        if (modified && (!latestTime || *modified > *latestTime)) {
+            latest = item;
+            latestTime = modified;
+        }
+    }
+    co_return latest;
+}
+
+QCoro::Task<bool> SecretServiceBackend::unlock(QStringList collections)
+{
+    for (const QString &collection : std::as_const(collections)) {
+        const auto leftAlone = m_leftAlone.constFind(collection);
+        if (leftAlone != m_leftAlone.cend() && !leftAlone->hasExpired())
+            co_return false;
+    }
     // Named, not a temporary of the awaited call: its captures must live as long as
     // the awaited work.
-    const std::function<QCoro::Task<bool>()> work = [this, objects] { return runUnlock(objects); };
-    const bool unlocked = co_await m_unlocking.run(work);
+    const std::function<QCoro::Task<bool>()> ask = [this, collections] { return askToUnlock(collections); };
+    const bool unlocked = co_await m_gate.pass(ask);
     co_return unlocked;
 }
 
-QCoro::Task<bool> SecretServiceBackend::runUnlock(QList<QDBusObjectPath> objects)
+QCoro::Task<bool> SecretServiceBackend::askToUnlock(QStringList collections)
 {
-    const QVariantList arguments{QVariant::fromValue(objects)};
+    // Another request's unlock may have opened them while this one waited.
+    QList<QDBusObjectPath> locked;
+    for (const QString &collection : std::as_const(collections)) {
+        if (co_await isLocked(collection) != std::optional(false))
+            locked.append(QDBusObjectPath(collection));
+    }
+    if (locked.isEmpty())
+        co_return true;
+
+    const QVariantList arguments{QVariant::fromValue(locked)};
     const QDBusMessage reply =
         co_await call(text(types::servicePath), text(types::serviceInterface), u"Unlock"_s, arguments);
-    bool unlocked = false;
-    if (shaped(reply, "aoo"_L1)) {
+    bool granted = shaped(reply, "aoo"_L1);
+    if (granted) {
         const auto prompt = argument<QDBusObjectPath>(reply, 1);
-        if (isObject(prompt)) {
-            unlocked = co_await runPrompt(prompt);
-        } else {
-            // Without a prompt, everything asked for must be unlocked already.
-            const auto done = argument<QList<QDBusObjectPath>>(reply, 0);
-            unlocked = std::all_of(objects.cbegin(), objects.cend(),
-                                   [&](const QDBusObjectPath &object) { return done.contains(object); });
-        }
+        if (isObject(prompt))
+            granted = co_await runPrompt(prompt);
     }
-    if (!unlocked)
-        m_declinedUntil.setRemainingTime(m_pauseAfterDecline);
-    co_return unlocked;
+    // Granted is what the service says it did, and opened what it was asked to: a
+    // prompt that completes with the collection still locked was declined too.
+    QStringList stillLocked;
+    for (const QDBusObjectPath &collection : std::as_const(locked)) {
+        if (co_await isLocked(collection.path()) != std::optional(false))
+            stillLocked.append(collection.path());
+    }
+    if (granted && stillLocked.isEmpty())
+        co_return true;
+    const QString defaultPath = co_await defaultCollection();
+    for (const QString &collection : std::as_const(stillLocked)) {
+        if (collection != defaultPath)
+            m_leftAlone[collection].setRemainingTime(m_patience.otherKeyringAfterDecline);
+    }
+    co_return false;
 }
 
 QCoro::Task<bool> SecretServiceBackend::runPrompt(QDBusObjectPath prompt)
 {
     const QPointer<SecretServiceBackend> self(this);
-    const bool completed = co_await SecretPrompt::run(m_bus, prompt, m_watcher, m_promptPatience);
+    const bool completed = co_await SecretPrompt::run(m_bus, prompt, m_watcher, m_patience.unansweredPrompt);
     if (!self)
         throw Cancelled();
     co_return completed;
@@ -284,26 +357,17 @@ QCoro::Task<std::optional<SecretSession>> SecretServiceBackend::session()
 
 QCoro::Task<bool> SecretServiceBackend::openSession()
 {
-    const QString open = u"OpenSession"_s;
-    std::optional<SecretSession::Offer> offer = SecretSession::Offer::make();
-    if (!offer)
+    switch (co_await openEncryptedSession()) {
+    case Opening::opened:
+        co_return true;
+    case Opening::failed:
         co_return false;
-    const QVariantList encrypted{text(SecretSession::encryptedAlgorithm),
-                                 QVariant::fromValue(QDBusVariant(offer->publicKey()))};
-    QDBusMessage reply = co_await call(text(types::servicePath), text(types::serviceInterface), open, encrypted);
-    if (shaped(reply, "vo"_L1)) {
-        const QVariant peerKey = argument<QDBusVariant>(reply, 0).variant();
-        const auto path = argument<QDBusObjectPath>(reply, 1);
-        if (peerKey.metaType() != QMetaType::fromType<QByteArray>() || !isObject(path))
-            co_return false;
-        m_session = offer->accept(path, peerKey.toByteArray());
-        co_return m_session.has_value();
+    case Opening::plainOnly:
+        break;
     }
-    // Only a service that does not offer the encrypted transfer gets the plain one.
-    if (!failed(reply) || reply.errorName() != u"org.freedesktop.DBus.Error.NotSupported"_s)
-        co_return false;
     const QVariantList plain{text(SecretSession::plainAlgorithm), QVariant::fromValue(QDBusVariant(QString()))};
-    reply = co_await call(text(types::servicePath), text(types::serviceInterface), open, plain);
+    const QDBusMessage reply =
+        co_await call(text(types::servicePath), text(types::serviceInterface), u"OpenSession"_s, plain);
     if (!shaped(reply, "vo"_L1))
         co_return false;
     const auto path = argument<QDBusObjectPath>(reply, 1);
@@ -313,16 +377,53 @@ QCoro::Task<bool> SecretServiceBackend::openSession()
     co_return true;
 }
 
+QCoro::Task<SecretServiceBackend::Opening> SecretServiceBackend::openEncryptedSession()
+{
+    // A shared value that begins with a zero byte is agreed on anew, with a new key
+    // pair; several in a row (one chance in 2^32 for four) mean something else is wrong.
+    constexpr int attempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        std::optional<SecretSession::Offer> offer = SecretSession::Offer::make();
+        if (!offer)
+            co_return Opening::failed;
+        const QVariantList arguments{text(SecretSession::encryptedAlgorithm),
+                                     QVariant::fromValue(QDBusVariant(offer->publicKey()))};
+        const QDBusMessage reply =
+            co_await call(text(types::servicePath), text(types::serviceInterface), u"OpenSession"_s, arguments);
+        if (!shaped(reply, "vo"_L1)) {
+            // Only a service that does not offer the encrypted transfer gets the plain one.
+            const bool plainOnly = failed(reply) && reply.errorName() == u"org.freedesktop.DBus.Error.NotSupported"_s;
+            co_return plainOnly ? Opening::plainOnly : Opening::failed;
+        }
+        const QVariant peerKey = argument<QDBusVariant>(reply, 0).variant();
+        const auto path = argument<QDBusObjectPath>(reply, 1);
+        if (peerKey.metaType() != QMetaType::fromType<QByteArray>() || !isObject(path))
+            co_return Opening::failed;
+        auto agreed = offer->accept(path, peerKey.toByteArray());
+        if (auto *session = std::get_if<SecretSession>(&agreed)) {
+            m_session = std::move(*session);
+            co_return Opening::opened;
+        }
+        m_bus.send(QDBusMessage::createMethodCall(text(types::serviceName), path.path(),
+                                                  text(types::sessionInterface), u"Close"_s));
+        if (std::get<SecretSession::Offer::Refusal>(agreed) != SecretSession::Offer::Refusal::ambiguous
+            || attempt == attempts)
+            co_return Opening::failed;
+    }
+}
+
 QCoro::Task<SecretBackend::ReadResult> SecretServiceBackend::read(QString account)
 {
     watchService();
-    const Found found = co_await find(account);
+    const Found found = co_await find(account, Reach::anyCopy);
     if (found.outcome != Outcome::success)
         co_return ReadResult{found.outcome, {}};
+    const Item item = co_await preferred(found.items);
     const std::optional<SecretSession> current = co_await session();
     if (!current)
         co_return ReadResult{};
-    const QVariantList arguments{QVariant::fromValue(found.items), QVariant::fromValue(current->path())};
+    const QVariantList arguments{QVariant::fromValue(QList<QDBusObjectPath>{item.path}),
+                                 QVariant::fromValue(current->path())};
     const QDBusMessage reply =
         co_await call(text(types::servicePath), text(types::serviceInterface), u"GetSecrets"_s, arguments);
     if (failed(reply)) {
@@ -336,15 +437,12 @@ QCoro::Task<SecretBackend::ReadResult> SecretServiceBackend::read(QString accoun
         co_return ReadResult{};
     types::SecretsByItem secrets = argument<types::SecretsByItem>(reply, 0);
     ReadResult result;
-    for (const QDBusObjectPath &item : found.items) {
-        const auto secret = secrets.constFind(item);
-        if (secret == secrets.cend())
-            continue;
+    // None: found, but locked again before its secret could be read.
+    const auto secret = secrets.constFind(item.path);
+    if (secret != secrets.cend()) {
         if (std::optional<SecretBytes> data = current->open(*secret))
             result = ReadResult{Outcome::success, std::move(*data)};
-        break;
     }
-    // None: found, but locked again before its secret could be read.
     wipe(secrets);
     co_return std::move(result);
 }
@@ -352,7 +450,7 @@ QCoro::Task<SecretBackend::ReadResult> SecretServiceBackend::read(QString accoun
 QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::update(QString account, QByteArray data)
 {
     watchService();
-    const Found found = co_await find(account);
+    const Found found = co_await find(account, Reach::anyCopy);
     if (found.outcome != Outcome::success)
         co_return found.outcome;
     co_return co_await replace(found.items, data);
@@ -360,23 +458,18 @@ QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::update(QString account
 
 QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::add(QString account, QByteArray data)
 {
-    // The service replaces an item with equal attributes on create, so adding only is
-    // a look first.
     watchService();
-    const Found found = co_await find(account);
-    if (found.outcome != Outcome::notFound)
-        co_return Outcome::failure;
     co_return co_await store(account, data);
 }
 
 QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::remove(QString account)
 {
     watchService();
-    const Found found = co_await find(account);
+    const Found found = co_await find(account, Reach::everyCopy);
     if (found.outcome != Outcome::success)
         co_return found.outcome;
-    for (const QDBusObjectPath &item : found.items) {
-        if (!co_await deleteItem(item))
+    for (const Item &item : found.items) {
+        if (!co_await deleteItem(item.path))
             co_return Outcome::failure;
     }
     co_return Outcome::success;
@@ -402,7 +495,7 @@ QCoro::Task<std::optional<SecretServiceTypes::Secret>> SecretServiceBackend::sea
     co_return secret;
 }
 
-QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::replace(QList<QDBusObjectPath> items, QByteArray data)
+QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::replace(QList<Item> items, QByteArray data)
 {
     const std::optional<types::Secret> secret = co_await sealed(data);
     if (!secret)
@@ -412,16 +505,16 @@ QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::replace(QList<QDBusObj
         return call(item.path(), text(types::itemInterface), u"SetSecret"_s, arguments);
     };
     // The item keeps its attributes, label and collection; only its secret changes.
-    const QDBusMessage set = co_await setSecret(items.first());
+    const Item kept = co_await preferred(items);
+    const QDBusMessage set = co_await setSecret(kept.path);
     if (!shaped(set, ""_L1))
         co_return Outcome::failure;
     // Other items of the same account would keep the old secret for a later read to
     // find: they go, or, where they cannot, they get the new secret as well.
-    for (qsizetype extra = 1; extra < items.size(); ++extra) {
-        const bool deleted = co_await deleteItem(items.at(extra));
-        if (deleted)
+    for (const Item &extra : std::as_const(items)) {
+        if (extra.path == kept.path || co_await deleteItem(extra.path))
             continue;
-        const QDBusMessage setExtra = co_await setSecret(items.at(extra));
+        const QDBusMessage setExtra = co_await setSecret(extra.path);
         if (!shaped(setExtra, ""_L1))
             co_return Outcome::failure;
     }
@@ -430,15 +523,21 @@ QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::replace(QList<QDBusObj
 
 QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::store(QString account, QByteArray data)
 {
-    const QString collection = text(types::defaultCollectionPath);
-    const Lock lock = co_await lockOf(collection);
-    if (lock == Lock::unknown)
-        co_return Outcome::failure;
-    if (lock == Lock::locked) {
-        const QList<QDBusObjectPath> toUnlock{QDBusObjectPath(collection)};
+    // New items go to the default collection, which must be open to take one; no
+    // other collection is looked into for a new account's item.
+    const QString alias = text(types::defaultCollectionPath);
+    const std::optional<bool> locked = co_await isLocked(alias);
+    if (locked == std::optional(true)) {
+        const QString collection = co_await defaultCollection();
+        const QStringList toUnlock{collection.isEmpty() ? alias : collection};
         if (!co_await unlock(toUnlock))
             co_return Outcome::failure;
     }
+    // The service replaces an item with equal attributes on create, so adding only is
+    // a look first, in every open collection.
+    const std::optional<Survey> survey = co_await this->survey(account);
+    if (!survey || !survey->items.isEmpty())
+        co_return Outcome::failure;
     const std::optional<types::Secret> secret = co_await sealed(data);
     if (!secret)
         co_return Outcome::failure;
@@ -446,13 +545,13 @@ QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::store(QString account,
                                  {text(types::attributesProperty), QVariant::fromValue(itemAttributes(account))}};
     const QVariantList arguments{properties, QVariant::fromValue(*secret), true};
     const QString create = u"CreateItem"_s;
-    QDBusMessage reply = co_await call(collection, text(types::collectionInterface), create, arguments);
+    QDBusMessage reply = co_await call(alias, text(types::collectionInterface), create, arguments);
     // A keyring without a default collection gets one, as it would for any program
     // that stores its first secret.
     if (failed(reply) && reply.errorName() == u"org.freedesktop.Secret.Error.NoSuchObject"_s) {
         if (!co_await createDefaultCollection())
             co_return Outcome::failure;
-        reply = co_await call(collection, text(types::collectionInterface), create, arguments);
+        reply = co_await call(alias, text(types::collectionInterface), create, arguments);
     }
     if (!shaped(reply, "oo"_L1))
         co_return Outcome::failure;

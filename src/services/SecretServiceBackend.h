@@ -4,14 +4,17 @@
 #include "services/SecretBackend.h"
 #include "services/SecretSession.h"
 #include "services/SingleFlight.h"
+#include "services/UnlockGate.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <chrono>
@@ -20,6 +23,25 @@
 class QDBusServiceWatcher;
 
 namespace nuvora {
+
+// How long the keyring client waits for its user, and leaves alone a keyring its user
+// keeps closed.
+struct KeyringPatience {
+    // After an unlock that was not granted, no dialog at all is asked for: the
+    // shortest back-off of a failed refresh, so each later refresh run asks at most
+    // once again for the keyring new items go to.
+    std::chrono::milliseconds afterDecline = std::chrono::minutes(1);
+    // A keyring other than that one, declined, is not asked for again for this long:
+    // the longest back-off of a failed refresh. Its user may keep it closed on
+    // purpose, and a dialog at every refresh would nag; asking never again would
+    // leave its accounts failing until the user happens to open it.
+    std::chrono::milliseconds otherKeyringAfterDecline = std::chrono::hours(1);
+    // How long a prompt may stay unanswered before it counts as declined and is
+    // dismissed: ample time to type a password, and short enough that a prompt the
+    // service never completes holds the credential requests (and with them sign-ins
+    // and transfers, which wait for running refreshes) for less than one refresh period.
+    std::chrono::milliseconds unansweredPrompt = std::chrono::minutes(2);
+};
 
 // The vault's backend on the desktop's Secret Service (GNOME Keyring, KWallet,
 // KeePassXC), spoken to over D-Bus with asynchronous calls only: a keyring that waits
@@ -30,27 +52,17 @@ namespace nuvora {
 // first request, and every reply is checked for its D-Bus shape before it is read:
 // a reply of another shape is a failure, whoever sent it.
 //
-// One dialog at a time: nothing that may show one (an unlock, or a search of a
-// collection that is locked, which some services answer with their unlock dialog) is
-// asked for while a collection that matters is locked, except the one unlock that
-// every request waiting for it shares. After an unlock that did not succeed
-// (dismissed, refused, left unanswered for `promptPatience`), no new one is asked for
-// during `pauseAfterDecline`; requests that need it fail at once meanwhile.
+// Users keep several keyrings (collections), some open and some locked. An account's
+// item is looked for in every open one first, with each collection's own search,
+// which never shows a dialog. An item is missing only once every collection that could
+// hold it has been looked into: a locked collection is looked into by its own search
+// where the service shows the items of locked collections (their attributes stay
+// readable), and otherwise only by unlocking it. Every unlock goes through one gate:
+// one dialog at a time, none during the pause after a declined one.
 class SecretServiceBackend final : public QObject, public SecretBackend {
     Q_OBJECT
 public:
-    // The shortest back-off of a failed refresh: each later refresh run asks at most
-    // once again.
-    static constexpr std::chrono::milliseconds declinedPause = std::chrono::minutes(1);
-    // How long a prompt may stay unanswered before it counts as declined and is
-    // dismissed: ample time to type a password, and short enough that a prompt the
-    // service never completes holds the credential requests (and with them sign-ins
-    // and transfers, which wait for running refreshes) for less than one refresh period.
-    static constexpr std::chrono::milliseconds unansweredPrompt = std::chrono::minutes(2);
-
-    explicit SecretServiceBackend(QDBusConnection bus, std::chrono::milliseconds pauseAfterDecline = declinedPause,
-                                  std::chrono::milliseconds promptPatience = unansweredPrompt,
-                                  QObject *parent = nullptr);
+    explicit SecretServiceBackend(QDBusConnection bus, KeyringPatience patience = {}, QObject *parent = nullptr);
     ~SecretServiceBackend() override;
 
     // The value of every item's "service" attribute.
@@ -65,33 +77,64 @@ public:
     QCoro::Task<Outcome> remove(QString account) override;
 
 private:
-    // The account's items that are unlocked now (success), or why there are none.
-    struct Found {
-        Outcome outcome = Outcome::failure;
-        QList<QDBusObjectPath> items{};
+    // One of the account's items, and the collection it was found in.
+    struct Item {
+        QDBusObjectPath path;
+        QString collection;
     };
 
-    // What a collection's Locked property says.
-    enum class Lock {
-        open,
-        locked,
-        // The service answered with an error: no such collection, or none it shows.
-        absent,
-        // The answer had another shape.
-        unknown,
+    // The account's items in the open collections, and the collections that are locked.
+    struct Survey {
+        QList<Item> items;
+        QStringList locked;
+    };
+
+    // What the locked collections' own searches told of the account.
+    struct Look {
+        // Collections that hold an item of the account behind their lock.
+        QStringList holding;
+        // Collections that cannot be looked into without unlocking them.
+        QStringList unknown;
+    };
+
+    // Which items an operation needs.
+    enum class Reach {
+        // Reading and updating: those in the open collections; the locked ones are
+        // looked into only when no open one holds any.
+        anyCopy,
+        // Removing: every copy the service can tell of, locked ones included.
+        everyCopy,
+    };
+
+    // The account's items, or why there are none.
+    struct Found {
+        Outcome outcome = Outcome::failure;
+        QList<Item> items{};
     };
 
     QCoro::Task<QDBusMessage> call(QString path, QString interface, QString method, QVariantList arguments);
     // The reply to a property read, as the service answered it.
     QCoro::Task<QDBusMessage> property(QString path, QString interface, QString name);
-    QCoro::Task<Lock> lockOf(QString collection);
-    // Whether any collection is locked or cannot tell; none when the service does not
-    // list its collections.
-    QCoro::Task<std::optional<bool>> anyCollectionLocked();
+    // Whether the collection is locked; none when the service does not say so in the
+    // protocol's shape (an error included).
+    QCoro::Task<std::optional<bool>> isLocked(QString collection);
+    // The real path of the collection behind the "default" alias; empty when the
+    // service names none.
+    QCoro::Task<QString> defaultCollection();
+    // The items a collection's own search finds; none when the reply is not a list of
+    // objects.
+    QCoro::Task<std::optional<QList<QDBusObjectPath>>> search(QString collection, QString account);
 
-    QCoro::Task<Found> find(QString account);
-    QCoro::Task<bool> unlock(QList<QDBusObjectPath> objects);
-    QCoro::Task<bool> runUnlock(QList<QDBusObjectPath> objects);
+    QCoro::Task<std::optional<Survey>> survey(QString account);
+    QCoro::Task<std::optional<Look>> lookInto(QStringList locked, QString account);
+    QCoro::Task<Found> find(QString account, Reach reach);
+    // The item a read takes and an update keeps: the one in the default collection,
+    // else the one modified last.
+    QCoro::Task<Item> preferred(QList<Item> items);
+
+    // Unlocks the collections through the gate; false when any stays locked.
+    QCoro::Task<bool> unlock(QStringList collections);
+    QCoro::Task<bool> askToUnlock(QStringList collections);
     QCoro::Task<bool> runPrompt(QDBusObjectPath prompt);
     // Deletes one item, through its prompt if it has one.
     QCoro::Task<bool> deleteItem(QDBusObjectPath item);
@@ -100,12 +143,14 @@ private:
     // The data as the service takes it, in the current session; none without one.
     QCoro::Task<std::optional<SecretServiceTypes::Secret>> sealed(QByteArray data);
     QCoro::Task<bool> openSession();
+    enum class Opening { opened, plainOnly, failed };
+    QCoro::Task<Opening> openEncryptedSession();
 
     // Creates the account's item in the default collection.
     QCoro::Task<Outcome> store(QString account, QByteArray data);
-    // Gives the items found for one account the new data where they are, and removes
-    // all but the first.
-    QCoro::Task<Outcome> replace(QList<QDBusObjectPath> items, QByteArray data);
+    // Gives the account's items the new data: the preferred one where it is; the
+    // others go, or, where they cannot, get the new data as well.
+    QCoro::Task<Outcome> replace(QList<Item> items, QByteArray data);
     // Asks the service for a default collection where there is none.
     QCoro::Task<bool> createDefaultCollection();
 
@@ -113,14 +158,14 @@ private:
     void watchService();
 
     QDBusConnection m_bus;
-    const std::chrono::milliseconds m_pauseAfterDecline;
-    const std::chrono::milliseconds m_promptPatience;
+    const KeyringPatience m_patience;
     QDBusServiceWatcher *m_watcher = nullptr;
     std::optional<SecretSession> m_session;
     SingleFlight m_opening;
-    SingleFlight m_unlocking;
-    // Expired while unlocks may be asked for.
-    QDeadlineTimer m_declinedUntil;
+    UnlockGate m_gate;
+    // Keyrings other than the default one whose unlock was declined, until they may be
+    // asked for again.
+    QHash<QString, QDeadlineTimer> m_leftAlone;
 };
 
 } // namespace nuvora

@@ -70,34 +70,62 @@ SecretSession::Offer &SecretSession::Offer::operator=(Offer &&) noexcept = defau
 std::optional<SecretSession::Offer> SecretSession::Offer::make()
 {
     const Bignum p = prime();
-    std::unique_ptr<BN_CTX, BignumContextFree> context(BN_CTX_new());
     Bignum range(BN_new());
-    Bignum exponent(BN_secure_new());
-    Bignum generator(BN_new());
-    Bignum publicKey(BN_new());
-    if (!p || !context || !range || !exponent || !generator || !publicKey)
+    PrivateKey exponent(BN_secure_new());
+    if (!p || !range || !exponent)
         return std::nullopt;
     // The private exponent lies within 2 ... p - 2.
     if (!BN_copy(range.get(), p.get()) || !BN_sub_word(range.get(), 3)
-        || !BN_priv_rand_range(exponent.get(), range.get()) || !BN_add_word(exponent.get(), 2)
-        || !BN_set_word(generator.get(), 2))
+        || !BN_priv_rand_range(exponent.get(), range.get()) || !BN_add_word(exponent.get(), 2))
+        return std::nullopt;
+    return fromExponent(std::move(exponent));
+}
+
+std::optional<SecretSession::Offer> SecretSession::Offer::withPrivateKey(QByteArrayView exponent)
+{
+    const Bignum p = prime();
+    PrivateKey number(BN_secure_new());
+    Bignum largest(BN_new());
+    if (!p || !number || !largest || exponent.size() > primeBytes
+        || !BN_bin2bn(bytes(exponent), int(exponent.size()), number.get()) || !BN_copy(largest.get(), p.get())
+        || !BN_sub_word(largest.get(), 2))
+        return std::nullopt;
+    if (BN_cmp(number.get(), BN_value_one()) <= 0 || BN_cmp(number.get(), largest.get()) > 0)
+        return std::nullopt;
+    return fromExponent(std::move(number));
+}
+
+std::optional<SecretSession::Offer> SecretSession::Offer::fromExponent(PrivateKey exponent)
+{
+    const Bignum p = prime();
+    std::unique_ptr<BN_CTX, BignumContextFree> context(BN_CTX_new());
+    Bignum generator(BN_new());
+    Bignum publicKey(BN_new());
+    if (!p || !context || !generator || !publicKey || !BN_set_word(generator.get(), 2))
         return std::nullopt;
     BN_set_flags(exponent.get(), BN_FLG_CONSTTIME);
     if (!BN_mod_exp(publicKey.get(), generator.get(), exponent.get(), p.get(), context.get()))
         return std::nullopt;
 
     Offer offer;
-    offer.m_publicKey.resize(BN_num_bytes(publicKey.get()));
-    BN_bn2bin(publicKey.get(), reinterpret_cast<unsigned char *>(offer.m_publicKey.data()));
-    offer.m_private.reset(exponent.release());
+    offer.m_publicKey.resize(primeBytes);
+    if (BN_bn2binpad(publicKey.get(), reinterpret_cast<unsigned char *>(offer.m_publicKey.data()), primeBytes)
+        != primeBytes)
+        return std::nullopt;
+    offer.m_private = std::move(exponent);
     return offer;
 }
 
-std::optional<SecretSession> SecretSession::Offer::accept(const QDBusObjectPath &path,
-                                                          QByteArrayView peerPublicKey) const
+std::variant<SecretSession, SecretSession::Offer::Refusal>
+SecretSession::Offer::accept(const QDBusObjectPath &path, QByteArrayView peerPublicKey) const
 {
-    if (!m_private || peerPublicKey.isEmpty() || peerPublicKey.size() > primeBytes)
-        return std::nullopt;
+    // A big-endian number: its leading zeros say nothing of its size.
+    while (!peerPublicKey.isEmpty() && peerPublicKey.front() == '\0')
+        peerPublicKey = peerPublicKey.sliced(1);
+    if (peerPublicKey.isEmpty() || peerPublicKey.size() > primeBytes)
+        return Refusal::peerKey;
+    if (!m_private)
+        return Refusal::failure;
     const Bignum p = prime();
     std::unique_ptr<BN_CTX, BignumContextFree> context(BN_CTX_new());
     Bignum peer(BN_bin2bn(bytes(peerPublicKey), int(peerPublicKey.size()), nullptr));
@@ -105,19 +133,22 @@ std::optional<SecretSession> SecretSession::Offer::accept(const QDBusObjectPath 
     Bignum shared(BN_secure_new());
     if (!p || !context || !peer || !largest || !shared || !BN_copy(largest.get(), p.get())
         || !BN_sub_word(largest.get(), 1))
-        return std::nullopt;
+        return Refusal::failure;
     // 1 and p - 1 would give a shared value anyone can guess.
     if (BN_cmp(peer.get(), BN_value_one()) <= 0 || BN_cmp(peer.get(), largest.get()) >= 0)
-        return std::nullopt;
+        return Refusal::peerKey;
     if (!BN_mod_exp(shared.get(), peer.get(), m_private.get(), p.get(), context.get()))
-        return std::nullopt;
-    // Padded to the prime's length, as both ends of the algorithm write it.
+        return Refusal::failure;
+    // Padded to the prime's length, as the algorithm's description writes it. Some
+    // services leave out leading zeros instead; with none to leave out, both agree.
     SecretBytes secret(primeBytes);
     if (BN_bn2binpad(shared.get(), secret.data(), primeBytes) != primeBytes)
-        return std::nullopt;
+        return Refusal::failure;
+    if (secret.data()[0] == 0)
+        return Refusal::ambiguous;
     std::optional<SecretBytes> key = deriveKey(secret);
     if (!key)
-        return std::nullopt;
+        return Refusal::failure;
     return SecretSession(path, std::make_shared<const SecretBytes>(std::move(*key)));
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 
 struct bignum_st;
 
@@ -28,24 +29,46 @@ public:
     // the other side's answer makes the session.
     class Offer {
     public:
+        // Why an answer makes no session.
+        enum class Refusal {
+            // Not a member of the group other than 1 and p - 1, or longer than the
+            // group's numbers.
+            peerKey,
+            // The shared value begins with a zero byte. Providers derive the key from
+            // all of its bytes or from those after its leading zeros, so the two sides
+            // may disagree on it; a session agreed on with a new offer settles it.
+            ambiguous,
+            // The cipher library failed.
+            failure,
+        };
+
         // None when the random source or the cipher library fails.
         static std::optional<Offer> make();
+        // The offer of a given private exponent (big-endian, within 2 ... p - 2);
+        // none outside that range. For tests that need a particular key pair.
+        static std::optional<Offer> withPrivateKey(QByteArrayView exponent);
         ~Offer();
         Offer(Offer &&) noexcept;
         Offer &operator=(Offer &&) noexcept;
 
-        // Big-endian, without leading zeros.
+        // Big-endian and as long as the group's prime, leading zeros included: some
+        // services refuse a shorter key.
         const QByteArray &publicKey() const { return m_publicKey; }
-        // The session at `path` whose other side answered with `peerPublicKey`; none
-        // when that key is not a proper member of the group.
-        std::optional<SecretSession> accept(const QDBusObjectPath &path, QByteArrayView peerPublicKey) const;
+        // The session at `path` whose other side answered with `peerPublicKey`, a
+        // big-endian number that may carry leading zero bytes (some services send it
+        // in two's complement, a zero byte first when its top bit is set).
+        std::variant<SecretSession, Refusal> accept(const QDBusObjectPath &path, QByteArrayView peerPublicKey) const;
 
     private:
         Offer() = default;
         struct BignumFree {
             void operator()(bignum_st *number) const;
         };
-        std::unique_ptr<bignum_st, BignumFree> m_private;
+        using PrivateKey = std::unique_ptr<bignum_st, BignumFree>;
+        // The offer of an exponent already known to lie within the range.
+        static std::optional<Offer> fromExponent(PrivateKey exponent);
+
+        PrivateKey m_private;
         QByteArray m_publicKey;
     };
 

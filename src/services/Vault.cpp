@@ -41,17 +41,19 @@ QCoro::Task<void> Vault::save(Credential credential, QUuid id) const
     SecretBackend *backend = m_backend;
     const QByteArray data = credential.write();
     const QString account = accountKey(id);
-    switch (co_await backend->update(account, data)) {
-    case Outcome::success:
-        co_return;
-    case Outcome::notFound:
-        if (co_await backend->add(account, data) != Outcome::success)
-            throw NuvoraError::message(QStringLiteral("无法安全保存登录状态，请检查系统密钥环。"));
-        co_return;
-    case Outcome::failure:
-        break;
-    }
-    throw NuvoraError::message(QStringLiteral("无法更新系统密钥环中的登录状态。"));
+    const Outcome updated = co_await backend->update(account, data);
+    if (updated == Outcome::failure)
+        throw NuvoraError::message(QStringLiteral("无法更新系统密钥环中的登录状态。"));
+    if (updated == Outcome::notFound && co_await backend->add(account, data) != Outcome::success)
+        throw NuvoraError::message(QStringLiteral("无法安全保存登录状态，请检查系统密钥环。"));
+}
+
+QCoro::Task<void> Vault::saveNew(Credential credential, QUuid id) const
+{
+    SecretBackend *backend = m_backend;
+    const QByteArray data = credential.write();
+    if (co_await backend->add(accountKey(id), data) != Outcome::success)
+        throw NuvoraError::message(QStringLiteral("无法安全保存登录状态，请检查系统密钥环。"));
 }
 
 QCoro::Task<void> Vault::insert(Credential credential, QUuid id) const

@@ -24,6 +24,10 @@ public:
     QCoro::Task<Credential> load(QUuid id) const;
     // Replaces or creates the item. Throws NuvoraError::message or JsonWriteError.
     QCoro::Task<void> save(Credential credential, QUuid id) const;
+    // Creates the item of an account new to this program, whose identifier no item can
+    // have yet: save without the update, so no keyring is looked into for it. Throws as
+    // save does when the item cannot be added.
+    QCoro::Task<void> saveNew(Credential credential, QUuid id) const;
     // Creates the item and never replaces one. Throws TransferError::saveFailed or
     // JsonWriteError.
     QCoro::Task<void> insert(Credential credential, QUuid id) const;

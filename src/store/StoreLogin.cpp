@@ -141,7 +141,10 @@ QCoro::Task<void> Store::addConnectedAccount(Account account, Credential credent
     // the account then keep another identifier, its credential goes there too.
     for (std::optional<QUuid> savedFor; kept != merged.end() && kept->id != savedFor;) {
         savedFor = kept->id;
-        QCoro::Task<void> saving = m_vault.save(credential, *savedFor);
+        // An identifier the list does not hold is a new account's: no keyring can hold
+        // its item yet, so none is looked into (nor asked to unlock) for it.
+        QCoro::Task<void> saving =
+            indexOf(*savedFor) < 0 ? m_vault.saveNew(credential, *savedFor) : m_vault.save(credential, *savedFor);
         if (!co_await awaitVault(std::move(saving)))
             co_return;
         merged = UsageParser::deduplicated(m_accounts, account);

@@ -84,9 +84,13 @@ const MalformedReply malformedReplies[] = {
      Setup::stored},
     {"SearchItemsStringLists", u"SearchItems"_s, [] { return QVariantList{QStringList(), QStringList()}; },
      Setup::stored},
-    {"SearchItemsOneList", u"SearchItems"_s, [] { return QVariantList{paths({firstItem})}; }, Setup::stored},
-    {"SearchItemsNoObject", u"SearchItems"_s, [] { return QVariantList{paths({noObject}), paths({})}; },
+    // A collection's search answers one list; two are the service-wide search's shape.
+    {"SearchItemsTwoLists", u"SearchItems"_s, [] { return QVariantList{paths({firstItem}), paths({})}; },
      Setup::stored},
+    {"SearchItemsNoObject", u"SearchItems"_s, [] { return QVariantList{paths({noObject})}; }, Setup::stored},
+    {"SearchItemsOfALockedCollectionTwoLists", u"SearchItems"_s,
+     [] { return QVariantList{paths({}), paths({firstItem})}; }, Setup::locked},
+    {"PropertyNotAVariant", u"Get"_s, [] { return QVariantList{u"x"_s}; }, Setup::stored},
     {"SearchItemsEmptyOfTheWrongType", u"SearchItems"_s, [] { return QVariantList{QStringList(), QStringList()}; },
      Setup::missing},
     {"CreateItemLoneString", u"CreateItem"_s, [] { return QVariantList{u"/"_s}; }, Setup::missing},
@@ -128,7 +132,7 @@ TEST_P(SecretServiceReplies, AReplyOfTheWrongShapeIsAKeyringFailure)
     service.setReply(reply.method, reply.arguments());
     // A Completed signal of the wrong shape must end the prompt at once; the patience
     // only keeps a regression from hanging the test.
-    SecretServiceBackend backend(bus.connect(), SecretServiceBackend::declinedPause, 30s);
+    SecretServiceBackend backend(bus.connect(), {.unansweredPrompt = 30s});
     const Vault vault(backend);
 
     // A new item is saved where the creation answers wrongly; everything else loads.

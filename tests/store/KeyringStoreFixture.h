@@ -37,8 +37,7 @@ protected:
     }
 
     // A store of `accountCount` accounts whose credentials are in the service.
-    void makeKeyringStore(std::chrono::milliseconds pauseAfterDecline = SecretServiceBackend::declinedPause,
-                          std::chrono::milliseconds promptPatience = SecretServiceBackend::unansweredPrompt)
+    void makeKeyringStore(KeyringPatience keyringPatience = {})
     {
         QList<Account> accounts;
         for (int n = 1; n <= accountCount; ++n) {
@@ -47,7 +46,7 @@ protected:
                             Credential{.accessToken = QStringLiteral("token-%1").arg(n), .accountID = QStringLiteral("acct")}.write());
         }
         seed(QStringLiteral("accounts.json"), Account::writeList(accounts));
-        keyring = std::make_unique<SecretServiceBackend>(bus.connect(), pauseAfterDecline, promptPatience);
+        keyring = std::make_unique<SecretServiceBackend>(bus.connect(), keyringPatience);
         store = std::make_unique<Store>(StoreParts{.paths = {folder(), path(QStringLiteral("config")), path(QStringLiteral("home"))},
                                                    .secrets = *keyring,
                                                    .clock = clock,

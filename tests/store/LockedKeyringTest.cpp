@@ -26,7 +26,7 @@ protected:
 
 // While one unlock prompt is open, every other request waits for its answer: one
 // prompt for all, and a dismissal fails them all as a keyring out of reach, never as
-// signed out. Nothing is searched while the keyring is locked.
+// signed out.
 TEST_F(LockedKeyring, OneDismissedPromptFailsEveryWaitingRefreshAsAKeyringOutOfReach)
 {
     service.setLocked(true);
@@ -42,7 +42,8 @@ TEST_F(LockedKeyring, OneDismissedPromptFailsEveryWaitingRefreshAsAKeyringOutOfR
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->refreshing().isEmpty(); }, patience));
     EXPECT_EQ(service.promptsShown(), 1);
     EXPECT_EQ(service.calls(u"Unlock"_s), 1);
-    EXPECT_EQ(service.calls(u"SearchItems"_s), 0);
+    // No search that could bring up a dialog of the service's own.
+    EXPECT_EQ(service.calls(u"org.freedesktop.Secret.Service.SearchItems"_s), 0);
     EXPECT_EQ(withText(keyringText), accountCount);
     EXPECT_TRUE(noneNeedsSignIn());
     for (const Account &listed : store->accounts()) {
@@ -57,7 +58,7 @@ TEST_F(LockedKeyring, ARefreshRunAsksOnceAndALaterRunOnceAgain)
 {
     service.setLocked(true);
     service.setPromptAnswer(FakeSecretService::PromptAnswer::dismiss);
-    makeKeyringStore(pause);
+    makeKeyringStore({.afterDecline = pause});
 
     finish(store->refreshAll());
     EXPECT_EQ(service.promptsShown(), 1);
@@ -80,7 +81,7 @@ TEST_F(LockedKeyring, AServiceThatAsksInsideItsSearchShowsOneDialogPerRefresh)
     service.setLocked(true);
     service.setPromptsInSearch(true);
     service.setPromptAnswer(FakeSecretService::PromptAnswer::dismiss);
-    makeKeyringStore(pause);
+    makeKeyringStore({.afterDecline = pause});
 
     refreshAllAtOnce();
     EXPECT_EQ(service.promptsShown(), 1);
@@ -100,7 +101,7 @@ TEST_F(LockedKeyring, APromptLeftUnansweredGivesUpAndIsDismissed)
 {
     service.setLocked(true);
     service.setPromptAnswer(FakeSecretService::PromptAnswer::hold);
-    makeKeyringStore(SecretServiceBackend::declinedPause, 1s);
+    makeKeyringStore({.unansweredPrompt = 1s});
 
     refreshAllAtOnce();
     EXPECT_EQ(service.promptsShown(), 1);

@@ -275,6 +275,11 @@ TEST_F(StoreLogin, ASignedInAccountReplacesItsEntryInPlaceOrIsAppended)
     EXPECT_EQ(secrets.items.value(key(added.account.id)), added.credential.write());
     EXPECT_EQ(onDisk(), store->accounts());
     EXPECT_EQ(refreshes, (QList<QUuid>{kept.id, added.account.id}));
+    // The account signed in again had its item updated; the new one's was only added:
+    // no keyring was looked into for an identifier that none can hold yet.
+    EXPECT_TRUE(secrets.calls.contains(std::pair(Operation::update, key(kept.id))));
+    EXPECT_TRUE(secrets.calls.contains(std::pair(Operation::add, key(added.account.id))));
+    EXPECT_FALSE(secrets.calls.contains(std::pair(Operation::update, key(added.account.id))));
 
     // Both sign-in objects are released once the event loop runs.
     drain();
@@ -285,6 +290,9 @@ TEST_F(StoreLogin, ASignedInAccountReplacesItsEntryInPlaceOrIsAppended)
 struct VaultCase {
     std::string name;
     Operation failing;
+    // Who signs in: an account of the list (its item is updated) or a new one (its
+    // item is added).
+    QString identity;
     QString message;
     friend void PrintTo(const VaultCase &c, std::ostream *out) { *out << c.name; }
 };
@@ -300,7 +308,7 @@ TEST_P(VaultRefusal, LeavesListAndFileAsTheyWereAndShowsTheVaultsText)
     secrets.failAll(GetParam().failing);
 
     store->startLogin(Provider::codex);
-    flow().finish(signedIn(Provider::codex, u"identity-9"_s));
+    flow().finish(signedIn(Provider::codex, GetParam().identity));
     EXPECT_EQ(store->message(), GetParam().message);
     EXPECT_EQ(store->accounts(), accounts);
     EXPECT_EQ(readAll(accountsPath()), before);
@@ -311,8 +319,9 @@ TEST_P(VaultRefusal, LeavesListAndFileAsTheyWereAndShowsTheVaultsText)
 
 INSTANTIATE_TEST_SUITE_P(
     Store, VaultRefusal,
-    ::testing::Values(VaultCase{"UpdateFails", Operation::update, u"无法更新系统密钥环中的登录状态。"_s},
-                      VaultCase{"AddFails", Operation::add, u"无法安全保存登录状态，请检查系统密钥环。"_s}),
+    ::testing::Values(
+        VaultCase{"UpdateFails", Operation::update, u"identity-1"_s, u"无法更新系统密钥环中的登录状态。"_s},
+        VaultCase{"AddFails", Operation::add, u"identity-9"_s, u"无法安全保存登录状态，请检查系统密钥环。"_s}),
     CaseName{});
 
 TEST_F(StoreLogin, AReloginKeepsTheAccountAndClearsItsLoginMark)

@@ -2,6 +2,7 @@
 
 #include "services/SecretServiceBackend.h"
 #include "services/SecretServiceTypes.h"
+#include "services/SecretSession.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusMessage>
@@ -13,6 +14,8 @@
 #include <QMutex>
 #include <QTimer>
 
+#include <map>
+
 namespace nuvora::test {
 
 namespace types = SecretServiceTypes;
@@ -21,36 +24,59 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString collectionPath = u"/org/freedesktop/secrets/collection/login"_s;
-const QString lockedCollectionPath = u"/org/freedesktop/secrets/collection/other"_s;
+const QString loginCollection = u"login"_s;
+const QString promptFolder = u"/org/freedesktop/secrets/prompt"_s;
+const QString sessionFolder = u"/org/freedesktop/secrets/session"_s;
 
 QString text(const char *latin1) { return QString::fromLatin1(latin1); }
 
 QVariant variant(const QVariant &value) { return QVariant::fromValue(QDBusVariant(value)); }
+
+types::Attributes attributesOf(const QString &account)
+{
+    return {{u"service"_s, SecretServiceBackend::service()}, {u"account"_s, account}};
+}
 
 } // namespace
 
 // Lives in the service's thread; every call is answered from there, after the delay.
 class FakeSecretService::Object final : public QDBusVirtualObject {
 public:
+    struct Collection {
+        QString path;
+        bool locked = false;
+        LockedItems lockedItems = LockedItems::shown;
+    };
     struct Item {
         QString path;
+        QString collection;
         types::Attributes attributes;
         QByteArray secret;
+        qint64 modified = 0;
+    };
+    struct Prompt {
+        // The collections it unlocks when accepted.
+        QStringList unlocks;
     };
 
     mutable QMutex mutex;
     std::chrono::milliseconds delay{0};
-    bool locked = false;
+    QList<Collection> collections{{collectionPath(loginCollection)}};
+    QString defaultCollection = collectionPath(loginCollection);
     PromptAnswer answer = PromptAnswer::accept;
     bool promptsInSearch = false;
-    bool lockedCollection = false;
+    bool encrypted = false;
+    int ambiguousLeft = 0;
     QHash<QString, QVariantList> replies;
     QList<Item> items;
+    std::map<QString, Prompt> prompts;
     QStringList heldPrompts;
-    int prompts = 0;
+    int promptCount = 0;
     QHash<QString, int> calls;
+    // Encrypted sessions, by path; the plain ones are not kept.
+    std::map<QString, SecretSession> sessions;
     int made = 0;
+    qint64 clock = 0;
     QDBusConnection connection{QString()};
 
     QString introspect(const QString &) const override { return {}; }
@@ -59,6 +85,7 @@ public:
     {
         QMutexLocker lock(&mutex);
         ++calls[message.member()];
+        ++calls[message.interface() + u"."_s + message.member()];
         const QDBusMessage reply = replies.contains(message.member())
             ? message.createReply(replies.value(message.member()))
             : answerTo(message);
@@ -66,7 +93,7 @@ public:
             && message.member() == u"Prompt"_s;
         const PromptAnswer promptAnswer = answer;
         if (showsPrompt) {
-            ++prompts;
+            ++promptCount;
             if (promptAnswer == PromptAnswer::hold)
                 heldPrompts.append(message.path());
         }
@@ -76,22 +103,24 @@ public:
         QTimer::singleShot(wait, this, [this, reply] { connection.send(reply); });
         if (showsPrompt && promptAnswer != PromptAnswer::hold) {
             QTimer::singleShot(wait, this, [this, path = message.path(), promptAnswer] {
-                complete(path, promptAnswer == PromptAnswer::dismiss);
+                complete(path, promptAnswer == PromptAnswer::dismiss, promptAnswer == PromptAnswer::accept);
             });
         }
         return true;
     }
 
-    // Sends the prompt's Completed signal; an accepted unlock opens the collection.
-    void complete(const QString &path, bool dismissed)
+    // Sends the prompt's Completed signal; an accepted unlock opens its collections.
+    void complete(const QString &path, bool dismissed, bool unlocks)
     {
-        {
-            QMutexLocker lock(&mutex);
-            if (!dismissed)
-                locked = false;
+        QMutexLocker lock(&mutex);
+        const auto prompt = prompts.find(path);
+        if (prompt != prompts.end() && unlocks) {
+            for (const QString &unlocked : std::as_const(prompt->second.unlocks)) {
+                if (Collection *collection = collectionAt(unlocked))
+                    collection->locked = false;
+            }
         }
         QDBusMessage signal = QDBusMessage::createSignal(path, text(types::promptInterface), u"Completed"_s);
-        QMutexLocker lock(&mutex);
         if (replies.contains(u"Completed"_s))
             signal.setArguments(replies.value(u"Completed"_s));
         else
@@ -100,40 +129,107 @@ public:
         connection.send(signal);
     }
 
-private:
-    static bool isCollection(const QString &path)
-    {
-        return path == collectionPath || path == text(types::defaultCollectionPath);
-    }
-
     QString newPath(const QString &folder) { return folder + u"/"_s + QString::number(++made); }
+
+    Collection *collectionAt(QString path)
+    {
+        if (path == text(types::defaultCollectionPath))
+            path = defaultCollection;
+        const auto found = std::find_if(collections.begin(), collections.end(),
+                                        [&](const Collection &collection) { return collection.path == path; });
+        return found == collections.end() ? nullptr : &*found;
+    }
 
     QList<Item>::iterator itemAt(const QString &path)
     {
         return std::find_if(items.begin(), items.end(), [&](const Item &item) { return item.path == path; });
     }
 
-    // The items a search finds. A service that asks for its password inside the
-    // search shows its dialog first, and finds nothing while it stays locked.
-    QList<QDBusObjectPath> search(const QDBusMessage &message)
+    bool isLocked(const QString &collection)
     {
-        if (promptsInSearch && locked) {
-            ++prompts;
-            if (answer == PromptAnswer::accept)
-                locked = false;
-            else
-                return {};
-        }
+        const Collection *found = collectionAt(collection);
+        return found && found->locked;
+    }
+
+    // Whether an item can be seen: an open collection shows its items, a locked one
+    // its items' attributes unless it hides them.
+    bool isVisible(const Item &item)
+    {
+        const Collection *collection = collectionAt(item.collection);
+        return collection && (!collection->locked || collection->lockedItems == LockedItems::shown);
+    }
+
+    QList<Item *> matching(const QDBusMessage &message, const QString &inCollection = {})
+    {
         const auto wanted = qdbus_cast<types::Attributes>(message.arguments().value(0));
-        QList<QDBusObjectPath> found;
-        for (const Item &item : std::as_const(items)) {
+        QList<Item *> found;
+        for (Item &item : items) {
             const bool matches = std::all_of(wanted.keyValueBegin(), wanted.keyValueEnd(), [&](const auto &pair) {
                 return item.attributes.value(pair.first) == pair.second;
             });
-            if (matches)
-                found.append(QDBusObjectPath(item.path));
+            if (matches && isVisible(item) && (inCollection.isEmpty() || item.collection == inCollection))
+                found.append(&item);
         }
         return found;
+    }
+
+    QString makePrompt(const QStringList &unlocks)
+    {
+        const QString path = newPath(promptFolder);
+        prompts[path] = Prompt{unlocks};
+        return path;
+    }
+
+    QDBusMessage openSession(const QDBusMessage &message)
+    {
+        const QVariantList arguments = message.arguments();
+        const QString algorithm = arguments.value(0).toString();
+        const QString path = newPath(sessionFolder);
+        if (algorithm == text(SecretSession::plainAlgorithm))
+            return message.createReply({variant(QString()), QVariant::fromValue(QDBusObjectPath(path))});
+        if (!encrypted || algorithm != text(SecretSession::encryptedAlgorithm))
+            return message.createErrorReply(u"org.freedesktop.DBus.Error.NotSupported"_s, u"refused"_s);
+        const QByteArray clientKey = qdbus_cast<QDBusVariant>(arguments.value(1)).variant().toByteArray();
+        // An ambiguous agreement is what the test asked for, or else none: this
+        // service, like any, could not tell which way the client derives the key.
+        const bool ambiguous = ambiguousLeft > 0;
+        for (;;) {
+            std::optional<SecretSession::Offer> offer = SecretSession::Offer::make();
+            if (!offer)
+                return message.createErrorReply(u"org.freedesktop.DBus.Error.Failed"_s, u"no key"_s);
+            auto agreed = offer->accept(QDBusObjectPath(path), clientKey);
+            const auto *refusal = std::get_if<SecretSession::Offer::Refusal>(&agreed);
+            if (refusal && *refusal == SecretSession::Offer::Refusal::peerKey)
+                return message.createErrorReply(u"org.freedesktop.DBus.Error.InvalidArgs"_s, u"bad key"_s);
+            if (ambiguous != (refusal != nullptr))
+                continue;
+            if (ambiguous)
+                --ambiguousLeft;
+            else
+                sessions.emplace(path, std::get<SecretSession>(std::move(agreed)));
+            return message.createReply({variant(offer->publicKey()), QVariant::fromValue(QDBusObjectPath(path))});
+        }
+    }
+
+    // The secret as the client's session carries it; none for a session this service
+    // cannot seal for.
+    std::optional<types::Secret> sealFor(const QDBusObjectPath &session, const QByteArray &secret)
+    {
+        const auto found = sessions.find(session.path());
+        if (found == sessions.end())
+            return encrypted ? std::nullopt : std::optional(types::Secret{session, {}, secret, u"text/plain"_s});
+        return found->second.seal(secret, u"text/plain"_s);
+    }
+
+    std::optional<QByteArray> openFrom(const types::Secret &secret)
+    {
+        const auto found = sessions.find(secret.session.path());
+        if (found == sessions.end())
+            return encrypted ? std::nullopt : std::optional(secret.value);
+        const std::optional<SecretBytes> value = found->second.open(secret);
+        if (!value)
+            return std::nullopt;
+        return value->view().toByteArray();
     }
 
     QDBusMessage answerTo(const QDBusMessage &message)
@@ -143,42 +239,67 @@ private:
         const QString member = message.member();
         const QVariantList arguments = message.arguments();
         const auto refuse = [&](const QString &error) { return message.createErrorReply(error, u"refused"_s); };
-        const QString isLocked = u"org.freedesktop.Secret.Error.IsLocked"_s;
+        const QString lockedError = u"org.freedesktop.Secret.Error.IsLocked"_s;
+        Collection *collection = collectionAt(path);
 
         if (interface == text(types::propertiesInterface) && member == u"Get"_s) {
             const QString name = arguments.value(1).toString();
             if (path == text(types::servicePath) && name == u"Collections"_s) {
-                QList<QDBusObjectPath> collections{QDBusObjectPath(collectionPath)};
-                if (lockedCollection)
-                    collections.append(QDBusObjectPath(lockedCollectionPath));
-                return message.createReply(variant(QVariant::fromValue(collections)));
+                QList<QDBusObjectPath> paths;
+                for (const Collection &listed : std::as_const(collections))
+                    paths.append(QDBusObjectPath(listed.path));
+                return message.createReply(variant(QVariant::fromValue(paths)));
             }
-            if (isCollection(path) && name == u"Locked"_s)
-                return message.createReply(variant(locked));
-            if (lockedCollection && path == lockedCollectionPath && name == u"Locked"_s)
-                return message.createReply(variant(true));
+            if (collection && name == u"Locked"_s)
+                return message.createReply(variant(collection->locked));
+            if (collection && name == u"Items"_s) {
+                QList<QDBusObjectPath> held;
+                for (const Item &item : std::as_const(items)) {
+                    if (item.collection == collection->path && isVisible(item))
+                        held.append(QDBusObjectPath(item.path));
+                }
+                return message.createReply(variant(QVariant::fromValue(held)));
+            }
+            const auto item = itemAt(path);
+            if (item != items.end() && name == u"Modified"_s)
+                return message.createReply(variant(QVariant::fromValue(qulonglong(item->modified))));
             return refuse(u"org.freedesktop.DBus.Error.UnknownProperty"_s);
         }
         if (path == text(types::servicePath) && interface == text(types::serviceInterface)) {
-            if (member == u"OpenSession"_s) {
-                if (arguments.value(0).toString() != u"plain"_s)
-                    return refuse(u"org.freedesktop.DBus.Error.NotSupported"_s);
-                return message.createReply(
-                    {variant(QString()), QVariant::fromValue(QDBusObjectPath(newPath(u"/org/freedesktop/secrets/session"_s)))});
+            if (member == u"OpenSession"_s)
+                return openSession(message);
+            if (member == u"ReadAlias"_s) {
+                const bool known = arguments.value(0).toString() == u"default"_s && collectionAt(defaultCollection);
+                return message.createReply(QVariant::fromValue(QDBusObjectPath(known ? defaultCollection : u"/"_s)));
             }
             if (member == u"SearchItems"_s) {
-                const QList<QDBusObjectPath> found = search(message);
-                const QList<QDBusObjectPath> none;
-                return message.createReply({QVariant::fromValue(locked ? none : found),
-                                            QVariant::fromValue(locked ? found : none)});
+                const bool allLocked = std::all_of(collections.cbegin(), collections.cend(),
+                                                   [](const Collection &each) { return each.locked; });
+                if (promptsInSearch && allLocked) {
+                    ++promptCount;
+                    if (answer == PromptAnswer::accept) {
+                        if (Collection *defaultOne = collectionAt(defaultCollection))
+                            defaultOne->locked = false;
+                    }
+                }
+                QList<QDBusObjectPath> open;
+                QList<QDBusObjectPath> locked;
+                for (const Item *item : matching(message))
+                    (isLocked(item->collection) ? locked : open).append(QDBusObjectPath(item->path));
+                return message.createReply({QVariant::fromValue(open), QVariant::fromValue(locked)});
             }
             if (member == u"Unlock"_s) {
                 const auto objects = qdbus_cast<QList<QDBusObjectPath>>(arguments.value(0));
-                if (!locked)
-                    return message.createReply({QVariant::fromValue(objects), QVariant::fromValue(QDBusObjectPath(u"/"_s))});
-                const QString prompt = newPath(u"/org/freedesktop/secrets/prompt"_s);
-                return message.createReply(
-                    {QVariant::fromValue(QList<QDBusObjectPath>{}), QVariant::fromValue(QDBusObjectPath(prompt))});
+                QList<QDBusObjectPath> open;
+                QStringList toUnlock;
+                for (const QDBusObjectPath &object : objects) {
+                    if (isLocked(object.path()))
+                        toUnlock.append(collectionAt(object.path())->path);
+                    else
+                        open.append(object);
+                }
+                const QString prompt = toUnlock.isEmpty() ? u"/"_s : makePrompt(toUnlock);
+                return message.createReply({QVariant::fromValue(open), QVariant::fromValue(QDBusObjectPath(prompt))});
             }
             if (member == u"GetSecrets"_s) {
                 const auto wanted = qdbus_cast<QList<QDBusObjectPath>>(arguments.value(0));
@@ -186,26 +307,39 @@ private:
                 types::SecretsByItem secrets;
                 for (const QDBusObjectPath &wantedItem : wanted) {
                     const auto item = itemAt(wantedItem.path());
-                    if (!locked && item != items.end())
-                        secrets.insert(wantedItem, types::Secret{session, {}, item->secret, u"text/plain"_s});
+                    if (item == items.end() || isLocked(item->collection))
+                        continue;
+                    const std::optional<types::Secret> sealed = sealFor(session, item->secret);
+                    if (!sealed)
+                        return refuse(u"org.freedesktop.Secret.Error.NoSession"_s);
+                    secrets.insert(wantedItem, *sealed);
                 }
                 return message.createReply(QVariant::fromValue(secrets));
             }
         }
-        if (isCollection(path) && interface == text(types::collectionInterface) && member == u"SearchItems"_s)
-            return message.createReply(QVariant::fromValue(search(message)));
-        if (isCollection(path) && interface == text(types::collectionInterface) && member == u"CreateItem"_s) {
-            if (locked)
-                return refuse(isLocked);
+        if (collection && interface == text(types::collectionInterface) && member == u"SearchItems"_s) {
+            QList<QDBusObjectPath> found;
+            for (const Item *item : matching(message, collection->path))
+                found.append(QDBusObjectPath(item->path));
+            return message.createReply(QVariant::fromValue(found));
+        }
+        if (collection && interface == text(types::collectionInterface) && member == u"CreateItem"_s) {
+            if (collection->locked)
+                return refuse(lockedError);
             const auto properties = qdbus_cast<QVariantMap>(arguments.value(0));
             const auto attributes = qdbus_cast<types::Attributes>(properties.value(text(types::attributesProperty)));
-            const auto secret = qdbus_cast<types::Secret>(arguments.value(1));
-            auto same = std::find_if(items.begin(), items.end(), [&](const Item &item) { return item.attributes == attributes; });
+            const std::optional<QByteArray> secret = openFrom(qdbus_cast<types::Secret>(arguments.value(1)));
+            if (!secret)
+                return refuse(u"org.freedesktop.DBus.Error.InvalidArgs"_s);
+            auto same = std::find_if(items.begin(), items.end(), [&](const Item &item) {
+                return item.collection == collection->path && item.attributes == attributes;
+            });
             if (same == items.end() || !arguments.value(2).toBool()) {
-                items.append(Item{newPath(collectionPath), attributes, {}});
+                items.append(Item{newPath(collection->path), collection->path, attributes, {}});
                 same = std::prev(items.end());
             }
-            same->secret = secret.value;
+            same->secret = *secret;
+            same->modified = ++clock;
             return message.createReply({QVariant::fromValue(QDBusObjectPath(same->path)),
                                         QVariant::fromValue(QDBusObjectPath(u"/"_s))});
         }
@@ -213,8 +347,8 @@ private:
             const auto item = itemAt(path);
             if (item == items.end())
                 return refuse(u"org.freedesktop.Secret.Error.NoSuchObject"_s);
-            if (locked)
-                return refuse(isLocked);
+            if (isLocked(item->collection))
+                return refuse(lockedError);
             items.erase(item);
             return message.createReply(QVariant::fromValue(QDBusObjectPath(u"/"_s)));
         }
@@ -222,20 +356,26 @@ private:
             const auto item = itemAt(path);
             if (item == items.end())
                 return refuse(u"org.freedesktop.Secret.Error.NoSuchObject"_s);
-            if (locked)
-                return refuse(isLocked);
-            item->secret = qdbus_cast<types::Secret>(arguments.value(0)).value;
+            if (isLocked(item->collection))
+                return refuse(lockedError);
+            const std::optional<QByteArray> secret = openFrom(qdbus_cast<types::Secret>(arguments.value(0)));
+            if (!secret)
+                return refuse(u"org.freedesktop.DBus.Error.InvalidArgs"_s);
+            item->secret = *secret;
+            item->modified = ++clock;
             return message.createReply();
         }
         if (interface == text(types::promptInterface) && member == u"Prompt"_s)
             return message.createReply();
         if (interface == text(types::promptInterface) && member == u"Dismiss"_s) {
             heldPrompts.removeAll(path);
-            QTimer::singleShot(0, this, [this, path] { complete(path, true); });
+            QTimer::singleShot(0, this, [this, path] { complete(path, true, false); });
             return message.createReply();
         }
-        if (interface == text(types::sessionInterface) && member == u"Close"_s)
+        if (interface == text(types::sessionInterface) && member == u"Close"_s) {
+            sessions.erase(path);
             return message.createReply();
+        }
         return refuse(u"org.freedesktop.DBus.Error.UnknownMethod"_s);
     }
 };
@@ -269,22 +409,53 @@ FakeSecretService::~FakeSecretService()
     m_thread.wait();
 }
 
+QString FakeSecretService::collectionPath(const QString &name)
+{
+    return u"/org/freedesktop/secrets/collection/"_s + name;
+}
+
 void FakeSecretService::setDelay(std::chrono::milliseconds delay)
 {
     QMutexLocker lock(&m_object->mutex);
     m_object->delay = delay;
 }
 
+void FakeSecretService::addCollection(const QString &name, bool locked, LockedItems lockedItems)
+{
+    QMutexLocker lock(&m_object->mutex);
+    m_object->collections.append(Object::Collection{collectionPath(name), locked, lockedItems});
+}
+
+void FakeSecretService::setDefaultCollection(const QString &name)
+{
+    QMutexLocker lock(&m_object->mutex);
+    m_object->defaultCollection = collectionPath(name);
+}
+
+void FakeSecretService::setLocked(const QString &name, bool locked)
+{
+    QMutexLocker lock(&m_object->mutex);
+    if (Object::Collection *collection = m_object->collectionAt(collectionPath(name)))
+        collection->locked = locked;
+}
+
+bool FakeSecretService::isLocked(const QString &name) const
+{
+    QMutexLocker lock(&m_object->mutex);
+    return m_object->isLocked(collectionPath(name));
+}
+
 void FakeSecretService::setLocked(bool locked)
 {
     QMutexLocker lock(&m_object->mutex);
-    m_object->locked = locked;
+    if (Object::Collection *collection = m_object->collectionAt(m_object->defaultCollection))
+        collection->locked = locked;
 }
 
 bool FakeSecretService::isLocked() const
 {
     QMutexLocker lock(&m_object->mutex);
-    return m_object->locked;
+    return m_object->isLocked(m_object->defaultCollection);
 }
 
 void FakeSecretService::setPromptAnswer(PromptAnswer answer)
@@ -300,8 +471,10 @@ void FakeSecretService::answerHeldPrompts(bool dismissed)
         QMutexLocker lock(&m_object->mutex);
         held.swap(m_object->heldPrompts);
     }
-    for (const QString &path : std::as_const(held))
-        QMetaObject::invokeMethod(m_object, [object = m_object, path, dismissed] { object->complete(path, dismissed); });
+    for (const QString &path : std::as_const(held)) {
+        QMetaObject::invokeMethod(m_object,
+                                  [object = m_object, path, dismissed] { object->complete(path, dismissed, !dismissed); });
+    }
 }
 
 void FakeSecretService::setPromptsInSearch(bool prompts)
@@ -310,10 +483,11 @@ void FakeSecretService::setPromptsInSearch(bool prompts)
     m_object->promptsInSearch = prompts;
 }
 
-void FakeSecretService::addLockedCollection()
+void FakeSecretService::setAmbiguousSessions(int count)
 {
     QMutexLocker lock(&m_object->mutex);
-    m_object->lockedCollection = true;
+    m_object->encrypted = true;
+    m_object->ambiguousLeft = count;
 }
 
 void FakeSecretService::setReply(const QString &method, std::optional<QVariantList> arguments)
@@ -325,51 +499,53 @@ void FakeSecretService::setReply(const QString &method, std::optional<QVariantLi
         m_object->replies.remove(method);
 }
 
-void FakeSecretService::addItem(const QString &account, const QByteArray &secret)
-{
-    QMutexLocker lock(&m_object->mutex);
-    const types::Attributes attributes{{u"service"_s, SecretServiceBackend::service()}, {u"account"_s, account}};
-    m_object->items.append(Object::Item{collectionPath + u"/"_s + QString::number(++m_object->made), attributes, secret});
-}
-
-int FakeSecretService::itemCount(const QString &account) const
-{
-    QMutexLocker lock(&m_object->mutex);
-    return int(std::count_if(m_object->items.cbegin(), m_object->items.cend(), [&](const Object::Item &item) {
-        return item.attributes.value(u"service"_s) == SecretServiceBackend::service()
-            && item.attributes.value(u"account"_s) == account;
-    }));
-}
-
 void FakeSecretService::setItem(const QString &account, const QByteArray &secret)
 {
     QMutexLocker lock(&m_object->mutex);
-    const types::Attributes attributes{{u"service"_s, SecretServiceBackend::service()}, {u"account"_s, account}};
     for (Object::Item &item : m_object->items) {
-        if (item.attributes.value(u"service"_s) == SecretServiceBackend::service()
-            && item.attributes.value(u"account"_s) == account) {
+        if (item.attributes == attributesOf(account)) {
             item.secret = secret;
+            item.modified = ++m_object->clock;
             return;
         }
     }
-    m_object->items.append(Object::Item{collectionPath + u"/"_s + QString::number(++m_object->made), attributes, secret});
+    m_object->items.append(Object::Item{m_object->newPath(m_object->defaultCollection), m_object->defaultCollection,
+                                        attributesOf(account), secret, ++m_object->clock});
+}
+
+void FakeSecretService::addItem(const QString &account, const QByteArray &secret, const QString &collection,
+                                qint64 modified)
+{
+    QMutexLocker lock(&m_object->mutex);
+    const QString path = collectionPath(collection);
+    m_object->items.append(Object::Item{m_object->newPath(path), path, attributesOf(account), secret, modified});
 }
 
 std::optional<QByteArray> FakeSecretService::item(const QString &account) const
 {
     QMutexLocker lock(&m_object->mutex);
     for (const Object::Item &item : std::as_const(m_object->items)) {
-        if (item.attributes.value(u"service"_s) == SecretServiceBackend::service()
-            && item.attributes.value(u"account"_s) == account)
+        if (item.attributes == attributesOf(account))
             return item.secret;
     }
     return std::nullopt;
 }
 
+QStringList FakeSecretService::items(const QString &account) const
+{
+    QMutexLocker lock(&m_object->mutex);
+    QStringList found;
+    for (const Object::Item &item : std::as_const(m_object->items)) {
+        if (item.attributes == attributesOf(account))
+            found.append(item.collection.section(u'/', -1) + u": "_s + QString::fromUtf8(item.secret));
+    }
+    return found;
+}
+
 int FakeSecretService::promptsShown() const
 {
     QMutexLocker lock(&m_object->mutex);
-    return m_object->prompts;
+    return m_object->promptCount;
 }
 
 int FakeSecretService::calls(const QString &method) const

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QThread>
 
@@ -15,17 +16,27 @@ namespace nuvora::test {
 class PrivateBus;
 
 // A Secret Service of the test's own on a private bus, served from a thread of its
-// own, so that it answers whatever the test's main thread is doing: one collection
-// (also the default one) of items keyed by their attributes, a lock whose unlock
-// prompt is accepted, dismissed or held open for the test to answer, and a delay
-// before every answer. It offers only the plain transfer; the encrypted one is tested
-// against GNOME Keyring itself. It can also behave as other services do or as a
-// broken one would: ask for its password inside a search of its locked collection,
-// list a second collection that stays locked, or answer a method with arguments of
-// any shape.
+// own, so that it answers whatever the test's main thread is doing: collections of
+// items keyed by their attributes ("login", the default one, and any the test adds),
+// each with a lock whose unlock prompt is accepted, dismissed or held open for the
+// test to answer, and a delay before every answer. It offers the plain transfer, and
+// the encrypted one only when asked to make its key agreements ambiguous (the
+// encrypted transfer is otherwise tested against the real services). It behaves as
+// the services users run do, or as a broken one would: a locked collection that
+// shows its items' attributes (GNOME Keyring, KWallet) or hides them (KeePassXC); a
+// service-wide search that brings up the unlock dialog while every collection is
+// locked (KeePassXC); a prompt that completes without unlocking anything; a method
+// answered with arguments of any shape.
 class FakeSecretService {
 public:
-    enum class PromptAnswer { accept, dismiss, hold };
+    enum class PromptAnswer {
+        accept,
+        dismiss,
+        hold,
+        // Completes as not dismissed, yet unlocks nothing.
+        completeLocked,
+    };
+    enum class LockedItems { shown, hidden };
 
     explicit FakeSecretService(PrivateBus &bus);
     ~FakeSecretService();
@@ -37,34 +48,49 @@ public:
 
     // Every answer (replies, and a prompt's completion after its reply) comes this late.
     void setDelay(std::chrono::milliseconds delay);
+
+    // The collection "login" is there from the start, open and the default one.
+    static QString collectionPath(const QString &name);
+    void addCollection(const QString &name, bool locked, LockedItems lockedItems = LockedItems::shown);
+    // Where the "default" alias points.
+    void setDefaultCollection(const QString &name);
+    void setLocked(const QString &name, bool locked);
+    bool isLocked(const QString &name) const;
+    // The default collection's lock.
     void setLocked(bool locked);
     bool isLocked() const;
+
     // How prompts shown from now on are answered.
     void setPromptAnswer(PromptAnswer answer);
-    // Completes every prompt held open; accepting one unlocks the collection.
+    // Completes every prompt held open; accepting one unlocks what it was for.
     void answerHeldPrompts(bool dismissed);
-    // While the collection is locked, a search of it shows the unlock dialog first
-    // (counted with the prompts and answered like them; held counts as dismissed) and,
-    // while it stays locked, finds nothing.
+    // While every collection is locked, a service-wide search shows the unlock dialog
+    // first (counted with the prompts and answered like them; held counts as
+    // dismissed); accepted, it unlocks the default collection.
     void setPromptsInSearch(bool prompts);
-    // Lists a second collection that is locked for good and holds nothing.
-    void addLockedCollection();
+    // Offers the encrypted transfer, and agrees on a shared value that begins with a
+    // zero byte in the next `count` sessions.
+    void setAmbiguousSessions(int count);
 
     // Every later call of `method` (any interface, any object) is answered with
     // exactly `arguments`; none: answered properly again. The arguments of a prompt's
     // Completed signal are set the same way under the name "Completed".
     void setReply(const QString &method, std::optional<QVariantList> arguments);
 
-    // The secret of the item whose service attribute is the vault's and whose account
-    // attribute is `account`.
+    // The secret of the account's item (the vault's service attribute, `account` as
+    // account): the first one it has, else a new one in the default collection.
     void setItem(const QString &account, const QByteArray &secret);
-    // A further item of the account, beside those it has.
-    void addItem(const QString &account, const QByteArray &secret);
-    // The secret of the account's first item, and how many items it has.
+    // A further item of the account in the collection, beside those it has, written
+    // at the logical time `modified`.
+    void addItem(const QString &account, const QByteArray &secret, const QString &collection = QStringLiteral("login"),
+                 qint64 modified = 0);
+    // The secret of the account's first item, and the secrets of all of them with the
+    // collection of each ("collection: secret").
     std::optional<QByteArray> item(const QString &account) const;
-    int itemCount(const QString &account) const;
+    QStringList items(const QString &account) const;
 
-    // How many prompts have been shown, and how often a method has been called.
+    // How many prompts have been shown, and how often a method has been called (by
+    // its name, or by interface and name: "org.freedesktop.Secret.Service.SearchItems").
     int promptsShown() const;
     int calls(const QString &method) const;
 
