@@ -37,6 +37,12 @@ types::Attributes attributesOf(const QString &account)
     return {{u"service"_s, SecretServiceBackend::service()}, {u"account"_s, account}};
 }
 
+// Whether the item is one of the account's, whatever else it was stored with.
+bool belongsTo(const types::Attributes &attributes, const QString &account)
+{
+    return attributes.value(u"service"_s) == SecretServiceBackend::service() && attributes.value(u"account"_s) == account;
+}
+
 } // namespace
 
 // Lives in the service's thread; every call is answered from there, after the delay.
@@ -503,7 +509,7 @@ void FakeSecretService::setItem(const QString &account, const QByteArray &secret
 {
     QMutexLocker lock(&m_object->mutex);
     for (Object::Item &item : m_object->items) {
-        if (item.attributes == attributesOf(account)) {
+        if (belongsTo(item.attributes, account)) {
             item.secret = secret;
             item.modified = ++m_object->clock;
             return;
@@ -525,7 +531,7 @@ std::optional<QByteArray> FakeSecretService::item(const QString &account) const
 {
     QMutexLocker lock(&m_object->mutex);
     for (const Object::Item &item : std::as_const(m_object->items)) {
-        if (item.attributes == attributesOf(account))
+        if (belongsTo(item.attributes, account))
             return item.secret;
     }
     return std::nullopt;
@@ -536,7 +542,7 @@ QStringList FakeSecretService::items(const QString &account) const
     QMutexLocker lock(&m_object->mutex);
     QStringList found;
     for (const Object::Item &item : std::as_const(m_object->items)) {
-        if (item.attributes == attributesOf(account))
+        if (belongsTo(item.attributes, account))
             found.append(item.collection.section(u'/', -1) + u": "_s + QString::fromUtf8(item.secret));
     }
     return found;
