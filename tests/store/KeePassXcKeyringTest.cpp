@@ -167,4 +167,62 @@ TEST_F(KeePassXcKeyring, ALockedDatabaseAsksOnceForARefreshOfEveryAccount)
     EXPECT_EQ(keepassxc.isLocked(), true);
 }
 
+// KeePassXC points the default collection at the database unlocked last. Accounts
+// stored while a second database was the default live there; with it locked and the
+// first one open, a refresh of every account asks once for it and, declined, holds
+// them all as out of reach: none needs signing in again and nothing is stored beside
+// them. Once that database is open again, each account's one item gives its latest
+// value.
+TEST_F(KeePassXcKeyring, AccountsInALockedSecondDatabaseAreNeverSignedOut)
+{
+    const std::optional<QString> two = keepassxc.openDatabase(u"two"_s);
+    ASSERT_TRUE(two);
+    ASSERT_EQ(keepassxc.defaultCollection(), *two);
+    constexpr int accountCount = 4;
+    QList<Account> accounts;
+    for (int n = 1; n <= accountCount; ++n) {
+        accounts.append(account(n));
+        ASSERT_EQ(operationOutcome(vault->save(credential(u"token-%1-first"_s.arg(n)), accounts.last().id)), u"done"_s);
+        ASSERT_EQ(operationOutcome(vault->save(credential(u"token-%1-latest"_s.arg(n)), accounts.last().id)), u"done"_s);
+    }
+    seed(u"accounts.json"_s, Account::writeList(accounts));
+
+    // The user locks everything, then opens the first database only.
+    ASSERT_TRUE(keepassxc.lock());
+    const std::optional<QString> one = keepassxc.openDatabase(u"nuvora"_s);
+    ASSERT_TRUE(one);
+    ASSERT_EQ(keepassxc.defaultCollection(), *one);
+    ASSERT_EQ(keepassxc.isLocked(*two), true);
+    store = std::make_unique<Store>(StoreParts{.paths = {folder(), path(u"config"_s), path(u"home"_s)},
+                                               .secrets = *keyring,
+                                               .clock = clock,
+                                               .loginItem = loginItem,
+                                               .provider = provider},
+                                    false, false);
+    dialogs->dismissAfter(300ms);
+
+    finish(store->refreshAll());
+    EXPECT_EQ(dialogs->count(), 1) << dialogs->shown().join(u", "_s).toStdString();
+    EXPECT_EQ(withText(keyringText), accountCount);
+    EXPECT_TRUE(noneNeedsSignIn());
+    // A credential saved meanwhile is refused rather than stored a second time in the
+    // open database, where it would hide the other one's later value or be hidden by it.
+    EXPECT_EQ(operationOutcome(vault->save(credential(u"stray"_s), accounts.first().id)),
+              u"无法更新系统密钥环中的登录状态。"_s);
+    EXPECT_EQ(dialogs->count(), 1);
+
+    ASSERT_TRUE(keepassxc.openDatabase(u"two"_s));
+    for (int n = 1; n <= accountCount; ++n) {
+        const QUuid id = accounts.at(n - 1).id;
+        EXPECT_EQ(loaded(id), u"token-%1-latest"_s.arg(n));
+        const auto [listed, items] = secretTool({u"search"_s, u"--all"_s, u"account"_s, json::uuidText(id)});
+        EXPECT_EQ(listed, 0);
+        EXPECT_EQ(items.count("\nsecret = "), 1) << "account " << n;
+    }
+    clock.advance(60);
+    finish(store->refreshAll());
+    EXPECT_EQ(withText(std::nullopt), accountCount);
+    EXPECT_EQ(dialogs->count(), 1);
+}
+
 } // namespace

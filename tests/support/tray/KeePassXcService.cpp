@@ -20,6 +20,8 @@ namespace nuvora::test {
 namespace {
 
 const QString program = u"keepassxc"_s;
+// The database the program starts with.
+const QString firstDatabase = u"nuvora"_s;
 const QString commandLine = u"keepassxc-cli"_s;
 
 const QString secretsService = u"org.freedesktop.secrets"_s;
@@ -56,11 +58,12 @@ ConfirmAccessItem=false
 // The database as a KeePass XML export: an empty root group, no recycle bin (a deleted
 // item is gone, not moved), and the group a database exposes on the bus, which the
 // program keeps in the database's own custom data, set to the root group.
-const QByteArray databaseXml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+// The database's name (%1) is the name of its collection on the bus.
+const QString databaseXml = QString::fromUtf8(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <KeePassFile>
   <Meta>
     <Generator>nuvora-tests</Generator>
-    <DatabaseName>Nuvora tests</DatabaseName>
+    <DatabaseName>%1</DatabaseName>
     <RecycleBinEnabled>False</RecycleBinEnabled>
     <CustomData>
       <Item>
@@ -76,7 +79,7 @@ const QByteArray databaseXml = R"(<?xml version="1.0" encoding="UTF-8" standalon
     </Group>
   </Root>
 </KeePassFile>
-)";
+)");
 
 // A password for this run only; it goes to the programs on their standard input.
 QByteArray freshPassword()
@@ -115,8 +118,8 @@ bool KeePassXcService::start(std::chrono::milliseconds timeout)
         ADD_FAILURE() << "cannot write the program's settings";
         return false;
     }
-    const QByteArray password = freshPassword();
-    if (!makeDatabase(password) || !m_desktop.start(std::chrono::milliseconds(deadline.remainingTime()), false))
+    m_password = freshPassword();
+    if (!makeDatabase(firstDatabase) || !m_desktop.start(std::chrono::milliseconds(deadline.remainingTime()), false))
         return false;
 
     // Its local settings and runtime files stay in the test's folder too.
@@ -125,14 +128,14 @@ bool KeePassXcService::start(std::chrono::milliseconds timeout)
     m_program = m_desktop.launch(program,
                                  {u"--pw-stdin"_s, u"--config"_s, m_folder.filePath(u"keepassxc.ini"_s),
                                   u"--localconfig"_s, m_folder.filePath(u"local.ini"_s),
-                                  m_folder.filePath(u"nuvora.kdbx"_s)},
+                                  databaseFile(firstDatabase)},
                                  overrides);
     m_program->setProcessChannelMode(QProcess::MergedChannels);
     if (!m_program->waitForStarted(int(deadline.remainingTime()))) {
         ADD_FAILURE() << "keepassxc did not start: " << m_program->errorString().toStdString();
         return false;
     }
-    m_program->write(password + '\n');
+    m_program->write(m_password + '\n');
     m_program->closeWriteChannel();
     if (!waitForCollection(false, std::chrono::milliseconds(deadline.remainingTime()))) {
         ADD_FAILURE() << "keepassxc serves no unlocked collection: " << programLog().toStdString();
@@ -141,10 +144,12 @@ bool KeePassXcService::start(std::chrono::milliseconds timeout)
     return true;
 }
 
-bool KeePassXcService::makeDatabase(const QByteArray &password)
+QString KeePassXcService::databaseFile(const QString &name) const { return m_folder.filePath(name + u".kdbx"_s); }
+
+bool KeePassXcService::makeDatabase(const QString &name)
 {
-    const QString xml = m_folder.filePath(u"nuvora.xml"_s);
-    if (!writeFile(xml, databaseXml)) {
+    const QString xml = m_folder.filePath(name + u".xml"_s);
+    if (!writeFile(xml, databaseXml.arg(name).toUtf8())) {
         ADD_FAILURE() << "cannot write the database's XML";
         return false;
     }
@@ -152,8 +157,8 @@ bool KeePassXcService::makeDatabase(const QByteArray &password)
     QProcess import;
     import.setProcessChannelMode(QProcess::MergedChannels);
     import.start(commandLine, {u"import"_s, u"--quiet"_s, u"--set-password"_s, u"--decryption-time"_s, u"100"_s, xml,
-                               m_folder.filePath(u"nuvora.kdbx"_s)});
-    import.write(password + '\n' + password + '\n');
+                               databaseFile(name)});
+    import.write(m_password + '\n' + m_password + '\n');
     import.closeWriteChannel();
     if (!import.waitForFinished(30000) || import.exitStatus() != QProcess::NormalExit || import.exitCode() != 0) {
         ADD_FAILURE() << "keepassxc-cli could not make the database: " << import.readAll().toStdString();
@@ -162,17 +167,50 @@ bool KeePassXcService::makeDatabase(const QByteArray &password)
     return true;
 }
 
-std::optional<bool> KeePassXcService::isLocked() const
+std::optional<QString> KeePassXcService::openDatabase(const QString &name)
+{
+    if (!QFile::exists(databaseFile(name)) && !makeDatabase(name))
+        return std::nullopt;
+    const QDBusMessage reply = bus().call(QDBusMessage::createMethodCall(
+        u"org.keepassxc.KeePassXC.MainWindow"_s, u"/keepassxc"_s, u"org.keepassxc.KeePassXC.MainWindow"_s,
+        u"openDatabase"_s)
+                                              << databaseFile(name) << QString::fromLatin1(m_password));
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        ADD_FAILURE() << "keepassxc did not open " << name.toStdString() << ": " << reply.errorMessage().toStdString();
+        return std::nullopt;
+    }
+    const QString collection = collectionPath(name);
+    if (!QTest::qWaitFor([&] { return isLocked(collection) == false; }, 20000)) {
+        ADD_FAILURE() << "the collection of " << name.toStdString() << " is not served unlocked: " << programLog().toStdString();
+        return std::nullopt;
+    }
+    return collection;
+}
+
+QString KeePassXcService::collectionPath(const QString &name) { return u"/org/freedesktop/secrets/collection/"_s + name; }
+
+QString KeePassXcService::defaultCollection() const
 {
     QDBusMessage alias = QDBusMessage::createMethodCall(secretsService, secretsPath,
                                                         u"org.freedesktop.Secret.Service"_s, u"ReadAlias"_s);
     alias << u"default"_s;
     const QDBusMessage found = bus().call(alias);
     if (found.type() != QDBusMessage::ReplyMessage || found.signature() != u"o"_s)
-        return std::nullopt;
+        return {};
     const QString collection = found.arguments().constFirst().value<QDBusObjectPath>().path();
-    if (collection.isEmpty() || collection == u"/"_s)
+    return collection == u"/"_s ? QString() : collection;
+}
+
+std::optional<bool> KeePassXcService::isLocked() const
+{
+    const QString collection = defaultCollection();
+    if (collection.isEmpty())
         return std::nullopt;
+    return isLocked(collection);
+}
+
+std::optional<bool> KeePassXcService::isLocked(const QString &collection) const
+{
     QDBusMessage get =
         QDBusMessage::createMethodCall(secretsService, collection, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     get << u"org.freedesktop.Secret.Collection"_s << u"Locked"_s;

@@ -14,10 +14,10 @@
 namespace nuvora::test {
 
 // KeePassXC serving the Secret Service on a desktop of its own (a private X server and
-// session bus), as a user runs it with its Secret Service integration switched on: one
-// database of the test's own, made with keepassxc-cli and opened with a password of
-// this run on standard input, its root group exposed on the bus as the default
-// collection. No confirmation is asked before items are read or deleted, and the
+// session bus), as a user runs it with its Secret Service integration switched on:
+// databases of the test's own, made with keepassxc-cli with a password of this run,
+// each one's root group exposed on the bus as a collection named after it. The first,
+// "nuvora", is opened at start; the default collection is the database unlocked last. No confirmation is asked before items are read or deleted, and the
 // program's default stays: a search with the database locked brings up its unlock
 // dialog before it answers.
 class KeePassXcService {
@@ -35,11 +35,20 @@ public:
     // does not happen within `timeout`.
     bool start(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
-    // Locks the database as the program's "Lock databases" does and waits until the
-    // collection reports it; false, with the failure recorded, when it does not.
+    // Locks every database as the program's "Lock databases" does and waits until the
+    // default collection reports it; false, with the failure recorded, when it does not.
     bool lock();
-    // Whether the collection reports itself locked; none when it cannot be read.
+    // Whether the default collection reports itself locked; none when it cannot be read.
     std::optional<bool> isLocked() const;
+    std::optional<bool> isLocked(const QString &collection) const;
+
+    // Opens the database `name` (making it first where it does not exist yet) or
+    // unlocks it, as the user does with its password, and waits until its collection
+    // is served unlocked; its collection's path, or none with the failure recorded.
+    std::optional<QString> openDatabase(const QString &name);
+    static QString collectionPath(const QString &name);
+    // The real path of the default collection; empty when there is none.
+    QString defaultCollection() const;
 
     QString display() const { return m_desktop.display(); }
     QDBusConnection bus() const { return m_desktop.bus(); }
@@ -47,13 +56,16 @@ public:
     QProcessEnvironment environment() const { return m_desktop.environment(); }
 
 private:
-    bool makeDatabase(const QByteArray &password);
+    QString databaseFile(const QString &name) const;
+    bool makeDatabase(const QString &name);
     bool waitForCollection(bool locked, std::chrono::milliseconds timeout) const;
     QString programLog() const;
 
     TrayDesktop m_desktop;
     QTemporaryDir m_folder;
     QProcess *m_program = nullptr;
+    // This run's password of every database, given to the program as a user types it.
+    QByteArray m_password;
 };
 
 } // namespace nuvora::test
