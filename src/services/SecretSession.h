@@ -42,7 +42,8 @@ public:
             failure,
         };
 
-        // None when the random source or the cipher library fails.
+        // A new key pair whose public key does not begin with the byte 0xff; none when
+        // the random source or the cipher library fails.
         static std::optional<Offer> make();
         // The offer of a given private exponent (big-endian, within 2 ... p - 2);
         // none outside that range. For tests that need a particular key pair.

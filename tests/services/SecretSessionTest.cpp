@@ -105,14 +105,19 @@ TEST(SecretSession, BothSidesOfTheKeyAgreementOpenWhatTheOtherSealed)
 }
 
 // This side's key is written at the prime's full length, leading zeros included:
-// kwalletd5 refuses a shorter one.
-TEST(SecretSession, ItsPublicKeyIsAlwaysAsLongAsThePrime)
+// kwalletd5 refuses a shorter one, and reads one that begins with 0xff as another
+// number, so no such key is offered.
+TEST(SecretSession, ItsPublicKeyIsAsLongAsThePrimeAndNeverBeginsWith0xff)
 {
+    for (int n = 0; n < 300; ++n) {
+        const std::optional<SecretSession::Offer> offer = SecretSession::Offer::make();
+        ASSERT_TRUE(offer);
+        ASSERT_EQ(offer->publicKey().size(), 128);
+        ASSERT_NE(uchar(offer->publicKey().front()), 0xff);
+    }
     const std::optional<SecretSession::Offer> small = SecretSession::Offer::withPrivateKey(exponent(2));
     ASSERT_TRUE(small);
     EXPECT_EQ(small->publicKey(), QByteArray(127, '\0') + '\x04'); // 2^2
-    for (int n = 0; n < 20; ++n)
-        EXPECT_EQ(SecretSession::Offer::make()->publicKey().size(), 128);
 
     // Private exponents outside 2 ... p - 2 make no offer.
     for (const QByteArray &outside : {QByteArray(), exponent(0), exponent(1), primePlus(-1), primePlus(0)})

@@ -1,5 +1,7 @@
 #include "support/tray/KeePassXcService.h"
 
+#include "support/SecretServiceState.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -23,9 +25,6 @@ const QString program = u"keepassxc"_s;
 // The database the program starts with.
 const QString firstDatabase = u"nuvora"_s;
 const QString commandLine = u"keepassxc-cli"_s;
-
-const QString secretsService = u"org.freedesktop.secrets"_s;
-const QString secretsPath = u"/org/freedesktop/secrets"_s;
 
 // The program's settings: the Secret Service integration on, with neither a
 // notification nor a confirmation for reading or deleting an item; nothing else that
@@ -189,17 +188,7 @@ std::optional<QString> KeePassXcService::openDatabase(const QString &name)
 
 QString KeePassXcService::collectionPath(const QString &name) { return u"/org/freedesktop/secrets/collection/"_s + name; }
 
-QString KeePassXcService::defaultCollection() const
-{
-    QDBusMessage alias = QDBusMessage::createMethodCall(secretsService, secretsPath,
-                                                        u"org.freedesktop.Secret.Service"_s, u"ReadAlias"_s);
-    alias << u"default"_s;
-    const QDBusMessage found = bus().call(alias);
-    if (found.type() != QDBusMessage::ReplyMessage || found.signature() != u"o"_s)
-        return {};
-    const QString collection = found.arguments().constFirst().value<QDBusObjectPath>().path();
-    return collection == u"/"_s ? QString() : collection;
-}
+QString KeePassXcService::defaultCollection() const { return test::defaultCollection(bus()); }
 
 std::optional<bool> KeePassXcService::isLocked() const
 {
@@ -211,16 +200,7 @@ std::optional<bool> KeePassXcService::isLocked() const
 
 std::optional<bool> KeePassXcService::isLocked(const QString &collection) const
 {
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(secretsService, collection, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
-    get << u"org.freedesktop.Secret.Collection"_s << u"Locked"_s;
-    const QDBusMessage reply = bus().call(get);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != u"v"_s)
-        return std::nullopt;
-    const QVariant locked = reply.arguments().constFirst().value<QDBusVariant>().variant();
-    if (locked.metaType() != QMetaType::fromType<bool>())
-        return std::nullopt;
-    return locked.toBool();
+    return isCollectionLocked(bus(), collection);
 }
 
 bool KeePassXcService::waitForCollection(bool locked, std::chrono::milliseconds timeout) const
