@@ -245,7 +245,6 @@ public:
         const QString member = message.member();
         const QVariantList arguments = message.arguments();
         const auto refuse = [&](const QString &error) { return message.createErrorReply(error, u"refused"_s); };
-
         const QString lockedError = u"org.freedesktop.Secret.Error.IsLocked"_s;
         Collection *collection = collectionAt(path);
 
