@@ -51,16 +51,7 @@ protected:
         vault = std::make_unique<Vault>(*backend);
     }
 
-    // The stored access token, or the user text of why none could be loaded.
-    QString loaded(const QUuid &id) const
-    {
-        const AsyncResult<Credential> result = runTask(vault->load(id));
-        if (result.value)
-            return result.value->accessToken;
-        if (const auto error = result.errorAs<NuvoraError>())
-            return error->errorDescription();
-        return u"something else"_s;
-    }
+    QString loaded(const QUuid &id) const { return loadOutcome(vault->load(id)); }
 
     void store(const QUuid &id, const QString &token, const QString &collection = u"login"_s, qint64 modified = 0)
     {

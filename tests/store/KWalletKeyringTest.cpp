@@ -33,15 +33,6 @@ constexpr int patience = 60'000;
 
 Credential credential(const QString &token) { return Credential{.accessToken = token, .accountID = u"acct"_s}; }
 
-QString outcomeOf(const AsyncResult<Credential> &result)
-{
-    if (result.value)
-        return result.value->accessToken;
-    if (const auto error = result.errorAs<NuvoraError>())
-        return error->errorDescription();
-    return u"something else"_s;
-}
-
 class KWalletKeyring : public StoreFixture {
 protected:
     void SetUp() override
@@ -78,7 +69,7 @@ protected:
 
     QString load(const QUuid &id)
     {
-        return withNewClient([&](const Vault &vault) { return outcomeOf(runTask(vault.load(id))); });
+        return withNewClient([&](const Vault &vault) { return loadOutcome(vault.load(id)); });
     }
     QString saveNew(const QString &token, const QUuid &id)
     {
@@ -195,15 +186,10 @@ TEST_F(KWalletKeyring, TheStoreRefreshesEveryAccountThroughAClosedWallet)
     EXPECT_EQ(secretTool(lookup), std::pair(0, credential(u"token-1"_s).write()));
 
     seed(u"accounts.json"_s, Account::writeList(accounts));
-    Store store(StoreParts{.paths = {folder(), path(u"config"_s), path(u"home"_s)},
-                           .secrets = keyring,
-                           .clock = clock,
-                           .loginItem = loginItem,
-                           .provider = provider},
-                false, false);
+    const std::unique_ptr<Store> store = makeStoreOver(keyring);
     ASSERT_TRUE(wallet.close());
-    finish(store.refreshAll());
-    EXPECT_TRUE(std::all_of(store.accounts().cbegin(), store.accounts().cend(),
+    finish(store->refreshAll());
+    EXPECT_TRUE(std::all_of(store->accounts().cbegin(), store->accounts().cend(),
                             [](const Account &listed) { return listed.snapshot && !listed.error; }));
     EXPECT_EQ(wallet.isLocked(), false);
     EXPECT_EQ(dialogs->count(), 0) << dialogs->shown().join(u", "_s).toStdString();

@@ -51,16 +51,7 @@ protected:
         };
     }
 
-    // The stored credential's access token, or the user text of why none could be loaded.
-    QString loaded(const QUuid &id) const
-    {
-        const AsyncResult<Credential> result = runTask(vault->load(id));
-        if (result.value)
-            return result.value->accessToken;
-        if (const auto error = result.errorAs<NuvoraError>())
-            return error->errorDescription();
-        return u"something else"_s;
-    }
+    QString loaded(const QUuid &id) const { return loadOutcome(vault->load(id)); }
 
     // secret-tool run against KeePassXC's bus: its exit code and output.
     std::pair<int, QByteArray> secretTool(const QStringList &arguments) const
@@ -139,12 +130,7 @@ TEST_F(KeePassXcKeyring, ALockedDatabaseAsksOnceForARefreshOfEveryAccount)
         ASSERT_EQ(operationOutcome(vault->save(credential(u"token-%1"_s.arg(n)), accounts.last().id)), u"done"_s);
     }
     seed(u"accounts.json"_s, Account::writeList(accounts));
-    store = std::make_unique<Store>(StoreParts{.paths = {folder(), path(u"config"_s), path(u"home"_s)},
-                                               .secrets = *keyring,
-                                               .clock = clock,
-                                               .loginItem = loginItem,
-                                               .provider = provider},
-                                    false, false);
+    store = makeStoreOver(*keyring);
     ASSERT_TRUE(keepassxc.lock());
     // The user looks at each dialog for a moment, then dismisses it.
     dialogs->dismissAfter(300ms);
@@ -193,12 +179,7 @@ TEST_F(KeePassXcKeyring, AccountsInALockedSecondDatabaseAreNeverSignedOut)
     ASSERT_TRUE(one);
     ASSERT_EQ(keepassxc.defaultCollection(), *one);
     ASSERT_EQ(keepassxc.isLocked(*two), true);
-    store = std::make_unique<Store>(StoreParts{.paths = {folder(), path(u"config"_s), path(u"home"_s)},
-                                               .secrets = *keyring,
-                                               .clock = clock,
-                                               .loginItem = loginItem,
-                                               .provider = provider},
-                                    false, false);
+    store = makeStoreOver(*keyring);
     dialogs->dismissAfter(300ms);
 
     finish(store->refreshAll());

@@ -47,12 +47,7 @@ protected:
         }
         seed(QStringLiteral("accounts.json"), Account::writeList(accounts));
         keyring = std::make_unique<SecretServiceBackend>(bus.connect(), keyringPatience);
-        store = std::make_unique<Store>(StoreParts{.paths = {folder(), path(QStringLiteral("config")), path(QStringLiteral("home"))},
-                                                   .secrets = *keyring,
-                                                   .clock = clock,
-                                                   .loginItem = loginItem,
-                                                   .provider = provider},
-                                        false, false);
+        store = makeStoreOver(*keyring);
     }
 
     // Starts every account's refresh at once, as a timed run and the cards' buttons

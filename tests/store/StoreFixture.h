@@ -43,6 +43,19 @@ protected:
                                        demo, ephemeral);
     }
 
+    // A store of this fixture's files, clock and providers over another keyring than
+    // the in-memory one, as the program makes it.
+    std::unique_ptr<Store> makeStoreOver(SecretBackend &keyring)
+    {
+        return std::make_unique<Store>(StoreParts{.paths = {folder(), path(QStringLiteral("config")),
+                                                            path(QStringLiteral("home"))},
+                                                  .secrets = keyring,
+                                                  .clock = clock,
+                                                  .loginItem = loginItem,
+                                                  .provider = provider},
+                                       false, false);
+    }
+
     // Writes the files a previous run would have left.
     void seed(const QString &name, const QByteArray &bytes)
     {

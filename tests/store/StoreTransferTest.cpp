@@ -585,26 +585,21 @@ protected:
 TEST_F(KeyringTransfer, MergesIntoTheDesktopKeyring)
 {
     seed(u"accounts.json"_s, Account::writeList({account(1)}));
-    Store store(StoreParts{.paths = {folder(), path(u"config"_s), path(u"home"_s)},
-                           .secrets = keyring,
-                           .clock = clock,
-                           .loginItem = loginItem,
-                           .provider = provider},
-                false, false);
-    const std::unique_ptr<TransferSession> begun = store.beginTransfer();
-    ASSERT_TRUE(store.transferInProgress());
+    const std::unique_ptr<Store> store = makeStoreOver(keyring);
+    const std::unique_ptr<TransferSession> begun = store->beginTransfer();
+    ASSERT_TRUE(store->transferInProgress());
     const TransferEntry codex = entry(Provider::codex, u"new-1"_s, exported(u"new-1"_s, 1900000000));
     const TransferEntry claude = entry(Provider::claude, claudeIdentity(u"user-2"_s), claudeSession());
 
-    const TransferMergePlan plan = finish(store.mergeTransfer(TransferPayload::make({codex, claude}, clock.now())));
+    const TransferMergePlan plan = finish(store->mergeTransfer(TransferPayload::make({codex, claude}, clock.now())));
     for (const TransferEntry &addition : plan.additions())
         added.append(addition.account.id);
     ASSERT_EQ(added.size(), 2);
     const Vault vault(keyring);
     EXPECT_EQ(finish(vault.load(added[0])).write(), codex.credential->write());
     EXPECT_EQ(finish(vault.load(added[1])).write(), claude.credential->write());
-    EXPECT_EQ(names(store.accounts()), (QStringList{u"identity-1"_s, u"new-1"_s, claudeIdentity(u"user-2"_s)}));
-    EXPECT_EQ(Account::readList(readAll(accountsPath())), store.accounts());
+    EXPECT_EQ(names(store->accounts()), (QStringList{u"identity-1"_s, u"new-1"_s, claudeIdentity(u"user-2"_s)}));
+    EXPECT_EQ(Account::readList(readAll(accountsPath())), store->accounts());
     EXPECT_EQ(backups().size(), 1);
 }
 

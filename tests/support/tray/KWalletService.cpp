@@ -97,7 +97,7 @@ bool KWalletService::start(std::chrono::milliseconds timeout)
         [&] { return defaultCollection(bus()) == collection() || m_program->state() == QProcess::NotRunning; },
         int(deadline.remainingTime()));
     if (!served || defaultCollection(bus()) != collection()) {
-        ADD_FAILURE() << "kwalletd5 serves no default wallet: " << programLog().toStdString();
+        ADD_FAILURE() << "kwalletd5 serves no default wallet: " << TrayDesktop::outputOf(m_program).toStdString();
         return false;
     }
     return true;
@@ -116,7 +116,7 @@ bool KWalletService::close()
         return false;
     }
     if (!QTest::qWaitFor([&] { return isLocked() == true; }, 20000)) {
-        ADD_FAILURE() << "the wallet does not report itself locked: " << programLog().toStdString();
+        ADD_FAILURE() << "the wallet does not report itself locked: " << TrayDesktop::outputOf(m_program).toStdString();
         return false;
     }
     return true;
@@ -140,19 +140,10 @@ bool KWalletService::open()
                    << QString());
     }
     if (!QTest::qWaitFor([&] { return isLocked() == false; }, 20000)) {
-        ADD_FAILURE() << "the wallet does not report itself open: " << programLog().toStdString();
+        ADD_FAILURE() << "the wallet does not report itself open: " << TrayDesktop::outputOf(m_program).toStdString();
         return false;
     }
     return true;
-}
-
-QString KWalletService::programLog() const
-{
-    if (!m_program)
-        return {};
-    if (m_program->state() == QProcess::NotRunning)
-        return u"kwalletd5 ended (exit %1): "_s.arg(m_program->exitCode()) + QString::fromLocal8Bit(m_program->readAll());
-    return QString::fromLocal8Bit(m_program->readAll());
 }
 
 } // namespace nuvora::test

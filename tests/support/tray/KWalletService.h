@@ -50,8 +50,6 @@ public:
     QProcessEnvironment environment() const { return m_desktop.environment(); }
 
 private:
-    QString programLog() const;
-
     TrayDesktop m_desktop;
     QTemporaryDir m_folder;
     QProcess *m_program = nullptr;

@@ -137,7 +137,7 @@ bool KeePassXcService::start(std::chrono::milliseconds timeout)
     m_program->write(m_password + '\n');
     m_program->closeWriteChannel();
     if (!waitForCollection(false, std::chrono::milliseconds(deadline.remainingTime()))) {
-        ADD_FAILURE() << "keepassxc serves no unlocked collection: " << programLog().toStdString();
+        ADD_FAILURE() << "keepassxc serves no unlocked collection: " << TrayDesktop::outputOf(m_program).toStdString();
         return false;
     }
     return true;
@@ -180,7 +180,7 @@ std::optional<QString> KeePassXcService::openDatabase(const QString &name)
     }
     const QString collection = collectionPath(name);
     if (!QTest::qWaitFor([&] { return isLocked(collection) == false; }, 20000)) {
-        ADD_FAILURE() << "the collection of " << name.toStdString() << " is not served unlocked: " << programLog().toStdString();
+        ADD_FAILURE() << "the collection of " << name.toStdString() << " is not served unlocked: " << TrayDesktop::outputOf(m_program).toStdString();
         return std::nullopt;
     }
     return collection;
@@ -222,19 +222,10 @@ bool KeePassXcService::lock()
         return false;
     }
     if (!waitForCollection(true, std::chrono::seconds(20))) {
-        ADD_FAILURE() << "the collection does not report itself locked: " << programLog().toStdString();
+        ADD_FAILURE() << "the collection does not report itself locked: " << TrayDesktop::outputOf(m_program).toStdString();
         return false;
     }
     return true;
-}
-
-QString KeePassXcService::programLog() const
-{
-    if (!m_program)
-        return {};
-    if (m_program->state() == QProcess::NotRunning)
-        return u"keepassxc ended (exit %1): "_s.arg(m_program->exitCode()) + QString::fromLocal8Bit(m_program->readAll());
-    return QString::fromLocal8Bit(m_program->readAll());
 }
 
 } // namespace nuvora::test

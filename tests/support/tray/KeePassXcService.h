@@ -59,7 +59,6 @@ private:
     QString databaseFile(const QString &name) const;
     bool makeDatabase(const QString &name);
     bool waitForCollection(bool locked, std::chrono::milliseconds timeout) const;
-    QString programLog() const;
 
     TrayDesktop m_desktop;
     QTemporaryDir m_folder;

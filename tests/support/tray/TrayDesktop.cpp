@@ -136,6 +136,16 @@ QProcessEnvironment TrayDesktop::environment() const
     return environment;
 }
 
+QString TrayDesktop::outputOf(QProcess *program)
+{
+    if (!program)
+        return {};
+    const QString output = QString::fromLocal8Bit(program->readAll());
+    if (program->state() != QProcess::NotRunning)
+        return output;
+    return u"%1 ended (exit %2): "_s.arg(program->program()).arg(program->exitCode()) + output;
+}
+
 QProcess *TrayDesktop::launch(const QString &program, const QStringList &arguments,
                               const QProcessEnvironment &overrides)
 {

@@ -56,6 +56,10 @@ public:
     // display, the bus and the xcb platform of this desktop.
     QProcessEnvironment environment() const;
 
+    // What a program launched here printed since it was last asked, after how it ended
+    // if it has; empty without a program.
+    static QString outputOf(QProcess *program);
+
     // Starts `program` on this desktop, with `overrides` set in its environment. The
     // process belongs to the desktop and is stopped with it.
     QProcess *launch(const QString &program, const QStringList &arguments = {},
