@@ -105,7 +105,7 @@ TEST_F(SecretServiceKeyrings, AKeyringThatHidesItsLockedItemsIsOpenedBeforeAnAcc
 // all the same: the pause starts, and reads in a row bring up no other dialog.
 TEST_F(SecretServiceKeyrings, APromptThatLeavesTheKeyringLockedWasDeclined)
 {
-    connect({.afterDecline = 500ms});
+    connect({.afterDecline = 2s});
     const QUuid stored = QUuid::createUuid();
     store(stored, u"token"_s);
     service.setLocked(true);
@@ -115,7 +115,7 @@ TEST_F(SecretServiceKeyrings, APromptThatLeavesTheKeyringLockedWasDeclined)
         EXPECT_EQ(loaded(stored), unreachable);
     EXPECT_EQ(service.promptsShown(), 1);
 
-    QTest::qWait(600);
+    QTest::qWait(2200);
     EXPECT_EQ(loaded(stored), unreachable);
     EXPECT_EQ(service.promptsShown(), 2);
 }
@@ -125,7 +125,7 @@ TEST_F(SecretServiceKeyrings, APromptThatLeavesTheKeyringLockedWasDeclined)
 // longer one.
 TEST_F(SecretServiceKeyrings, ADeclinedKeyringOtherThanTheDefaultIsLeftAloneLonger)
 {
-    connect({.afterDecline = 300ms, .otherKeyringAfterDecline = 1500ms});
+    connect({.afterDecline = 300ms, .otherKeyringAfterDecline = 3s});
     service.addCollection(u"work"_s, false);
     const QUuid inWork = QUuid::createUuid();
     const QUuid inLogin = QUuid::createUuid();
@@ -145,7 +145,7 @@ TEST_F(SecretServiceKeyrings, ADeclinedKeyringOtherThanTheDefaultIsLeftAloneLong
     EXPECT_EQ(loaded(inLogin), unreachable); // asked again
     EXPECT_EQ(service.promptsShown(), 2);
 
-    QTest::qWait(1500);
+    QTest::qWait(3000);
     service.setPromptAnswer(Answer::accept);
     EXPECT_EQ(loaded(inWork), u"work-token"_s);
     EXPECT_EQ(loaded(inLogin), u"login-token"_s);

@@ -144,7 +144,8 @@ TEST_F(KeePassXcKeyring, ALockedDatabaseAsksOnceForARefreshOfEveryAccount)
     // Their back-off passes, the pause after the dismissal does not: every account
     // asked for at once brings up no dialog.
     clock.advance(60);
-    for (const Account &listed : store->accounts())
+    // The list as it was: a refresh that fails without waiting changes it under the loop.
+    for (const Account &listed : accounts)
         store->refresh(listed.id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->refreshing().isEmpty(); }, patience));
     EXPECT_EQ(dialogs->count(), 1) << dialogs->shown().join(u", "_s).toStdString();

@@ -54,8 +54,10 @@ protected:
     // may, and waits until none is in flight.
     void refreshAllAtOnce()
     {
-        for (const Account &listed : store->accounts())
-            store->refresh(listed.id);
+        // The list as it was: a refresh that fails without waiting changes it under the loop.
+        const QList<Account> listed = store->accounts();
+        for (const Account &each : listed)
+            store->refresh(each.id);
         ASSERT_TRUE(QTest::qWaitFor([&] { return store->refreshing().isEmpty(); }, patience));
     }
 

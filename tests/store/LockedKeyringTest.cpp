@@ -33,8 +33,10 @@ TEST_F(LockedKeyring, OneDismissedPromptFailsEveryWaitingRefreshAsAKeyringOutOfR
     service.setPromptAnswer(FakeSecretService::PromptAnswer::hold);
     makeKeyringStore();
 
-    for (const Account &listed : store->accounts())
-        store->refresh(listed.id);
+    // The list as it was: a refresh that fails without waiting changes it under the loop.
+    const QList<Account> before = store->accounts();
+    for (const Account &each : before)
+        store->refresh(each.id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return service.promptsShown() == 1; }, patience));
     EXPECT_EQ(store->refreshing().size(), accountCount);
 
