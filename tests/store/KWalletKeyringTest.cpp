@@ -84,16 +84,21 @@ protected:
         return withNewClient([&](const Vault &vault) { return operationOutcome(vault.remove(id)); });
     }
 
-    // secret-tool run against the wallet's bus: its exit code and output.
+    // secret-tool run against the wallet's bus: its exit code and output. Its own key
+    // agreement fails with kwalletd5 now and then (it sends a shorter key when its key
+    // begins with a zero byte, which kwalletd5 refuses): a failed run is tried again.
     std::pair<int, QByteArray> secretTool(const QStringList &arguments) const
     {
-        QProcess process;
-        process.setProcessEnvironment(wallet.environment());
-        process.start(u"secret-tool"_s, arguments);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(patience))
-            return {-1, {}};
-        return {process.exitCode(), process.readAllStandardOutput()};
+        std::pair<int, QByteArray> result{-1, {}};
+        for (int attempt = 0; attempt < 3 && result.first != 0; ++attempt) {
+            QProcess process;
+            process.setProcessEnvironment(wallet.environment());
+            process.start(u"secret-tool"_s, arguments);
+            process.closeWriteChannel();
+            if (process.waitForFinished(patience))
+                result = {process.exitCode(), process.readAllStandardOutput()};
+        }
+        return result;
     }
 
     KWalletService wallet;
