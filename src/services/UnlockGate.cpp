@@ -2,34 +2,50 @@
 
 #include "services/Cancelled.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace nuvora {
 
+bool UnlockGate::Turn::await_ready() const noexcept
+{
+    if (gate->m_taken)
+        return false;
+    gate->m_taken = true;
+    return true;
+}
+
+void UnlockGate::handOn()
+{
+    if (m_waiting.empty()) {
+        m_taken = false;
+        return;
+    }
+    // The turn stays taken: it goes to the next request, which resumes from the event
+    // loop, not inside the one that hands it on. Gone with the gate, it never resumes.
+    const std::coroutine_handle<> next = m_waiting.front();
+    m_waiting.pop_front();
+    QMetaObject::invokeMethod(this, [next] { next.resume(); }, Qt::QueuedConnection);
+}
+
 QCoro::Task<bool> UnlockGate::pass(std::function<QCoro::Task<bool>()> ask)
 {
-    const QPointer<UnlockGate> self(this);
-    while (m_asking) {
-        co_await qCoro(this, &UnlockGate::passed);
-        if (!self)
-            throw Cancelled();
-    }
     if (isPaused())
         co_return false;
-    m_asking = true;
+    co_await Turn{this};
     bool granted = false;
-    try {
-        granted = co_await ask();
-    } catch (...) {
-        granted = false;
+    if (!isPaused()) {
+        const QPointer<UnlockGate> self(this);
+        try {
+            granted = co_await ask();
+        } catch (...) {
+            granted = false;
+        }
+        if (!self)
+            throw Cancelled();
+        if (!granted)
+            m_pausedUntil.setRemainingTime(m_pauseAfterDecline);
     }
-    if (!self)
-        throw Cancelled();
-    m_asking = false;
-    if (!granted)
-        m_pausedUntil.setRemainingTime(m_pauseAfterDecline);
-    Q_EMIT passed();
+    handOn();
     co_return granted;
 }
 
