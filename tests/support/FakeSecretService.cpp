@@ -68,7 +68,7 @@ public:
     mutable QMutex mutex;
     std::chrono::milliseconds delay{0};
     QList<Collection> collections{{collectionPath(loginCollection)}};
-    QString defaultCollection = collectionPath(loginCollection);
+    const QString defaultCollection = collectionPath(loginCollection);
     PromptAnswer answer = PromptAnswer::accept;
     bool promptsInSearch = false;
     bool encrypted = false;
@@ -432,23 +432,11 @@ void FakeSecretService::addCollection(const QString &name, bool locked, LockedIt
     m_object->collections.append(Object::Collection{collectionPath(name), locked, lockedItems});
 }
 
-void FakeSecretService::setDefaultCollection(const QString &name)
-{
-    QMutexLocker lock(&m_object->mutex);
-    m_object->defaultCollection = collectionPath(name);
-}
-
 void FakeSecretService::setLocked(const QString &name, bool locked)
 {
     QMutexLocker lock(&m_object->mutex);
     if (Object::Collection *collection = m_object->collectionAt(collectionPath(name)))
         collection->locked = locked;
-}
-
-bool FakeSecretService::isLocked(const QString &name) const
-{
-    QMutexLocker lock(&m_object->mutex);
-    return m_object->isLocked(collectionPath(name));
 }
 
 void FakeSecretService::setLocked(bool locked)

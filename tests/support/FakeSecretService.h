@@ -50,12 +50,8 @@ public:
     void setDelay(std::chrono::milliseconds delay);
 
     // The collection "login" is there from the start, open and the default one.
-    static QString collectionPath(const QString &name);
     void addCollection(const QString &name, bool locked, LockedItems lockedItems = LockedItems::shown);
-    // Where the "default" alias points.
-    void setDefaultCollection(const QString &name);
     void setLocked(const QString &name, bool locked);
-    bool isLocked(const QString &name) const;
     // The default collection's lock.
     void setLocked(bool locked);
     bool isLocked() const;
@@ -96,6 +92,8 @@ public:
 
 private:
     class Object;
+
+    static QString collectionPath(const QString &name);
 
     QThread m_thread;
     Object *m_object = nullptr;

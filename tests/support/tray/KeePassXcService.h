@@ -46,7 +46,6 @@ public:
     // unlocks it, as the user does with its password, and waits until its collection
     // is served unlocked; its collection's path, or none with the failure recorded.
     std::optional<QString> openDatabase(const QString &name);
-    static QString collectionPath(const QString &name);
     // The real path of the default collection; empty when there is none.
     QString defaultCollection() const;
 
@@ -56,6 +55,7 @@ public:
     QProcessEnvironment environment() const { return m_desktop.environment(); }
 
 private:
+    static QString collectionPath(const QString &name);
     QString databaseFile(const QString &name) const;
     bool makeDatabase(const QString &name);
     bool waitForCollection(bool locked, std::chrono::milliseconds timeout) const;
