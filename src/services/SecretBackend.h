@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 #include <qcorotask.h>
 
 namespace nuvora {
@@ -30,7 +32,18 @@ public:
         SecretBytes data{}; // empty when the item holds no data
     };
 
+    // Held while requests are made for many accounts one after another, such as a
+    // refresh of all of them: an unlock declined meanwhile is not asked for again
+    // before the batch ends.
+    class Batch {
+    public:
+        virtual ~Batch() = default;
+    };
+
     virtual ~SecretBackend() = default;
+
+    // A store without dialogs has nothing to hold.
+    virtual std::unique_ptr<Batch> beginBatch() { return nullptr; }
 
     virtual QCoro::Task<ReadResult> read(QString account) = 0;
     // Replaces the data of an existing item; notFound when there is none.
@@ -39,6 +52,11 @@ public:
     virtual QCoro::Task<Outcome> add(QString account, QByteArray data) = 0;
     // Deletes every item of the account; notFound when there was none.
     virtual QCoro::Task<Outcome> remove(QString account) = 0;
+
+    // From now on no request may bring up a dialog (an unlock prompt): one that would
+    // need it fails instead. Asked for as the program quits, when nobody would answer
+    // a dialog. A store without dialogs has nothing to do.
+    virtual void refuseDialogs() {}
 };
 
 } // namespace nuvora

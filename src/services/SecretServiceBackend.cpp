@@ -182,117 +182,117 @@ QCoro::Task<std::optional<QList<QDBusObjectPath>>> SecretServiceBackend::search(
     co_return items;
 }
 
-QCoro::Task<std::optional<SecretServiceBackend::Survey>> SecretServiceBackend::survey(QString account)
+QCoro::Task<std::optional<qint64>> SecretServiceBackend::modified(QString item)
 {
+    const QDBusMessage reply = co_await property(item, text(types::itemInterface), u"Modified"_s);
+    co_return shaped(reply, "v"_L1) ? seconds(argument<QDBusVariant>(reply, 0).variant()) : std::nullopt;
+}
+
+QCoro::Task<bool> SecretServiceBackend::showsItems(QString collection)
+{
+    const QDBusMessage listed = co_await property(collection, text(types::collectionInterface), u"Items"_s);
+    const std::optional<QList<QDBusObjectPath>> held =
+        shaped(listed, "v"_L1) ? objectPaths(argument<QDBusVariant>(listed, 0).variant()) : std::nullopt;
+    co_return held && !held->isEmpty();
+}
+
+QCoro::Task<std::optional<QList<KeyringPlan::Collection>>>
+SecretServiceBackend::look(QString account, KeyringPlan::Operation operation)
+{
+    using Operation = KeyringPlan::Operation;
     // Listed by path only, and each asked for its Locked property alone: nothing of
     // their items is loaded, so other programs changing them cannot upset the answer.
     const QDBusMessage reply =
         co_await property(text(types::servicePath), text(types::serviceInterface), u"Collections"_s);
     if (!shaped(reply, "v"_L1))
         co_return std::nullopt;
-    const std::optional<QList<QDBusObjectPath>> collections = objectPaths(argument<QDBusVariant>(reply, 0).variant());
-    if (!collections)
+    const std::optional<QList<QDBusObjectPath>> paths = objectPaths(argument<QDBusVariant>(reply, 0).variant());
+    if (!paths)
         co_return std::nullopt;
-    Survey survey;
-    for (const QDBusObjectPath &collection : *collections) {
-        const std::optional<bool> locked = co_await isLocked(collection.path());
+    QList<KeyringPlan::Collection> collections;
+    for (const QDBusObjectPath &path : *paths) {
+        const std::optional<bool> locked = co_await isLocked(path.path());
         if (!locked)
             co_return std::nullopt;
-        if (*locked) {
-            survey.locked.append(collection.path());
+        const auto leftAlone = m_leftAlone.constFind(path.path());
+        collections.append({.path = path.path(),
+                            .locked = *locked,
+                            .leftAlone = leftAlone != m_leftAlone.cend() && !leftAlone->hasExpired()});
+    }
+    // While no dialog may be shown, a keyring locked all over answers nothing more.
+    if (KeyringPlan::lockedOut(operation, collections, m_gate.isPaused()))
+        co_return collections;
+
+    qsizetype copies = 0;
+    for (KeyringPlan::Collection &collection : collections) {
+        // A new account's item is added without looking behind any lock.
+        if (collection.locked && operation == Operation::add)
+            continue;
+        const std::optional<QList<QDBusObjectPath>> found = co_await search(collection.path, account);
+        if (!found)
+            co_return std::nullopt;
+        for (const QDBusObjectPath &item : *found)
+            collection.copies.append({item.path()});
+        copies += found->size();
+        if (!found->isEmpty()) {
+            collection.lookedInto = true;
             continue;
         }
-        const std::optional<QList<QDBusObjectPath>> items = co_await search(collection.path(), account);
-        if (!items)
-            co_return std::nullopt;
-        for (const QDBusObjectPath &item : *items)
-            survey.items.append(Item{item, collection.path()});
-    }
-    co_return survey;
-}
-
-QCoro::Task<std::optional<SecretServiceBackend::Look>> SecretServiceBackend::lookInto(QStringList locked,
-                                                                                       QString account)
-{
-    Look look;
-    for (const QString &collection : std::as_const(locked)) {
-        const std::optional<QList<QDBusObjectPath>> items = co_await search(collection, account);
-        if (!items)
-            co_return std::nullopt;
-        if (!items->isEmpty()) {
-            look.holding.append(collection);
-            continue;
+        // An empty answer from a collection that was locked meanwhile (an auto-lock)
+        // may be one that hides what it holds behind its lock.
+        if (!collection.locked) {
+            const std::optional<bool> lockedNow = co_await isLocked(collection.path);
+            if (!lockedNow)
+                co_return std::nullopt;
+            collection.locked = *lockedNow;
         }
-        // A service that lists a locked collection's items has searched them; one
-        // that lists none may only be hiding them.
-        const QDBusMessage listed = co_await property(collection, text(types::collectionInterface), u"Items"_s);
-        const std::optional<QList<QDBusObjectPath>> held =
-            shaped(listed, "v"_L1) ? objectPaths(argument<QDBusVariant>(listed, 0).variant()) : std::nullopt;
-        if (!held || held->isEmpty())
-            look.unknown.append(collection);
+        collection.lookedInto = !collection.locked || co_await showsItems(collection.path);
     }
-    co_return look;
+    // Which copy is newest matters only where there are several, and which collection
+    // is the default only then, or for a new item.
+    if (copies > 1 || operation == Operation::add) {
+        const QString defaultPath = co_await defaultCollection();
+        for (KeyringPlan::Collection &collection : collections)
+            collection.isDefault = !defaultPath.isEmpty() && collection.path == defaultPath;
+    }
+    if (copies > 1) {
+        for (KeyringPlan::Collection &collection : collections) {
+            for (KeyringPlan::Copy &copy : collection.copies)
+                copy.modified = co_await modified(copy.item);
+        }
+    }
+    co_return collections;
 }
 
-QCoro::Task<SecretServiceBackend::Found> SecretServiceBackend::find(QString account, Reach reach)
+QCoro::Task<KeyringPlan::Plan> SecretServiceBackend::plan(QString account, KeyringPlan::Operation operation)
 {
+    watchService();
+    // What its user asked for may ask for a keyring whatever a refresh was told.
+    const UnlockGate::Pause pause =
+        operation == KeyringPlan::Operation::remove ? UnlockGate::Pause::passed : UnlockGate::Pause::holds;
     // At most one unlock, then one more look.
     for (int pass = 0; pass < 2; ++pass) {
-        const std::optional<Survey> survey = co_await this->survey(account);
-        if (!survey)
-            co_return Found{};
-        const Found open{survey->items.isEmpty() ? Outcome::notFound : Outcome::success, survey->items};
-        if ((reach == Reach::anyCopy && !survey->items.isEmpty()) || survey->locked.isEmpty())
-            co_return open;
-        const std::optional<Look> look = co_await lookInto(survey->locked, account);
-        if (!look)
-            co_return Found{};
-        // A collection that may hold the item matters only while no open one holds it.
-        QStringList needed = look->holding;
-        if (survey->items.isEmpty())
-            needed += look->unknown;
-        if (needed.isEmpty())
-            co_return open;
-        if (pass > 0 || !co_await unlock(needed))
-            co_return Found{};
+        const std::optional<QList<KeyringPlan::Collection>> seen = co_await look(account, operation);
+        if (!seen)
+            break;
+        KeyringPlan::Plan next =
+            KeyringPlan::decide(operation, *seen, pause == UnlockGate::Pause::holds && m_gate.isPaused());
+        if (next.step != KeyringPlan::Plan::Step::unlock)
+            co_return next;
+        if (pass > 0 || !co_await unlock(next.unlock, pause))
+            break;
     }
-    co_return Found{};
+    co_return KeyringPlan::Plan{};
 }
 
-QCoro::Task<SecretServiceBackend::Item> SecretServiceBackend::preferred(QList<Item> items)
+QCoro::Task<bool> SecretServiceBackend::unlock(QStringList collections, UnlockGate::Pause pause)
 {
-    if (items.size() == 1)
-        co_return items.first();
-    const QString defaultPath = co_await defaultCollection();
-    for (const Item &item : std::as_const(items)) {
-        if (!defaultPath.isEmpty() && item.collection == defaultPath)
-            co_return item;
-    }
-    Item latest = items.first();
-    std::optional<qint64> latestTime;
-    for (const Item &item : std::as_const(items)) {
-        const QDBusMessage reply = co_await property(item.path.path(), text(types::itemInterface), u"Modified"_s);
-        const std::optional<qint64> modified =
-            shaped(reply, "v"_L1) ? seconds(argument<QDBusVariant>(reply, 0).variant()) : std::nullopt;
-        if (modified && (!latestTime || *modified > *latestTime)) {
-            latest = item;
-            latestTime = modified;
-        }
-    }
-    co_return latest;
-}
-
-QCoro::Task<bool> SecretServiceBackend::unlock(QStringList collections)
-{
-    for (const QString &collection : std::as_const(collections)) {
-        const auto leftAlone = m_leftAlone.constFind(collection);
-        if (leftAlone != m_leftAlone.cend() && !leftAlone->hasExpired())
-            co_return false;
-    }
+    if (m_dialogsRefused)
+        co_return false;
     // Named, not a temporary of the awaited call: its captures must live as long as
     // the awaited work.
     const std::function<QCoro::Task<bool>()> ask = [this, collections] { return askToUnlock(collections); };
-    const bool unlocked = co_await m_gate.pass(ask);
+    const bool unlocked = co_await m_gate.pass(ask, pause);
     co_return unlocked;
 }
 
@@ -310,12 +310,12 @@ QCoro::Task<bool> SecretServiceBackend::askToUnlock(QStringList collections)
     const QVariantList arguments{QVariant::fromValue(locked)};
     const QDBusMessage reply =
         co_await call(text(types::servicePath), text(types::serviceInterface), u"Unlock"_s, arguments);
-    bool granted = shaped(reply, "aoo"_L1);
-    if (granted) {
-        const auto prompt = argument<QDBusObjectPath>(reply, 1);
-        if (isObject(prompt))
-            granted = co_await runPrompt(prompt);
-    }
+    // No answer in the protocol's shape (none within the bus's time-out among them):
+    // the keyring failed, and nobody declined anything.
+    if (!shaped(reply, "aoo"_L1))
+        co_return false;
+    const auto prompt = argument<QDBusObjectPath>(reply, 1);
+    const bool completed = !isObject(prompt) || co_await runPrompt(prompt);
     // Granted is what the service says it did, and opened what it was asked to: a
     // prompt that completes with the collection still locked was declined too.
     QStringList stillLocked;
@@ -323,7 +323,7 @@ QCoro::Task<bool> SecretServiceBackend::askToUnlock(QStringList collections)
         if (co_await isLocked(collection.path()) != std::optional(false))
             stillLocked.append(collection.path());
     }
-    if (granted && stillLocked.isEmpty())
+    if (completed && stillLocked.isEmpty())
         co_return true;
     const QString defaultPath = co_await defaultCollection();
     for (const QString &collection : std::as_const(stillLocked)) {
@@ -335,6 +335,8 @@ QCoro::Task<bool> SecretServiceBackend::askToUnlock(QStringList collections)
 
 QCoro::Task<bool> SecretServiceBackend::runPrompt(QDBusObjectPath prompt)
 {
+    if (m_dialogsRefused)
+        co_return false;
     const QPointer<SecretServiceBackend> self(this);
     const bool completed = co_await SecretPrompt::run(m_bus, prompt, m_watcher, m_patience.unansweredPrompt);
     if (!self)
@@ -412,17 +414,37 @@ QCoro::Task<SecretServiceBackend::Opening> SecretServiceBackend::openEncryptedSe
     }
 }
 
+std::unique_ptr<SecretBackend::Batch> SecretServiceBackend::beginBatch()
+{
+    struct GateHold final : Batch {
+        explicit GateHold(UnlockGate::Hold held) : hold(std::move(held)) {}
+        UnlockGate::Hold hold;
+    };
+    return std::make_unique<GateHold>(m_gate.hold());
+}
+
+namespace {
+
+using Step = KeyringPlan::Plan::Step;
+
+// The outcome of a plan that does nothing more.
+SecretBackend::Outcome settled(const KeyringPlan::Plan &plan)
+{
+    return plan.step == Step::missing ? SecretBackend::Outcome::notFound : SecretBackend::Outcome::failure;
+}
+
+} // namespace
+
 QCoro::Task<SecretBackend::ReadResult> SecretServiceBackend::read(QString account)
 {
-    watchService();
-    const Found found = co_await find(account, Reach::anyCopy);
-    if (found.outcome != Outcome::success)
-        co_return ReadResult{found.outcome, {}};
-    const Item item = co_await preferred(found.items);
+    const KeyringPlan::Plan plan = co_await this->plan(account, KeyringPlan::Operation::read);
+    if (plan.step != Step::read)
+        co_return ReadResult{settled(plan), {}};
+    const QDBusObjectPath item(plan.item);
     const std::optional<SecretSession> current = co_await session();
     if (!current)
         co_return ReadResult{};
-    const QVariantList arguments{QVariant::fromValue(QList<QDBusObjectPath>{item.path}),
+    const QVariantList arguments{QVariant::fromValue(QList<QDBusObjectPath>{item}),
                                  QVariant::fromValue(current->path())};
     const QDBusMessage reply =
         co_await call(text(types::servicePath), text(types::serviceInterface), u"GetSecrets"_s, arguments);
@@ -438,7 +460,7 @@ QCoro::Task<SecretBackend::ReadResult> SecretServiceBackend::read(QString accoun
     types::SecretsByItem secrets = argument<types::SecretsByItem>(reply, 0);
     ReadResult result;
     // None: found, but locked again before its secret could be read.
-    const auto secret = secrets.constFind(item.path);
+    const auto secret = secrets.constFind(item);
     if (secret != secrets.cend()) {
         if (std::optional<SecretBytes> data = current->open(*secret))
             result = ReadResult{Outcome::success, std::move(*data)};
@@ -449,27 +471,27 @@ QCoro::Task<SecretBackend::ReadResult> SecretServiceBackend::read(QString accoun
 
 QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::update(QString account, QByteArray data)
 {
-    watchService();
-    const Found found = co_await find(account, Reach::anyCopy);
-    if (found.outcome != Outcome::success)
-        co_return found.outcome;
-    co_return co_await replace(found.items, data);
+    const KeyringPlan::Plan plan = co_await this->plan(account, KeyringPlan::Operation::update);
+    if (plan.step != Step::write)
+        co_return settled(plan);
+    co_return co_await write(plan.item, plan.others, data);
 }
 
 QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::add(QString account, QByteArray data)
 {
-    watchService();
-    co_return co_await store(account, data);
+    const KeyringPlan::Plan plan = co_await this->plan(account, KeyringPlan::Operation::add);
+    if (plan.step != Step::add)
+        co_return Outcome::failure;
+    co_return co_await create(account, data);
 }
 
 QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::remove(QString account)
 {
-    watchService();
-    const Found found = co_await find(account, Reach::everyCopy);
-    if (found.outcome != Outcome::success)
-        co_return found.outcome;
-    for (const Item &item : found.items) {
-        if (!co_await deleteItem(item.path))
+    const KeyringPlan::Plan plan = co_await this->plan(account, KeyringPlan::Operation::remove);
+    if (plan.step != Step::remove)
+        co_return settled(plan);
+    for (const QString &item : plan.others) {
+        if (!co_await deleteItem(QDBusObjectPath(item)))
             co_return Outcome::failure;
     }
     co_return Outcome::success;
@@ -495,74 +517,59 @@ QCoro::Task<std::optional<SecretServiceTypes::Secret>> SecretServiceBackend::sea
     co_return secret;
 }
 
-QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::replace(QList<Item> items, QByteArray data)
+QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::write(QString item, QStringList others, QByteArray data)
 {
     const std::optional<types::Secret> secret = co_await sealed(data);
     if (!secret)
         co_return Outcome::failure;
     const QVariantList arguments{QVariant::fromValue(*secret)};
-    const auto setSecret = [&](const QDBusObjectPath &item) {
-        return call(item.path(), text(types::itemInterface), u"SetSecret"_s, arguments);
+    const auto setSecret = [&](const QString &path) {
+        return call(path, text(types::itemInterface), u"SetSecret"_s, arguments);
     };
     // The item keeps its attributes, label and collection; only its secret changes.
-    const Item kept = co_await preferred(items);
-    const QDBusMessage set = co_await setSecret(kept.path);
+    const QDBusMessage set = co_await setSecret(item);
     if (!shaped(set, ""_L1))
         co_return Outcome::failure;
-    // Other items of the same account would keep the old secret for a later read to
-    // find: they go, or, where they cannot, they get the new secret as well.
-    for (const Item &extra : std::as_const(items)) {
-        if (extra.path == kept.path || co_await deleteItem(extra.path))
+    // Other copies would keep the old secret for a later read to find: they go, or,
+    // where they cannot, they get the new secret as well.
+    for (const QString &other : std::as_const(others)) {
+        if (co_await deleteItem(QDBusObjectPath(other)))
             continue;
-        const QDBusMessage setExtra = co_await setSecret(extra.path);
-        if (!shaped(setExtra, ""_L1))
+        const QDBusMessage setOther = co_await setSecret(other);
+        if (!shaped(setOther, ""_L1))
             co_return Outcome::failure;
     }
     co_return Outcome::success;
 }
 
-QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::store(QString account, QByteArray data)
+QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::create(QString account, QByteArray data)
 {
-    // New items go to the default collection, which must be open to take one; no
-    // other collection is looked into for a new account's item.
-    const QString alias = text(types::defaultCollectionPath);
-    const std::optional<bool> locked = co_await isLocked(alias);
-    if (locked == std::optional(true)) {
-        const QString collection = co_await defaultCollection();
-        const QStringList toUnlock{collection.isEmpty() ? alias : collection};
-        if (!co_await unlock(toUnlock))
-            co_return Outcome::failure;
-    }
-    // The service replaces an item with equal attributes on create, so adding only is
-    // a look first, in every open collection.
-    const std::optional<Survey> survey = co_await this->survey(account);
-    if (!survey || !survey->items.isEmpty())
-        co_return Outcome::failure;
     const std::optional<types::Secret> secret = co_await sealed(data);
     if (!secret)
         co_return Outcome::failure;
     const QVariantMap properties{{text(types::labelProperty), u"Nuvora credential"_s},
                                  {text(types::attributesProperty), QVariant::fromValue(itemAttributes(account))}};
     const QVariantList arguments{properties, QVariant::fromValue(*secret), true};
-    const QString create = u"CreateItem"_s;
-    QDBusMessage reply = co_await call(alias, text(types::collectionInterface), create, arguments);
+    const QString alias = text(types::defaultCollectionPath);
+    const QString createItem = u"CreateItem"_s;
+    QDBusMessage reply = co_await call(alias, text(types::collectionInterface), createItem, arguments);
     // A keyring without a default collection gets one, as it would for any program
     // that stores its first secret.
     if (failed(reply) && reply.errorName() == u"org.freedesktop.Secret.Error.NoSuchObject"_s) {
         if (!co_await createDefaultCollection())
             co_return Outcome::failure;
-        reply = co_await call(alias, text(types::collectionInterface), create, arguments);
+        reply = co_await call(alias, text(types::collectionInterface), createItem, arguments);
     }
     if (!shaped(reply, "oo"_L1))
         co_return Outcome::failure;
     // Either the item, or the prompt that makes it.
-    const auto item = argument<QDBusObjectPath>(reply, 0);
+    const auto created = argument<QDBusObjectPath>(reply, 0);
     const auto prompt = argument<QDBusObjectPath>(reply, 1);
     if (isObject(prompt)) {
-        const bool created = co_await runPrompt(prompt);
-        co_return created ? Outcome::success : Outcome::failure;
+        const bool made = co_await runPrompt(prompt);
+        co_return made ? Outcome::success : Outcome::failure;
     }
-    co_return isObject(item) ? Outcome::success : Outcome::failure;
+    co_return isObject(created) ? Outcome::success : Outcome::failure;
 }
 
 QCoro::Task<bool> SecretServiceBackend::createDefaultCollection()

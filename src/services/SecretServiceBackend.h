@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nuvora/BuildConfig.h"
+#include "services/KeyringPlan.h"
 #include "services/SecretBackend.h"
 #include "services/SecretSession.h"
 #include "services/SingleFlight.h"
@@ -29,9 +30,11 @@ namespace nuvora {
 struct KeyringPatience {
     // After an unlock that was not granted, no dialog at all is asked for: the
     // shortest back-off of a failed refresh, so each later refresh run asks at most
-    // once again for the keyring new items go to.
+    // once again for the keyring new items go to. A refresh of every account that met
+    // the decline asks no more before it ends, however long it takes.
     std::chrono::milliseconds afterDecline = std::chrono::minutes(1);
-    // A keyring other than that one, declined, is not asked for again for this long:
+    // A keyring other than that one, whose dialog its user dismissed or left locked
+    // (not one whose service failed to answer), is not asked for again for this long:
     // the longest back-off of a failed refresh. Its user may keep it closed on
     // purpose, and a dialog at every refresh would nag; asking never again would
     // leave its accounts failing until the user happens to open it.
@@ -52,13 +55,13 @@ struct KeyringPatience {
 // first request, and every reply is checked for its D-Bus shape before it is read:
 // a reply of another shape is a failure, whoever sent it.
 //
-// Users keep several keyrings (collections), some open and some locked. An account's
-// item is looked for in every open one first, with each collection's own search,
-// which never shows a dialog. An item is missing only once every collection that could
-// hold it has been looked into: a locked collection is looked into by its own search
-// where the service shows the items of locked collections (their attributes stay
-// readable), and otherwise only by unlocking it. Every unlock goes through one gate:
-// one dialog at a time, none during the pause after a declined one.
+// Users keep several keyrings (collections), some open and some locked. Each operation
+// looks at every collection with its own search, which never shows a dialog: an open
+// one counts as looked into if it is still open after its search, a locked one if the
+// service shows the items of locked collections (their attributes stay readable). What
+// it saw goes to KeyringPlan, which decides what to unlock and which copies to read,
+// write and remove; this class only gathers and carries out. Every unlock goes through
+// one gate: one dialog at a time, none during the pause after a declined one.
 class SecretServiceBackend final : public QObject, public SecretBackend {
     Q_OBJECT
 public:
@@ -75,43 +78,10 @@ public:
     QCoro::Task<Outcome> update(QString account, QByteArray data) override;
     QCoro::Task<Outcome> add(QString account, QByteArray data) override;
     QCoro::Task<Outcome> remove(QString account) override;
+    std::unique_ptr<Batch> beginBatch() override;
+    void refuseDialogs() override { m_dialogsRefused = true; }
 
 private:
-    // One of the account's items, and the collection it was found in.
-    struct Item {
-        QDBusObjectPath path;
-        QString collection;
-    };
-
-    // The account's items in the open collections, and the collections that are locked.
-    struct Survey {
-        QList<Item> items;
-        QStringList locked;
-    };
-
-    // What the locked collections' own searches told of the account.
-    struct Look {
-        // Collections that hold an item of the account behind their lock.
-        QStringList holding;
-        // Collections that cannot be looked into without unlocking them.
-        QStringList unknown;
-    };
-
-    // Which items an operation needs.
-    enum class Reach {
-        // Reading and updating: those in the open collections; the locked ones are
-        // looked into only when no open one holds any.
-        anyCopy,
-        // Removing: every copy the service can tell of, locked ones included.
-        everyCopy,
-    };
-
-    // The account's items, or why there are none.
-    struct Found {
-        Outcome outcome = Outcome::failure;
-        QList<Item> items{};
-    };
-
     QCoro::Task<QDBusMessage> call(QString path, QString interface, QString method, QVariantList arguments);
     // The reply to a property read, as the service answered it.
     QCoro::Task<QDBusMessage> property(QString path, QString interface, QString name);
@@ -125,15 +95,20 @@ private:
     // objects.
     QCoro::Task<std::optional<QList<QDBusObjectPath>>> search(QString collection, QString account);
 
-    QCoro::Task<std::optional<Survey>> survey(QString account);
-    QCoro::Task<std::optional<Look>> lookInto(QStringList locked, QString account);
-    QCoro::Task<Found> find(QString account, Reach reach);
-    // The item a read takes and an update keeps: the one in the default collection,
-    // else the one modified last.
-    QCoro::Task<Item> preferred(QList<Item> items);
+    // The item's Modified time; none where the service does not show it.
+    QCoro::Task<std::optional<qint64>> modified(QString item);
+    // Whether a locked collection shows that it holds any items: then its search has
+    // looked at them too, and an empty answer means it holds none of the account's.
+    QCoro::Task<bool> showsItems(QString collection);
+
+    // What the client sees of every collection for the operation on the account; none
+    // when the service does not answer in the protocol's shape.
+    QCoro::Task<std::optional<QList<KeyringPlan::Collection>>> look(QString account, KeyringPlan::Operation operation);
+    // The plan to carry out: looked for, and after one unlock looked for again.
+    QCoro::Task<KeyringPlan::Plan> plan(QString account, KeyringPlan::Operation operation);
 
     // Unlocks the collections through the gate; false when any stays locked.
-    QCoro::Task<bool> unlock(QStringList collections);
+    QCoro::Task<bool> unlock(QStringList collections, UnlockGate::Pause pause);
     QCoro::Task<bool> askToUnlock(QStringList collections);
     QCoro::Task<bool> runPrompt(QDBusObjectPath prompt);
     // Deletes one item, through its prompt if it has one.
@@ -147,10 +122,10 @@ private:
     QCoro::Task<Opening> openEncryptedSession();
 
     // Creates the account's item in the default collection.
-    QCoro::Task<Outcome> store(QString account, QByteArray data);
-    // Gives the account's items the new data: the preferred one where it is; the
-    // others go, or, where they cannot, get the new data as well.
-    QCoro::Task<Outcome> replace(QList<Item> items, QByteArray data);
+    QCoro::Task<Outcome> create(QString account, QByteArray data);
+    // Gives `item` the new data; the `others` go, or, where they cannot, get the new
+    // data as well.
+    QCoro::Task<Outcome> write(QString item, QStringList others, QByteArray data);
     // Asks the service for a default collection where there is none.
     QCoro::Task<bool> createDefaultCollection();
 
@@ -166,6 +141,8 @@ private:
     // Keyrings other than the default one whose unlock was declined, until they may be
     // asked for again.
     QHash<QString, QDeadlineTimer> m_leftAlone;
+    // Nobody is there to answer a dialog (the program quits): none is shown.
+    bool m_dialogsRefused = false;
 };
 
 } // namespace nuvora

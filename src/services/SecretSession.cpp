@@ -73,16 +73,23 @@ std::optional<SecretSession::Offer> SecretSession::Offer::make()
     Bignum range(BN_new());
     if (!p || !range || !BN_copy(range.get(), p.get()) || !BN_sub_word(range.get(), 3))
         return std::nullopt;
-    // kwalletd5 misreads a public key that begins with the byte 0xff followed by one
-    // with its top bit set (as a sign, it seems), and then cannot find or open the
-    // session; key pairs whose public key begins with 0xff, one in 256, are drawn
-    // again. Sixteen in a row would mean the random source is broken.
-    for (int draw = 0; draw < 16; ++draw) {
+    return firstFitting([&]() -> std::optional<Offer> {
         // The private exponent lies within 2 ... p - 2.
         PrivateKey exponent(BN_secure_new());
         if (!exponent || !BN_priv_rand_range(exponent.get(), range.get()) || !BN_add_word(exponent.get(), 2))
             return std::nullopt;
-        std::optional<Offer> offer = fromExponent(std::move(exponent));
+        return fromExponent(std::move(exponent));
+    });
+}
+
+std::optional<SecretSession::Offer> SecretSession::Offer::firstFitting(const std::function<std::optional<Offer>()> &draw)
+{
+    // kwalletd5 misreads a public key that begins with the byte 0xff followed by one
+    // with its top bit set (as a sign, it seems), and then cannot find or open the
+    // session; key pairs whose public key begins with 0xff, one in 256, are drawn
+    // again. Sixteen in a row would mean the random source is broken.
+    for (int drawn = 0; drawn < 16; ++drawn) {
+        std::optional<Offer> offer = draw();
         if (!offer || uchar(offer->m_publicKey.front()) != 0xff)
             return offer;
     }

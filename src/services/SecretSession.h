@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QDBusObjectPath>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -45,6 +46,9 @@ public:
         // A new key pair whose public key does not begin with the byte 0xff; none when
         // the random source or the cipher library fails.
         static std::optional<Offer> make();
+        // The first offer of `draw` whose public key does not begin with the byte 0xff,
+        // of at most sixteen; none when `draw` fails or gives none that fits.
+        static std::optional<Offer> firstFitting(const std::function<std::optional<Offer>()> &draw);
         // The offer of a given private exponent (big-endian, within 2 ... p - 2);
         // none outside that range. For tests that need a particular key pair.
         static std::optional<Offer> withPrivateKey(QByteArrayView exponent);

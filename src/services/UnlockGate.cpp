@@ -27,13 +27,31 @@ void UnlockGate::handOn()
     QMetaObject::invokeMethod(this, [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<bool> UnlockGate::pass(std::function<QCoro::Task<bool>()> ask)
+UnlockGate::Hold::~Hold()
 {
-    if (isPaused())
+    if (m_gate && m_id != 0)
+        m_gate->m_holds.erase(m_id);
+}
+
+UnlockGate::Hold UnlockGate::hold()
+{
+    m_holds.insert(++m_lastHold);
+    return Hold(this, m_lastHold);
+}
+
+bool UnlockGate::isPaused() const
+{
+    return !m_pausedUntil.hasExpired() || (!m_holds.empty() && *m_holds.begin() <= m_pauseHeldUpTo);
+}
+
+QCoro::Task<bool> UnlockGate::pass(std::function<QCoro::Task<bool>()> ask, Pause pause)
+{
+    const auto mayAsk = [&] { return pause == Pause::passed || !isPaused(); };
+    if (!mayAsk())
         co_return false;
     co_await Turn{this};
     bool granted = false;
-    if (!isPaused()) {
+    if (mayAsk()) {
         const QPointer<UnlockGate> self(this);
         try {
             granted = co_await ask();
@@ -42,8 +60,10 @@ QCoro::Task<bool> UnlockGate::pass(std::function<QCoro::Task<bool>()> ask)
         }
         if (!self)
             throw Cancelled();
-        if (!granted)
+        if (!granted) {
             m_pausedUntil.setRemainingTime(m_pauseAfterDecline);
+            m_pauseHeldUpTo = m_lastHold;
+        }
     }
     handOn();
     co_return granted;

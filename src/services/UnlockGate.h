@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QPointer>
 
 #include <qcorotask.h>
 
@@ -9,6 +10,8 @@
 #include <coroutine>
 #include <deque>
 #include <functional>
+#include <set>
+#include <utility>
 
 namespace nuvora {
 
@@ -19,15 +22,38 @@ namespace nuvora {
 class UnlockGate final : public QObject {
     Q_OBJECT
 public:
+    // Held by a run of requests for many accounts, one after another (a refresh of
+    // all of them): a pause that starts while it is held lasts until it is released,
+    // however long the run takes, so that the run brings up one dialog at most.
+    class Hold {
+    public:
+        Hold() = default;
+        Hold(Hold &&other) noexcept : m_gate(other.m_gate), m_id(std::exchange(other.m_id, 0)) {}
+        Hold &operator=(Hold &&) = delete;
+        ~Hold();
+
+    private:
+        friend class UnlockGate;
+        Hold(UnlockGate *gate, quint64 id) : m_gate(gate), m_id(id) {}
+        QPointer<UnlockGate> m_gate;
+        quint64 m_id = 0;
+    };
+
+    // Whether a request may ask although a pause holds: a refresh may not; what its
+    // user asked for, such as a removal, may.
+    enum class Pause { holds, passed };
+
     explicit UnlockGate(std::chrono::milliseconds pauseAfterDecline) : m_pauseAfterDecline(pauseAfterDecline) {}
 
     // Runs `ask` once no other request asks and no pause holds; true when it was
     // granted. False at once while the pause holds; false as well, and the pause
     // starts, when `ask` answers false or throws. A request still waiting when the gate
-    // goes is never resumed.
-    QCoro::Task<bool> pass(std::function<QCoro::Task<bool>()> ask);
+    // goes is never resumed. With Pause::passed it waits its turn but asks whatever
+    // the pause.
+    QCoro::Task<bool> pass(std::function<QCoro::Task<bool>()> ask, Pause pause = Pause::holds);
 
-    bool isPaused() const { return !m_pausedUntil.hasExpired(); }
+    Hold hold();
+    bool isPaused() const;
 
 private:
     // Awaited for the turn to ask: at once when nobody holds it, else once the requests
@@ -47,6 +73,11 @@ private:
     std::deque<std::coroutine_handle<>> m_waiting;
     // Expired while requests may ask.
     QDeadlineTimer m_pausedUntil;
+    // The holds not yet released, and the last one given out when the pause began:
+    // the pause lasts while any up to that one is held.
+    std::set<quint64> m_holds;
+    quint64 m_lastHold = 0;
+    quint64 m_pauseHeldUpTo = 0;
 };
 
 } // namespace nuvora

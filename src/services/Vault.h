@@ -33,6 +33,9 @@ public:
     QCoro::Task<void> insert(Credential credential, QUuid id) const;
     // A missing item counts as removed. Throws NuvoraError::message.
     QCoro::Task<void> remove(QUuid id) const;
+    // Held over a run of operations for many accounts: the keyring's dialog, declined
+    // once, is not brought up again before the run ends.
+    std::unique_ptr<SecretBackend::Batch> beginBatch() const { return m_backend->beginBatch(); }
 
 private:
     SecretBackend *m_backend;

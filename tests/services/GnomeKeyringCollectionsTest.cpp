@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDBusVariant>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,12 +64,18 @@ bool lock(const QDBusObjectPath &collection)
 }
 
 // As the user does in the keyring's own manager, typing its password.
-bool unlockWithPassword(const QDBusObjectPath &collection, const QString &label)
+bool unlockWithPassword(const QDBusObjectPath &collection, const types::Secret &password)
 {
     ask(servicePath(), gnomeInterface, u"UnlockWithMasterPassword"_s,
-        {QVariant::fromValue(collection), QVariant::fromValue(password(label))});
+        {QVariant::fromValue(collection), QVariant::fromValue(password)});
     return !isLocked(collection);
 }
+
+// The login keyring's password in the private keyring the tests run with.
+types::Secret loginPassword() { return {plainSession(), {}, "private\n", u"text/plain"_s}; }
+
+// Item times are whole seconds: what is stored after this is newer than what came before.
+void nextSecond() { QTest::qWait(1100); }
 
 // An item stored in `collection` under the account's attributes, as another program
 // or an earlier session left it.
@@ -127,8 +134,9 @@ TEST(GnomeKeyringLocked, AnItemBehindTheLockIsOutOfReachNotMissing)
     EXPECT_EQ(itemsOf(stored).size(), 1);
 }
 
-// The default collection open, the item in a second open one, a third locked: the item
-// is read, updated and removed where it is, and nothing asks for the locked one.
+// The default collection open, the item in a second open one, a third locked that shows
+// it holds none of ours: the item is read, updated and removed where it is, and nothing
+// asks for the locked one.
 TEST(GnomeKeyringCollections, TheItemIsReadUpdatedAndRemovedWhereItIs)
 {
     if (!inPrivateKeyring())
@@ -137,6 +145,7 @@ TEST(GnomeKeyringCollections, TheItemIsReadUpdatedAndRemovedWhereItIs)
     const QDBusObjectPath other = makeCollection(u"Other"_s);
     const QUuid id = QUuid::createUuid();
     const QDBusObjectPath item = storeIn(work, json::uuidText(id), claudeCredential(u"old"_s).write());
+    storeIn(other, u"another program's"_s, "theirs");
     ASSERT_TRUE(lock(other));
 
     SecretServiceBackend backend(QDBusConnection::sessionBus());
@@ -169,7 +178,7 @@ TEST(GnomeKeyringCollections, AnItemInAnotherLockedCollectionIsNeverMissing)
     EXPECT_EQ(operationOutcome(vault.remove(id)), notRemoved);
     EXPECT_EQ(collectionsHolding(id), QStringList{other.path()});
 
-    ASSERT_TRUE(unlockWithPassword(other, u"Other"_s));
+    ASSERT_TRUE(unlockWithPassword(other, password(u"Other"_s)));
     EXPECT_EQ(loaded(vault, id), jsonOf(claudeCredential(u"kept"_s)));
 }
 
@@ -201,6 +210,57 @@ TEST(GnomeKeyringCollections, NewAccountsAreAddedBesideALockedCollection)
     for (const QUuid &id : {signedIn, saved, imported})
         EXPECT_EQ(collectionsHolding(id), QStringList{login.path()});
     EXPECT_TRUE(isLocked(other));
+}
+
+// The account's copies in "login" (older) and "Work" (newer), "login" locked, as an
+// earlier version of this program left them: the newer value is read and rotated where
+// it is, without a dialog; once its user opens "login", its older copy loses the read,
+// and the next update removes it.
+TEST(GnomeKeyringCollections, ACopyLeftBehindALockNeverWinsOverANewerValue)
+{
+    if (!inPrivateKeyring())
+        return;
+    const QDBusObjectPath work = makeCollection(u"Work"_s);
+    const QUuid id = QUuid::createUuid();
+    storeIn(login, json::uuidText(id), claudeCredential(u"older"_s).write());
+    nextSecond();
+    storeIn(work, json::uuidText(id), claudeCredential(u"newer"_s).write());
+    ASSERT_TRUE(lock(login));
+
+    SecretServiceBackend backend(QDBusConnection::sessionBus());
+    const Vault vault(backend);
+    EXPECT_EQ(loaded(vault, id), jsonOf(claudeCredential(u"newer"_s)));
+    EXPECT_EQ(operationOutcome(vault.save(claudeCredential(u"rotated"_s), id)), u"done"_s);
+    EXPECT_TRUE(isLocked(login));
+
+    ASSERT_TRUE(unlockWithPassword(login, loginPassword()));
+    EXPECT_EQ(loaded(vault, id), jsonOf(claudeCredential(u"rotated"_s)));
+    EXPECT_EQ(operationOutcome(vault.save(claudeCredential(u"rotated-again"_s), id)), u"done"_s);
+    EXPECT_EQ(collectionsHolding(id), QStringList{work.path()});
+    EXPECT_EQ(loaded(vault, id), jsonOf(claudeCredential(u"rotated-again"_s)));
+}
+
+// The reverse: "login", locked, holds the newer copy. The read asks for "login" and,
+// declined (no prompter runs here), gives the keyring failure, never Work's older
+// value; once its user opens "login", the newer value.
+TEST(GnomeKeyringCollections, ANewerCopyBehindALockIsAskedForNeverPassedOver)
+{
+    if (!inPrivateKeyring())
+        return;
+    const QDBusObjectPath work = makeCollection(u"Work"_s);
+    const QUuid id = QUuid::createUuid();
+    storeIn(work, json::uuidText(id), claudeCredential(u"older"_s).write());
+    nextSecond();
+    storeIn(login, json::uuidText(id), claudeCredential(u"newer"_s).write());
+    ASSERT_TRUE(lock(login));
+
+    SecretServiceBackend backend(QDBusConnection::sessionBus());
+    const Vault vault(backend);
+    EXPECT_EQ(loaded(vault, id), unreachable);
+    EXPECT_TRUE(isLocked(login));
+
+    ASSERT_TRUE(unlockWithPassword(login, loginPassword()));
+    EXPECT_EQ(loaded(vault, id), jsonOf(claudeCredential(u"newer"_s)));
 }
 
 } // namespace

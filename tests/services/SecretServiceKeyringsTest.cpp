@@ -173,8 +173,12 @@ const CopiesCase copiesCases[] = {
      {{u"work"_s, 5, u"older"_s}, {u"home"_s, 9, u"newer"_s}, {u"work"_s, 2, u"oldest"_s}},
      u"newer"_s,
      u"home: rotated"_s},
-    {"TheDefaultOnesWhateverItsAge",
+    {"TheNewestOverTheDefaultOnes",
      {{u"work"_s, 9, u"newer"_s}, {u"login"_s, 1, u"default"_s}, {u"home"_s, 5, u"older"_s}},
+     u"newer"_s,
+     u"work: rotated"_s},
+    {"TheDefaultOnesOnATie",
+     {{u"work"_s, 7, u"work"_s}, {u"login"_s, 7, u"default"_s}, {u"home"_s, 5, u"older"_s}},
      u"default"_s,
      u"login: rotated"_s},
 };
@@ -182,8 +186,8 @@ const CopiesCase copiesCases[] = {
 class SecretServiceCopies : public SecretServiceKeyrings, public ::testing::WithParamInterface<CopiesCase> {};
 
 // The same account in several open keyrings (an older version of this program, another
-// tool, a keyring copied over): a read takes the copy in the default keyring, else the
-// one modified last, and an update leaves that one alone holding the new value.
+// tool, a keyring copied over): a read takes the copy modified last, the default
+// keyring's on a tie, and an update leaves that one alone holding the new value.
 TEST_P(SecretServiceCopies, AreReadFromTheDefaultOrTheNewestAndUpdatedIntoOne)
 {
     service.addCollection(u"work"_s, false);
@@ -260,6 +264,150 @@ TEST_F(SecretServiceKeyrings, AnAmbiguousKeyAgreementIsMadeAnewNeverInThePlain)
     service.setAmbiguousSessions(4);
     EXPECT_EQ(loaded(id), unreachable);
     EXPECT_EQ(service.calls(u"OpenSession"_s), 2 + 4);
+}
+
+// A copy left behind a lock is older than what an update wrote beside it: once its
+// keyring is opened it loses the read, and the next update removes it.
+TEST_F(SecretServiceKeyrings, ACopyLeftBehindALockNeverWinsOverANewerValue)
+{
+    service.addCollection(u"work"_s, false);
+    const QUuid id = QUuid::createUuid();
+    store(id, u"older"_s, u"login"_s, 1);
+    store(id, u"newer"_s, u"work"_s, 2);
+    service.setLocked(true);
+
+    EXPECT_EQ(loaded(id), u"newer"_s);
+    EXPECT_EQ(operationOutcome(vault->save(credential(u"rotated"_s), id)), u"done"_s);
+    EXPECT_EQ(service.promptsShown(), 0);
+    service.setLocked(false);
+    EXPECT_EQ(loaded(id), u"rotated"_s);
+    EXPECT_EQ(operationOutcome(vault->save(credential(u"rotated-again"_s), id)), u"done"_s);
+    EXPECT_EQ(items(id), QStringList{u"work: rotated-again"_s});
+}
+
+// A keyring its user declined is left alone for itself only: an account whose item
+// another locked keyring holds is asked for, and only that keyring is, also by a
+// client that was never declined.
+TEST_F(SecretServiceKeyrings, ADeclinedKeyringIsLeftAloneForItselfOnly)
+{
+    connect({.afterDecline = 200ms});
+    service.addCollection(u"two"_s, true, LockedItems::hidden);
+    const QUuid id = QUuid::createUuid();
+    store(id, u"in-login"_s);
+    service.setPromptAnswer(Answer::dismiss);
+    EXPECT_EQ(loaded(QUuid::createUuid()), unreachable); // only "two" could hold it: declined
+    EXPECT_EQ(service.promptsShown(), 1);
+
+    QTest::qWait(300);
+    service.setLocked(true);
+    service.setPromptAnswer(Answer::accept);
+    EXPECT_EQ(loaded(id), u"in-login"_s);
+    EXPECT_EQ(service.promptsShown(), 2);
+    EXPECT_TRUE(service.isLocked(u"two"_s));
+
+    connect();
+    service.setLocked(true);
+    EXPECT_EQ(loaded(id), u"in-login"_s);
+    EXPECT_EQ(service.promptsShown(), 3);
+    EXPECT_TRUE(service.isLocked(u"two"_s));
+}
+
+// A keyring that locks by itself between the client's questions (an auto-lock) and
+// then hides what it holds was not looked into: the account is out of reach until the
+// keyring is opened, never signed out, and no second item is made beside its own.
+TEST_F(SecretServiceKeyrings, AKeyringThatLocksWhileLookedAtWasNotLookedInto)
+{
+    service.addCollection(u"two"_s, false, LockedItems::hidden);
+    const QUuid id = QUuid::createUuid();
+    store(id, u"in-two"_s, u"two"_s);
+    service.setPromptAnswer(Answer::dismiss);
+    service.lockAfterNextLockedRead(u"two"_s);
+    EXPECT_EQ(loaded(id), unreachable);
+
+    connect();
+    service.setLocked(u"two"_s, false);
+    service.lockAfterNextLockedRead(u"two"_s);
+    EXPECT_EQ(operationOutcome(vault->save(credential(u"rotated"_s), id)), u"无法更新系统密钥环中的登录状态。"_s);
+    EXPECT_EQ(items(id), QStringList{u"two: in-two"_s});
+
+    connect();
+    service.setPromptAnswer(Answer::accept);
+    EXPECT_EQ(loaded(id), u"in-two"_s);
+    EXPECT_EQ(service.promptsShown(), 3);
+}
+
+// A removal reaches a copy in a keyring that hides what it holds behind its lock:
+// that keyring is asked for first, even when a refresh's read was declined for it
+// just before; declined, nothing is removed.
+TEST_F(SecretServiceKeyrings, RemovalOpensAKeyringThatMayHideACopyEvenAfterADecline)
+{
+    connect({.afterDecline = 1h});
+    service.addCollection(u"two"_s, false, LockedItems::hidden);
+    const QUuid id = QUuid::createUuid();
+    store(id, u"open-copy"_s);
+    store(id, u"hidden-copy"_s, u"two"_s);
+    service.setLocked(u"two"_s, true);
+    service.setPromptAnswer(Answer::dismiss);
+    EXPECT_EQ(loaded(QUuid::createUuid()), unreachable); // a refresh's read, declined
+    const QStringList both{u"login: open-copy"_s, u"two: hidden-copy"_s};
+
+    EXPECT_EQ(operationOutcome(vault->remove(id)), notRemoved);
+    EXPECT_EQ(items(id), both);
+    EXPECT_EQ(service.promptsShown(), 2);
+
+    service.setPromptAnswer(Answer::accept);
+    EXPECT_EQ(operationOutcome(vault->remove(id)), u"done"_s);
+    EXPECT_TRUE(items(id).isEmpty());
+    EXPECT_EQ(service.promptsShown(), 3);
+}
+
+// A service that does not answer an unlock in the protocol's shape failed; nobody
+// declined anything: the keyring is out of reach for the short pause only, not left
+// alone as one its user declined.
+TEST_F(SecretServiceKeyrings, AnUnlockTheServiceFailsToAnswerIsNoDecline)
+{
+    connect({.afterDecline = 200ms});
+    service.addCollection(u"work"_s, false);
+    const QUuid id = QUuid::createUuid();
+    store(id, u"work-token"_s, u"work"_s);
+    service.setLocked(u"work"_s, true);
+    service.setReply(u"Unlock"_s, QVariantList{});
+    EXPECT_EQ(loaded(id), unreachable);
+
+    service.setReply(u"Unlock"_s, std::nullopt);
+    QTest::qWait(300);
+    EXPECT_EQ(loaded(id), u"work-token"_s);
+    EXPECT_EQ(service.promptsShown(), 1);
+}
+
+// As the program quits nobody answers a dialog: a locked keyring is out of reach
+// without one, while an open one is used as before.
+TEST_F(SecretServiceKeyrings, OnceDialogsAreRefusedNoneIsShown)
+{
+    service.addCollection(u"work"_s, false);
+    const QUuid inLogin = QUuid::createUuid();
+    const QUuid inWork = QUuid::createUuid();
+    store(inLogin, u"login-token"_s);
+    store(inWork, u"work-token"_s, u"work"_s);
+    service.setLocked(true);
+    backend->refuseDialogs();
+
+    EXPECT_EQ(loaded(inLogin), unreachable);
+    EXPECT_EQ(operationOutcome(vault->save(credential(u"rotated"_s), inLogin)), u"无法更新系统密钥环中的登录状态。"_s);
+    EXPECT_EQ(operationOutcome(vault->save(credential(u"rotated"_s), inWork)), u"done"_s);
+    EXPECT_EQ(loaded(inWork), u"rotated"_s);
+    EXPECT_EQ(service.promptsShown(), 0);
+}
+
+// How long the client leaves a declined keyring alone: the shortest back-off of a
+// failed refresh for the keyring new items go to, the longest for any other, and a
+// prompt nobody answers counts as declined after two minutes.
+TEST(KeyringPatience, DefaultsToTheRefreshBackOffs)
+{
+    const KeyringPatience patience;
+    EXPECT_EQ(patience.afterDecline, 1min);
+    EXPECT_EQ(patience.otherKeyringAfterDecline, 1h);
+    EXPECT_EQ(patience.unansweredPrompt, 2min);
 }
 
 } // namespace

@@ -104,12 +104,39 @@ TEST(SecretSession, BothSidesOfTheKeyAgreementOpenWhatTheOtherSealed)
               sessionOf(client)->seal("same", u"text/plain"_s)->value);
 }
 
+// The first fixed exponent from `from` on whose public key begins with the byte 0xff.
+quint32 exponentOfKeyBeginningWith0xff(quint32 from)
+{
+    for (quint32 value = from;; ++value) {
+        const std::optional<SecretSession::Offer> offer = SecretSession::Offer::withPrivateKey(exponent(value));
+        if (offer && uchar(offer->publicKey().front()) == 0xff)
+            return value;
+    }
+}
+
 // This side's key is written at the prime's full length, leading zeros included:
 // kwalletd5 refuses a shorter one, and reads one that begins with 0xff as another
-// number, so no such key is offered.
+// number, so such a key pair is drawn again.
 TEST(SecretSession, ItsPublicKeyIsAsLongAsThePrimeAndNeverBeginsWith0xff)
 {
-    for (int n = 0; n < 300; ++n) {
+    // Powers of two up to 2^1023 are below the prime; past it they wrap.
+    const quint32 first = exponentOfKeyBeginningWith0xff(1024);
+    const quint32 second = exponentOfKeyBeginningWith0xff(first + 1);
+    const auto drawing = [](QList<quint32> exponents, int *drawn) {
+        return [exponents, drawn]() { return SecretSession::Offer::withPrivateKey(exponent(exponents.at((*drawn)++))); };
+    };
+    int drawn = 0;
+    const std::optional<SecretSession::Offer> fitting =
+        SecretSession::Offer::firstFitting(drawing({first, second, 3}, &drawn));
+    ASSERT_TRUE(fitting);
+    EXPECT_EQ(drawn, 3);
+    EXPECT_EQ(fitting->publicKey(), QByteArray(127, '\0') + '\x08'); // 2^3
+    // Sixteen in a row: the random source is broken, and no offer is made.
+    drawn = 0;
+    EXPECT_FALSE(SecretSession::Offer::firstFitting(drawing(QList<quint32>(16, first), &drawn)));
+    EXPECT_EQ(drawn, 16);
+
+    for (int n = 0; n < 50; ++n) {
         const std::optional<SecretSession::Offer> offer = SecretSession::Offer::make();
         ASSERT_TRUE(offer);
         ASSERT_EQ(offer->publicKey().size(), 128);

@@ -31,16 +31,19 @@ QCoro::Task<bool> asking(Asks *asks, int request, test::Gate *held, bool grant)
 }
 
 QCoro::Task<void> requesting(UnlockGate *gate, Asks *asks, int request, test::Gate *held, bool grant,
-                             std::optional<bool> *outcome)
+                             UnlockGate::Pause pause, std::optional<bool> *outcome)
 {
     const std::function<QCoro::Task<bool>()> ask = [=] { return asking(asks, request, held, grant); };
-    *outcome = co_await gate->pass(ask);
+    *outcome = co_await gate->pass(ask, pause);
 }
 
 class UnlockGateTest : public ::testing::Test {
 protected:
     // Starts request `n` (1-based); its outcome arrives in outcomes[n - 1].
-    void start(int n, bool grant) { tasks.push_back(requesting(&gate, &asks, n, &held, grant, &outcomes.at(n - 1))); }
+    void start(int n, bool grant, UnlockGate::Pause pause = UnlockGate::Pause::holds)
+    {
+        tasks.push_back(requesting(&gate, &asks, n, &held, grant, pause, &outcomes.at(n - 1)));
+    }
     bool allAnswered(int count) const
     {
         return std::all_of(outcomes.cbegin(), outcomes.cbegin() + count, [](const auto &o) { return o.has_value(); });
@@ -91,6 +94,32 @@ TEST_F(UnlockGateTest, ADeclineAnswersTheWaitingWithoutAskingAndPauses)
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes[4].has_value(); }, 5000));
     EXPECT_EQ(outcomes[4], true);
     EXPECT_EQ(asks.order, (QList<int>{1, 5}));
+}
+
+// A decline during a run of requests for many accounts pauses the gate until the run
+// ends, however long it outlasts the pause; a run begun after the decline holds
+// nothing back. What its user asks for asks whatever the pause.
+TEST_F(UnlockGateTest, ADeclineDuringARunPausesUntilTheRunEndsAndTheUserMayStillAsk)
+{
+    std::optional<UnlockGate::Hold> run(gate.hold());
+    start(1, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allAnswered(1); }, 5000));
+    QTest::qWait(350); // longer than the pause alone
+    EXPECT_TRUE(gate.isPaused());
+    start(2, true);
+    EXPECT_EQ(outcomes[1], false); // at once, unasked
+
+    start(3, true, UnlockGate::Pause::passed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allAnswered(3); }, 5000));
+    EXPECT_EQ(outcomes[2], true);
+    EXPECT_EQ(asks.order, (QList<int>{1, 3}));
+
+    const UnlockGate::Hold later = gate.hold();
+    run.reset();
+    EXPECT_FALSE(gate.isPaused());
+    start(4, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allAnswered(4); }, 5000));
+    EXPECT_EQ(asks.order, (QList<int>{1, 3, 4}));
 }
 
 } // namespace

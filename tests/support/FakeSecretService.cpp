@@ -14,7 +14,9 @@
 #include <QMutex>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 namespace nuvora::test {
 
@@ -52,6 +54,7 @@ public:
         QString path;
         bool locked = false;
         LockedItems lockedItems = LockedItems::shown;
+        bool locksAfterLockedRead = false;
     };
     struct Item {
         QString path;
@@ -199,7 +202,11 @@ public:
         // An ambiguous agreement is what the test asked for, or else none: this
         // service, like any, could not tell which way the client derives the key.
         const bool ambiguous = ambiguousLeft > 0;
-        for (;;) {
+        // One draw in 256 gives an ambiguous value: a few thousand draws find one
+        // unless the client's check that tells them apart is gone.
+        for (int draw = 0;; ++draw) {
+            if (draw == 4096)
+                return message.createErrorReply(u"org.freedesktop.DBus.Error.Failed"_s, u"no agreement"_s);
             std::optional<SecretSession::Offer> offer = SecretSession::Offer::make();
             if (!offer)
                 return message.createErrorReply(u"org.freedesktop.DBus.Error.Failed"_s, u"no key"_s);
@@ -256,8 +263,12 @@ public:
                     paths.append(QDBusObjectPath(listed.path));
                 return message.createReply(variant(QVariant::fromValue(paths)));
             }
-            if (collection && name == u"Locked"_s)
-                return message.createReply(variant(collection->locked));
+            if (collection && name == u"Locked"_s) {
+                const QDBusMessage locked = message.createReply(variant(collection->locked));
+                if (std::exchange(collection->locksAfterLockedRead, false))
+                    collection->locked = true;
+                return locked;
+            }
             if (collection && name == u"Items"_s) {
                 QList<QDBusObjectPath> held;
                 for (const Item &item : std::as_const(items)) {
@@ -439,6 +450,13 @@ void FakeSecretService::setLocked(const QString &name, bool locked)
         collection->locked = locked;
 }
 
+void FakeSecretService::lockAfterNextLockedRead(const QString &name)
+{
+    QMutexLocker lock(&m_object->mutex);
+    if (Object::Collection *collection = m_object->collectionAt(collectionPath(name)))
+        collection->locksAfterLockedRead = true;
+}
+
 void FakeSecretService::setLocked(bool locked)
 {
     QMutexLocker lock(&m_object->mutex);
@@ -450,6 +468,12 @@ bool FakeSecretService::isLocked() const
 {
     QMutexLocker lock(&m_object->mutex);
     return m_object->isLocked(m_object->defaultCollection);
+}
+
+bool FakeSecretService::isLocked(const QString &name) const
+{
+    QMutexLocker lock(&m_object->mutex);
+    return m_object->isLocked(collectionPath(name));
 }
 
 void FakeSecretService::setPromptAnswer(PromptAnswer answer)
@@ -513,6 +537,7 @@ void FakeSecretService::addItem(const QString &account, const QByteArray &secret
     QMutexLocker lock(&m_object->mutex);
     const QString path = collectionPath(collection);
     m_object->items.append(Object::Item{m_object->newPath(path), path, attributesOf(account), secret, modified});
+    m_object->clock = std::max(m_object->clock, modified);
 }
 
 std::optional<QByteArray> FakeSecretService::item(const QString &account) const

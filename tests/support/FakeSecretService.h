@@ -52,9 +52,13 @@ public:
     // The collection "login" is there from the start, open and the default one.
     void addCollection(const QString &name, bool locked, LockedItems lockedItems = LockedItems::shown);
     void setLocked(const QString &name, bool locked);
+    // The collection locks right after it next answers a read of its Locked property,
+    // as one that locks by itself between a client's questions does.
+    void lockAfterNextLockedRead(const QString &name);
     // The default collection's lock.
     void setLocked(bool locked);
     bool isLocked() const;
+    bool isLocked(const QString &name) const;
 
     // How prompts shown from now on are answered.
     void setPromptAnswer(PromptAnswer answer);
@@ -65,7 +69,9 @@ public:
     // dismissed); accepted, it unlocks the default collection.
     void setPromptsInSearch(bool prompts);
     // Offers the encrypted transfer, and agrees on a shared value that begins with a
-    // zero byte in the next `count` sessions.
+    // zero byte in the next `count` sessions. Where no key pair of its own gives one
+    // within a few thousand draws (the client no longer tells such values apart), the
+    // session is refused.
     void setAmbiguousSessions(int count);
 
     // Every later call of `method` (any interface, any object) is answered with
@@ -77,7 +83,7 @@ public:
     // account): the first one it has, else a new one in the default collection.
     void setItem(const QString &account, const QByteArray &secret);
     // A further item of the account in the collection, beside those it has, written
-    // at the logical time `modified`.
+    // at the logical time `modified`; every later write is later than it.
     void addItem(const QString &account, const QByteArray &secret, const QString &collection = QStringLiteral("login"),
                  qint64 modified = 0);
     // The secret of the account's first item, and the secrets of all of them with the
