@@ -76,4 +76,14 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+Entry entryAt(const QByteArray &path)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Entry::missing : Entry::other;
+    if (S_ISLNK(st.st_mode))
+        return Entry::symbolicLink;
+    return S_ISREG(st.st_mode) ? Entry::regularFile : Entry::other;
+}
+
 } // namespace nuvora::PosixFile

@@ -67,4 +67,8 @@ RegularRead readRegular(const QByteArray &path, qint64 limit, Links links);
 // Writes every byte to `fd`, however many calls that takes; false when a write fails.
 bool writeAll(int fd, const QByteArray &bytes);
 
+// What a path names itself, a symbolic link not followed.
+enum class Entry { missing, regularFile, symbolicLink, other };
+Entry entryAt(const QByteArray &path);
+
 } // namespace nuvora::PosixFile

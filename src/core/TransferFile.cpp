@@ -4,11 +4,14 @@
 #include "core/TransferError.h"
 
 #include <QFile>
+#include <QList>
+#include <QUuid>
 
 #include <cerrno>
 #include <system_error>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +23,10 @@ namespace {
 using Kind = TransferError::Kind;
 using PosixFile::Descriptor;
 using PosixFile::retryOnInterrupt;
+
+// Every temporary file of ours is named this, followed by an upper-case UUID.
+const QByteArray temporaryPrefix = QByteArrayLiteral(".nuvora-write-");
+constexpr qsizetype uuidLength = 36;
 
 QByteArray folderOf(const QByteArray &path)
 {
@@ -88,7 +95,7 @@ void replace(const QByteArray &bytes, const QByteArray &target, const std::optio
         throw TransferError(Kind::changed);
 
     const QByteArray folder = folderOf(target);
-    const QByteArray name = ".nuvora-write-" + newId().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+    const QByteArray name = temporaryPrefix + newId().toString(QUuid::WithoutBraces).toUpper().toLatin1();
     const QByteArray temporaryPath = folder == "/" ? folder + name : folder + '/' + name;
 
     const int fd = retryOnInterrupt([&] {
@@ -153,6 +160,28 @@ void writePrivate(const QByteArray &bytes, const QString &to, const std::optiona
     } catch (...) {
         throw TransferError(Kind::saveFailed);
     }
+}
+
+void removeLeftovers(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return;
+    QList<QByteArray> leftovers;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(temporaryPrefix) || name.size() != temporaryPrefix.size() + uuidLength)
+            continue;
+        const QByteArray id = name.mid(temporaryPrefix.size());
+        if (QUuid::fromString(QLatin1String(id)).isNull() || id != id.toUpper())
+            continue;
+        leftovers.append(path + '/' + name);
+    }
+    ::closedir(dir);
+    // Unlinking removes a link of that name itself, never what it points to.
+    for (const QByteArray &leftover : std::as_const(leftovers))
+        ::unlink(leftover.constData());
 }
 
 } // namespace nuvora::TransferFile

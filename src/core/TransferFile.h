@@ -24,4 +24,9 @@ QByteArray read(const QString &path);
 void writePrivate(const QByteArray &bytes, const QString &to, const std::optional<QByteArray> &expected,
                   bool mustBeNew, const UuidGenerator &newId = randomUuid);
 
+// Removes from `folder` the temporary files of writePrivate that a write cut short
+// (the process killed midway) left behind. Nothing else is touched; a folder that
+// cannot be read is left alone.
+void removeLeftovers(const QString &folder);
+
 } // namespace nuvora::TransferFile

@@ -15,6 +15,7 @@
 #include "store/Store.h"
 #include "views/NuvoraUpdateStatus.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
@@ -30,6 +31,17 @@ constexpr auto selfCheckDelay = 500ms;
 // How long after the tray took the item its first opening begins to be readied: the
 // tray reads the item's properties and draws it meanwhile.
 constexpr auto preparationDelay = 100ms;
+// How long the quit waits for the keyring to store a renewed credential it could not
+// take earlier; the session's end waits for no more.
+constexpr auto unsavedCredentialLimit = 5s;
+
+// Ends `loop` once `task` has ended.
+QCoro::Task<void> quitWhenDone(QCoro::Task<void> task, QPointer<QEventLoop> loop)
+{
+    co_await std::move(task);
+    if (loop)
+        loop->quit();
+}
 
 } // namespace
 
@@ -275,6 +287,15 @@ void AppDelegate::applicationWillTerminate()
         return;
     m_store->cancelLogin();
     m_store->persist();
+    // A renewed credential the keyring refused so far is the account's only good one:
+    // one more try, without a dialog, for a little while.
+    if (m_store->hasUnsaved()) {
+        QEventLoop loop;
+        QTimer::singleShot(unsavedCredentialLimit, &loop, &QEventLoop::quit);
+        QCoro::Task<void> flushing = quitWhenDone(m_store->flushUnsaved(), &loop);
+        if (!flushing.isReady())
+            loop.exec();
+    }
 }
 
 void AppDelegate::quit()

@@ -61,7 +61,8 @@ public:
     // Closing the settings window never ends the application.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
     // The termination path: the end-editing monitor goes, a running sign-in is
-    // cancelled, then the account file is written. Runs once.
+    // cancelled, then the account file is written and a renewed credential the keyring
+    // has not stored yet is tried once more, without a dialog. Runs once.
     void applicationWillTerminate();
     // Ends the application through its normal termination path.
     void quit();

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace nuvora {
 
@@ -17,6 +16,16 @@ namespace {
 
 const QString accountsFile = u"accounts.json"_s;
 const QString preferencesFile = u"preferences.json"_s;
+const QString backupsFolder = u"Import Backups"_s;
+
+const QString unreadableAccounts = u"账号记录无法读取，原文件已保留。请勿重复覆盖，联系维护者检查。"_s;
+const QString linkedAccounts =
+    u"账号记录文件 accounts.json 是一个符号链接，Nuvora 不会经由链接读写账号记录，原链接已保留。请将它换成普通文件后重新打开 Nuvora。"_s;
+const QString linkedPreferences =
+    u"设置文件 preferences.json 是一个符号链接，Nuvora 不会经由链接读写设置。请将它换成普通文件。"_s;
+
+// A file of the private folder found to be a symbolic link when it is to be written.
+struct LinkedFile {};
 
 // The two files hold a few kilobytes. Whatever is found in their place (a FIFO, a
 // device or a link to one, a folder, a file of any size) is refused without a wait
@@ -26,7 +35,9 @@ constexpr qint64 fileLimit = TransferFile::maxBytes; // 8 MiB
 
 std::optional<QByteArray> readWhole(const QString &path)
 {
-    PosixFile::RegularRead read = PosixFile::readRegular(QFile::encodeName(path), fileLimit, PosixFile::Links::follow);
+    // A link is refused, as every write refuses it: a file read through a link could
+    // never be written back.
+    PosixFile::RegularRead read = PosixFile::readRegular(QFile::encodeName(path), fileLimit, PosixFile::Links::refuse);
     if (read.outcome != PosixFile::RegularRead::Outcome::read)
         return std::nullopt;
     return std::move(read.bytes);
@@ -39,8 +50,12 @@ Store::Store(StoreParts parts, bool demo, bool ephemeral, QObject *parent)
       m_ephemeral(demo || ephemeral), m_directory(m_parts.paths.dataDirectory)
 {
     m_launchAtLogin = m_parts.loginItem.status() == LoginItem::Status::enabled;
-    if (!m_ephemeral)
+    if (!m_ephemeral) {
+        // What a write cut short left behind; none of ours runs yet.
+        TransferFile::removeLeftovers(m_directory);
+        TransferFile::removeLeftovers(QDir(m_directory).filePath(backupsFolder));
         loadFiles();
+    }
     if (m_demo)
         m_accounts = demoAccounts(m_parts.clock.now(), m_parts.newId);
     schedule();
@@ -71,8 +86,17 @@ void Store::loadFiles()
         m_settings.refreshMinutes = Preferences{}.refreshMinutes;
 
     const QString accountsPath = QDir(m_directory).filePath(accountsFile);
-    if (!QFileInfo::exists(accountsPath))
+    switch (PosixFile::entryAt(QFile::encodeName(accountsPath))) {
+    case PosixFile::Entry::missing:
         return;
+    case PosixFile::Entry::symbolicLink:
+        // Dangling or not: it is never followed, so never written over either.
+        m_storageError = linkedAccounts;
+        return;
+    case PosixFile::Entry::regularFile:
+    case PosixFile::Entry::other:
+        break;
+    }
     try {
         const std::optional<QByteArray> bytes = readWhole(accountsPath);
         if (!bytes)
@@ -80,7 +104,7 @@ void Store::loadFiles()
         m_accounts = Account::readList(*bytes);
     } catch (...) {
         m_accounts.clear();
-        m_storageError = u"账号记录无法读取，原文件已保留。请勿重复覆盖，联系维护者检查。"_s;
+        m_storageError = unreadableAccounts;
     }
 }
 
@@ -149,26 +173,38 @@ void Store::write(const std::function<QByteArray()> &encode, const QString &file
     if (m_ephemeral)
         return;
     PrivateFolder::create(m_directory);
+    const QString path = QDir(m_directory).filePath(file);
+    // Refused like any other file that is not a regular one, but named: the user can
+    // put it right.
+    if (PosixFile::entryAt(QFile::encodeName(path)) == PosixFile::Entry::symbolicLink)
+        throw LinkedFile();
     // The temporary file is private before its first byte, then renamed into place.
-    TransferFile::writePrivate(encode(), QDir(m_directory).filePath(file), std::nullopt, false);
+    TransferFile::writePrivate(encode(), path, std::nullopt, false);
 }
 
-void Store::persist()
+bool Store::persist()
 {
     // An account file that could not be read is never overwritten.
     if (m_storageError)
-        return;
+        return true;
     try {
         write([this] { return Account::writeList(m_accounts); }, accountsFile);
+    } catch (const LinkedFile &) {
+        setMessage(linkedAccounts);
+        return false;
     } catch (...) {
         setMessage(u"账号记录保存失败，请检查本机磁盘权限。"_s);
+        return false;
     }
+    return true;
 }
 
 void Store::persistPreferences()
 {
     try {
         write([this] { return m_settings.write(); }, preferencesFile);
+    } catch (const LinkedFile &) {
+        setMessage(linkedPreferences);
     } catch (...) {
         setMessage(u"设置保存失败，请检查本机磁盘权限。"_s);
     }

@@ -7,10 +7,12 @@
 #include "login/LoginFlow.h"
 #include "services/CancelToken.h"
 #include "services/Vault.h"
+#include "store/CredentialTurns.h"
 #include "store/Preferences.h"
 #include "store/SettingsPage.h"
 #include "store/StoreParts.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -99,13 +101,16 @@ public:
     void rename(const QUuid &id, const QString &name);
     // Swaps the account with the one `offset` places away, when that place exists.
     void move(const QUuid &id, qint64 offset);
-    // Deletes the credential first; the account stays when that fails.
+    // Deletes the credential first; the account stays when that fails, and when the
+    // list without it cannot be saved. Waits for a keyring write of the account that
+    // runs (a refresh storing its renewal); a refresh in flight then records nothing.
     QCoro::Task<void> remove(QUuid id);
     // Registers or unregisters the login item, in every mode.
     void setLaunchAtLogin(bool enabled);
 
-    // Saves the list to "accounts.json", never over an unreadable account file.
-    void persist();
+    // Saves the list to "accounts.json", never over an unreadable account file. False
+    // when the list should have been written and was not (the message says why).
+    bool persist();
     // Saves the preferences to "preferences.json".
     void persistPreferences();
 
@@ -122,6 +127,12 @@ public:
     void refreshAllLater();
     // The armed refresh timer; none in an ephemeral store.
     const QTimer *timer() const { return m_timer.get(); }
+    // Whether a renewed credential is held in memory because the keyring could not
+    // store it yet.
+    bool hasUnsaved() const { return !m_unsaved.isEmpty(); }
+    // At quit: tries once more to store what is held in memory. The keyring is told to
+    // bring up no dialog from now on, since nobody would answer it.
+    QCoro::Task<void> flushUnsaved();
 
     // ---- Sign-in (StoreLogin.cpp) ----
     // Starts a sign-in: of a new account when `target` is absent (an account already
@@ -190,6 +201,16 @@ private:
     // Refresh engine (StoreRefresh.cpp).
     bool mayRefresh(const QUuid &id) const;
     void markRefreshing(const QUuid &id, bool inFlight);
+    // Whether the account's credential was replaced or removed since `epoch`, or a
+    // sign-in or removal of it is under way: a refresh begun before then records nothing.
+    bool superseded(const QUuid &id, quint64 epoch) const;
+    // Stores a credential renewed from the one of `epoch`, in the account's turn. When
+    // the keyring fails it is kept in memory for the next refresh and the failure is
+    // rethrown; superseded meanwhile, it is dropped and the refresh ends.
+    QCoro::Task<void> storeRenewed(QUuid id, quint64 epoch, Credential renewed);
+    // A sign-in stored the account's credential, or a removal deleted it: what a
+    // refresh kept or began from is outdated.
+    void credentialReplaced(const QUuid &id);
     void recordSuccess(const QUuid &id, UsageSnapshot reading);
     void recordFailure(const QUuid &id, std::exception_ptr error);
 
@@ -203,8 +224,10 @@ private:
     // Hands the finished sign-in objects to the event loop for deletion: the result may
     // arrive while the object is still on the stack.
     void releaseLogins();
-    // Starts the refresh of a signed-in account without waiting for it.
+    // Starts the refresh of a signed-in account without waiting for it; once the
+    // refresh of the account in flight has ended, when there is one.
     void refreshSignedIn(const QUuid &id);
+    void startSignedInRefresh(const QUuid &id);
 
     StoreParts m_parts;
     Vault m_vault;
@@ -231,6 +254,15 @@ private:
     std::unique_ptr<LoginFlow> m_claudeLogin;
     // The session of the last transfer begun.
     QPointer<TransferSession> m_transfer;
+
+    // Each account's keyring writes, one at a time in the order asked for.
+    CredentialTurns m_turns;
+    // Per account, how often its credential was replaced or removed by the user's act.
+    QHash<QUuid, quint64> m_epochs;
+    // Renewed credentials the keyring could not store yet; the newest of each account.
+    QHash<QUuid, Credential> m_unsaved;
+    // Signed-in accounts whose refresh waits for the one in flight to end.
+    QSet<QUuid> m_refreshAfter;
 };
 
 } // namespace nuvora

@@ -36,18 +36,30 @@ void Store::move(const QUuid &id, qint64 offset)
 
 QCoro::Task<void> Store::remove(QUuid id)
 {
-    if (m_transferInProgress || m_ephemeral || m_refreshing.contains(id))
+    if (m_transferInProgress || m_ephemeral)
+        co_return;
+    const QPointer<Store> self(this);
+    // After a refresh's keyring write of the account that runs (its renewal), so that
+    // it cannot bring the item back; no refresh of the account starts meanwhile, and
+    // the one in flight records nothing.
+    CredentialTurns::Turn turn = co_await m_turns.take(id, CredentialTurns::Writer::replacement);
+    if (!self)
         co_return;
     // The credential goes first, so that a failure keeps the account with its
     // credential and no removed account leaves a credential behind.
     QCoro::Task<void> removing = m_vault.remove(id);
     if (!co_await awaitVault(std::move(removing)))
         co_return;
+    credentialReplaced(id);
     // The list as it is once the keyring has answered.
-    QList<Account> accounts = m_accounts;
+    const QList<Account> before = m_accounts;
+    QList<Account> accounts = before;
     accounts.removeIf([&](const Account &account) { return account.id == id; });
     setAccounts(std::move(accounts));
-    persist();
+    // The file still lists the account: so does the list, with the notice of the
+    // failed save, rather than showing a removal the next start would undo.
+    if (!persist())
+        setAccounts(before);
 }
 
 QCoro::Task<bool> Store::awaitVault(QCoro::Task<void> operation)

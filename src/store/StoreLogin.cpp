@@ -95,9 +95,16 @@ QCoro::Task<void> Store::completeLogin(LoginResult result, std::optional<QUuid> 
         setMessage(safeError(std::current_exception()));
         co_return;
     }
+    const QPointer<Store> self(this);
+    // After a refresh's keyring write of the account that runs; no refresh starts
+    // meanwhile, and the one in flight records nothing.
+    CredentialTurns::Turn turn = co_await m_turns.take(*target, CredentialTurns::Writer::replacement);
+    if (!self)
+        co_return;
     QCoro::Task<void> saving = m_vault.save(signedIn.credential, *target);
     if (!co_await awaitVault(std::move(saving)))
         co_return;
+    credentialReplaced(*target);
     std::optional<QList<Account>> accounts;
     try {
         accounts = UsageParser::reauthorized(m_accounts, *target, signedIn.account);
@@ -117,6 +124,7 @@ QCoro::Task<void> Store::completeLogin(LoginResult result, std::optional<QUuid> 
     }
     setAccounts(std::move(*accounts));
     persist();
+    turn.release();
     refreshSignedIn(*target);
 }
 
@@ -134,30 +142,52 @@ QList<Account>::iterator keptPlace(QList<Account> &merged, const Account &accoun
 
 QCoro::Task<void> Store::addConnectedAccount(Account account, Credential credential)
 {
+    const QPointer<Store> self(this);
     QList<Account> merged = UsageParser::deduplicated(m_accounts, account);
     auto kept = keptPlace(merged, account);
+    // Held from the credential's save until the list is settled: a refresh's keyring
+    // write of the account goes before or after it, never in between.
+    CredentialTurns::Turn turn;
     // The credential goes first: no account enters the list without it. The list may
     // change while the keyring stores it, so the merge is made again afterwards; should
     // the account then keep another identifier, its credential goes there too.
     for (std::optional<QUuid> savedFor; kept != merged.end() && kept->id != savedFor;) {
         savedFor = kept->id;
+        turn.release();
+        turn = co_await m_turns.take(*savedFor, CredentialTurns::Writer::replacement);
+        if (!self)
+            co_return;
         // An identifier the list does not hold is a new account's: no keyring can hold
         // its item yet, so none is looked into (nor asked to unlock) for it.
         QCoro::Task<void> saving =
             indexOf(*savedFor) < 0 ? m_vault.saveNew(credential, *savedFor) : m_vault.save(credential, *savedFor);
         if (!co_await awaitVault(std::move(saving)))
             co_return;
+        credentialReplaced(*savedFor);
         merged = UsageParser::deduplicated(m_accounts, account);
         kept = keptPlace(merged, account);
     }
     if (kept == merged.end())
         co_return;
     const QUuid id = kept->id;
+    const bool added = indexOf(id) < 0;
     kept->error = std::nullopt;
     setAccounts(std::move(merged));
     // Cleared before the file is written, so that a failed save's notice stays.
     setMessage(std::nullopt);
-    persist();
+    if (!persist() && added) {
+        // A new account the file does not hold would be gone at the next start and its
+        // credential left in the keyring for good: both go now, the notice stays.
+        QList<Account> accounts = m_accounts;
+        accounts.removeIf([&](const Account &listed) { return listed.id == id; });
+        setAccounts(std::move(accounts));
+        try {
+            co_await m_vault.remove(id);
+        } catch (...) {
+        }
+        co_return;
+    }
+    turn.release();
     refreshSignedIn(id);
 }
 
@@ -189,6 +219,16 @@ void Store::cancelLogin()
 }
 
 void Store::refreshSignedIn(const QUuid &id)
+{
+    // A refresh begun before the sign-in records nothing; this one follows it.
+    if (m_refreshing.contains(id)) {
+        m_refreshAfter.insert(id);
+        return;
+    }
+    startSignedInRefresh(id);
+}
+
+void Store::startSignedInRefresh(const QUuid &id)
 {
     if (m_parts.refreshRequested)
         m_parts.refreshRequested(id);

@@ -96,6 +96,10 @@ bool Store::mayRefresh(const QUuid &id) const
 {
     if (m_transferInProgress || m_ephemeral || m_refreshing.contains(id))
         return false;
+    // A sign-in or a removal of the account under way decides its credential; the
+    // sign-in refreshes it afterwards.
+    if (m_turns.replacing(id))
+        return false;
     const qsizetype index = indexOf(id);
     if (index < 0)
         return false;
@@ -132,10 +136,15 @@ QCoro::Task<void> Store::refresh(QUuid id, bool manual)
     // Every resumption first makes sure the store still exists; once it is gone
     // nothing more is touched or written.
     const QPointer<Store> self(this);
+    // The credential this refresh begins from. A sign-in or removal of the account
+    // meanwhile outdates it: what follows from it is then neither stored nor recorded.
+    const quint64 epoch = m_epochs.value(id);
     // After every wait (the keyring, the provider) the account is looked up again;
-    // one removed meanwhile ends the refresh with nothing asked or written.
+    // one removed or signed in again meanwhile ends the refresh with nothing asked or
+    // written.
+    const auto outdated = [&] { return !self || indexOf(id) < 0 || m_epochs.value(id) != epoch; };
     const auto stillListed = [&] {
-        if (!self || indexOf(id) < 0)
+        if (outdated() || m_turns.replacing(id))
             throw AccountGone();
     };
     // Copied: the list may change while a request is awaited.
@@ -146,7 +155,15 @@ QCoro::Task<void> Store::refresh(QUuid id, bool manual)
     std::exception_ptr failure;
     bool gone = false;
     try {
-        Credential credential = co_await m_vault.load(id);
+        Credential credential;
+        if (const auto kept = m_unsaved.constFind(id); kept != m_unsaved.cend()) {
+            // Renewed earlier and not stored since: its refresh token is the only one
+            // still good, so it is stored before it is used.
+            credential = *kept;
+            co_await storeRenewed(id, epoch, credential);
+        } else {
+            credential = co_await m_vault.load(id);
+        }
         stillListed();
         if (credential.linkedCodex) {
             // Read again for this refresh only; never saved to the vault.
@@ -162,9 +179,12 @@ QCoro::Task<void> Store::refresh(QUuid id, bool manual)
             TokenForm form = renewalForm(*credential.refreshToken);
             std::optional<Credential> previous = credential;
             Credential renewed = co_await m_parts.provider.token(std::move(form), std::move(previous));
-            // A removed account's renewed credential must not bring its vault item back.
-            stillListed();
-            co_await m_vault.save(renewed, id);
+            // A removed account's renewed credential must not bring its vault item back,
+            // nor one from before a sign-in land over the signed-in one. A sign-in or
+            // removal still under way goes first; this one is stored once it has failed.
+            if (outdated())
+                throw AccountGone();
+            co_await storeRenewed(id, epoch, renewed);
             stillListed();
             credential = std::move(renewed);
         }
@@ -181,16 +201,81 @@ QCoro::Task<void> Store::refresh(QUuid id, bool manual)
     }
     if (!self)
         co_return;
-    if (gone || indexOf(id) < 0) {
-        markRefreshing(id, false);
-        co_return;
+    if (indexOf(id) < 0)
+        m_unsaved.remove(id); // kept for an account that is gone: nothing to store it for
+    if (!gone && indexOf(id) >= 0 && !superseded(id, epoch)) {
+        if (failure)
+            recordFailure(id, failure);
+        else
+            recordSuccess(id, std::move(*reading));
+        persist();
     }
-    if (failure)
-        recordFailure(id, failure);
-    else
-        recordSuccess(id, std::move(*reading));
-    persist();
     markRefreshing(id, false);
+    if (m_refreshAfter.remove(id))
+        startSignedInRefresh(id);
+}
+
+bool Store::superseded(const QUuid &id, quint64 epoch) const
+{
+    return m_epochs.value(id) != epoch || m_turns.replacing(id);
+}
+
+void Store::credentialReplaced(const QUuid &id)
+{
+    ++m_epochs[id];
+    m_unsaved.remove(id);
+}
+
+QCoro::Task<void> Store::storeRenewed(QUuid id, quint64 epoch, Credential renewed)
+{
+    const QPointer<Store> self(this);
+    // After a sign-in's or a removal's write that was asked for first.
+    CredentialTurns::Turn turn = co_await m_turns.take(id, CredentialTurns::Writer::renewal);
+    if (!self || indexOf(id) < 0 || m_epochs.value(id) != epoch)
+        throw AccountGone();
+    try {
+        co_await m_vault.save(renewed, id);
+    } catch (...) {
+        // The provider has already used up the refresh token this one replaced: the
+        // newest is kept until the keyring takes it. A sign-in or removal waits for
+        // this turn, so nothing newer can have come meanwhile.
+        if (self && m_epochs.value(id) == epoch)
+            m_unsaved.insert(id, std::move(renewed));
+        throw;
+    }
+    if (self)
+        m_unsaved.remove(id);
+}
+
+QCoro::Task<void> Store::flushUnsaved()
+{
+    if (m_unsaved.isEmpty())
+        co_return;
+    // Nobody is left to answer a dialog at quit.
+    m_parts.secrets.refuseDialogs();
+    const QPointer<Store> self(this);
+    const QList<QUuid> ids = m_unsaved.keys();
+    for (const QUuid &id : ids) {
+        CredentialTurns::Turn turn = co_await m_turns.take(id, CredentialTurns::Writer::renewal);
+        if (!self)
+            co_return;
+        // Stored or dropped while this waited for its turn.
+        const auto kept = m_unsaved.constFind(id);
+        if (kept == m_unsaved.cend())
+            continue;
+        if (indexOf(id) < 0) {
+            m_unsaved.remove(id);
+            continue;
+        }
+        try {
+            co_await m_vault.save(*kept, id);
+        } catch (...) {
+            continue;
+        }
+        if (!self)
+            co_return;
+        m_unsaved.remove(id);
+    }
 }
 
 void Store::recordSuccess(const QUuid &id, UsageSnapshot reading)

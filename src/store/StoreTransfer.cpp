@@ -58,13 +58,20 @@ QCoro::Task<TransferPayload> Store::transferPayload(QSet<QUuid> selected) const
     const Vault vault = m_vault;
     ProviderService &provider = m_parts.provider;
     const Clock &clock = m_parts.clock;
+    // A renewed credential the keyring could not store yet is the account's newest:
+    // the stored one's refresh token is used up.
+    const QHash<QUuid, Credential> unsaved = m_unsaved;
     QList<TransferEntry> entries;
     for (const Account &account : std::as_const(chosen)) {
         // An account whose credential cannot be loaded travels without one.
         std::optional<Credential> credential;
-        try {
-            credential = co_await vault.load(account.id);
-        } catch (...) {
+        if (const auto kept = unsaved.constFind(account.id); kept != unsaved.cend()) {
+            credential = *kept;
+        } else {
+            try {
+                credential = co_await vault.load(account.id);
+            } catch (...) {
+            }
         }
         // A linked local login is read again, but only stands in for the stored
         // credential while it still names the same account.

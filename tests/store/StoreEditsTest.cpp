@@ -2,6 +2,8 @@
 
 #include "store/TransferSession.h"
 
+#include <QFile>
+
 #include <limits>
 
 using namespace nuvora;
@@ -93,30 +95,45 @@ TEST_F(StoreEdits, RemoveDeletesTheCredentialThenTheAccount)
     EXPECT_EQ(names(store->accounts()), QStringList{u"identity-3"_s});
 }
 
-TEST_F(StoreEdits, RemoveIsRefusedWhileTheAccountRefreshes)
+struct UnfinishedRemoval {
+    std::string name;
+    // The keyring refuses to delete the item; else the list cannot be saved.
+    bool keyringFails;
+    QString message;
+    bool itemLeft;
+
+    friend void PrintTo(const UnfinishedRemoval &c, std::ostream *out) { *out << c.name; }
+};
+
+class RemovalThatCannotFinish : public StoreFixture, public ::testing::WithParamInterface<UnfinishedRemoval> {};
+
+// The account stays listed as the file still lists it, and the notice says why.
+TEST_P(RemovalThatCannotFinish, KeepsTheAccountAndSaysWhy)
 {
     auto store = storeWithAccounts(2);
+    const QString key = u"00000000-0000-4000-8000-000000000001"_s;
+    secrets.items.insert(key, "{}");
+    const QList<Account> accounts = store->accounts();
+    if (GetParam().keyringFails) {
+        secrets.failAll(Operation::remove);
+    } else {
+        ASSERT_TRUE(QFile::remove(accountsPath()));
+        ASSERT_TRUE(QDir().mkpath(accountsPath())); // a folder where the file should be
+    }
     const QByteArray untouched = readAll(accountsPath());
-    store->setRefreshing({account(1).id});
-    store->remove(account(1).id);
-    EXPECT_EQ(store->accounts().size(), 2);
-    EXPECT_TRUE(secrets.calls.isEmpty());
-    EXPECT_EQ(readAll(accountsPath()), untouched);
 
-    store->remove(account(2).id); // another account may go
-    EXPECT_EQ(names(store->accounts()), QStringList{u"identity-1"_s});
+    store->remove(account(1).id);
+    EXPECT_EQ(store->message(), GetParam().message);
+    EXPECT_EQ(store->accounts(), accounts);
+    EXPECT_EQ(readAll(accountsPath()), untouched);
+    EXPECT_EQ(secrets.items.contains(key), GetParam().itemLeft);
 }
 
-TEST_F(StoreEdits, RemoveKeepsTheAccountWhenTheKeyringFails)
-{
-    auto store = storeWithAccounts(2);
-    const QByteArray untouched = readAll(accountsPath());
-    secrets.failAll(Operation::remove);
-    store->remove(account(1).id);
-    EXPECT_EQ(store->message(), u"系统密钥环移除失败，请重试。"_s);
-    EXPECT_EQ(store->accounts().size(), 2);
-    EXPECT_EQ(readAll(accountsPath()), untouched);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Store, RemovalThatCannotFinish,
+    ::testing::Values(UnfinishedRemoval{"KeyringFails", true, u"系统密钥环移除失败，请重试。"_s, true},
+                      UnfinishedRemoval{"FileCannotBeSaved", false, u"账号记录保存失败，请检查本机磁盘权限。"_s, false}),
+    CaseName{});
 
 struct LaunchCase {
     std::string name;

@@ -16,6 +16,12 @@ namespace {
 
 using StoreFiles = StoreFixture;
 
+const QString unreadableAccounts = u"账号记录无法读取，原文件已保留。请勿重复覆盖，联系维护者检查。"_s;
+const QString linkedAccounts =
+    u"账号记录文件 accounts.json 是一个符号链接，Nuvora 不会经由链接读写账号记录，原链接已保留。请将它换成普通文件后重新打开 Nuvora。"_s;
+const QString linkedPreferences =
+    u"设置文件 preferences.json 是一个符号链接，Nuvora 不会经由链接读写设置。请将它换成普通文件。"_s;
+
 TEST_F(StoreFiles, AFreshFolderStartsEmptyAndTheFirstSaveMakesItPrivate)
 {
     auto store = makeStore();
@@ -172,6 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct HostileCase {
     std::string name;
     std::function<bool(const QString &path)> make;
+    // A link is refused as such, and the notice says so.
+    bool link = false;
 
     friend void PrintTo(const HostileCase &c, std::ostream *out) { *out << c.name; }
 };
@@ -180,7 +188,7 @@ const HostileCase hostileCases[] = {
     // Opening one for reading would wait for a writer forever.
     {"Fifo", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
     // Reading one never ends.
-    {"LinkToDevZero", [](const QString &path) { return QFile::link(u"/dev/zero"_s, path); }},
+    {"LinkToDevZero", [](const QString &path) { return QFile::link(u"/dev/zero"_s, path); }, true},
     {"Folder", [](const QString &path) { return QDir().mkpath(path); }},
     {"FiftyMegabytes",
      [](const QString &path) {
@@ -220,7 +228,7 @@ TEST_P(HostileFile, ReadsAsUnreadableAndIsLeftExactlyAsItWas)
 
     auto store = makeStore(); // returns at once: nothing waits for a writer or an end of file
     if (name == u"accounts.json"_s) {
-        EXPECT_EQ(store->storageError(), u"账号记录无法读取，原文件已保留。请勿重复覆盖，联系维护者检查。"_s);
+        EXPECT_EQ(store->storageError(), std::get<1>(GetParam()).link ? linkedAccounts : unreadableAccounts);
         EXPECT_TRUE(store->accounts().isEmpty());
         // Never written over, whatever reaches the list.
         store->setAccounts({account(1)});
@@ -243,6 +251,98 @@ INSTANTIATE_TEST_SUITE_P(Store, HostileFile,
                              const std::string name = std::get<0>(instance.param);
                              return name.substr(0, name.find('.')) + std::get<1>(instance.param).name;
                          });
+
+struct LinkCase {
+    std::string name;
+    QString file;
+    // The link is in place before the store starts; else it replaces the file after.
+    bool atStart = true;
+    // Where the link points: a file holding a good copy, else nowhere.
+    bool dangling = false;
+
+    friend void PrintTo(const LinkCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class LinkedFile : public StoreFixture, public ::testing::WithParamInterface<LinkCase> {};
+
+// A file of the folder that is a symbolic link is read as it would be written: not at
+// all. The notice names the link, and nothing is lost: neither the link nor what it
+// points to changes, and no save is reported as done.
+TEST_P(LinkedFile, IsNamedAndNeitherReadNorWritten)
+{
+    const LinkCase &c = GetParam();
+    const bool accounts = c.file == u"accounts.json"_s;
+    const QByteArray good = accounts ? Account::writeList({account(1)}) : Preferences{10, false, Appearance::dark, true}.write();
+    const QString target = path(u"elsewhere.json"_s);
+    if (!c.dangling)
+        writeAll(target, good);
+    const auto makeLink = [&] {
+        QFile::remove(file(c.file));
+        ASSERT_TRUE(QFile::link(target, file(c.file)));
+    };
+    seed(c.file, good);
+    if (c.atStart)
+        makeLink();
+    auto store = makeStore();
+    if (!c.atStart)
+        makeLink();
+    const QByteArray link = fingerprint(file(c.file));
+
+    if (accounts) {
+        if (c.atStart) {
+            EXPECT_EQ(store->storageError(), linkedAccounts);
+            EXPECT_TRUE(store->accounts().isEmpty());
+        } else {
+            store->rename(account(1).id, u"renamed"_s);
+            EXPECT_EQ(store->message(), linkedAccounts);
+        }
+    } else {
+        EXPECT_EQ(store->settings(), (c.atStart ? Preferences{} : Preferences{10, false, Appearance::dark, true}));
+        store->setSettings(Preferences{1, true, Appearance::light, false});
+        EXPECT_EQ(store->message(), linkedPreferences);
+    }
+    store->persist();
+    EXPECT_EQ(fingerprint(file(c.file)), link);
+    EXPECT_EQ(readAll(target), c.dangling ? QByteArray() : good);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, LinkedFile,
+    ::testing::Values(LinkCase{"AccountsAtStart", u"accounts.json"_s},
+                      LinkCase{"AccountsDangling", u"accounts.json"_s, true, true},
+                      LinkCase{"AccountsAfterStart", u"accounts.json"_s, false},
+                      LinkCase{"PreferencesAtStart", u"preferences.json"_s},
+                      LinkCase{"PreferencesAfterStart", u"preferences.json"_s, false}),
+    CaseName{});
+
+// A write killed midway leaves its temporary file; the next start removes it, and
+// only it.
+TEST_F(StoreFiles, LeftoverTemporaryFilesGoAtStart)
+{
+    const QString backups = file(u"Import Backups"_s);
+    ASSERT_TRUE(QDir().mkpath(backups));
+    const QString leftover = u".nuvora-write-0A1B2C3D-0000-4000-8000-000000000001"_s;
+    const QStringList kept{u".nuvora-write-notes"_s, u".nuvora-write-0a1b2c3d-0000-4000-8000-000000000001"_s,
+                           u"accounts.json"_s};
+    for (const QString &folderPath : {folder(), backups}) {
+        for (const QString &name : kept + QStringList{leftover})
+            writeAll(QDir(folderPath).filePath(name), Account::writeList({}));
+    }
+
+    makeStore(false, true);
+    makeStore(true);
+    for (const QString &folderPath : {folder(), backups})
+        EXPECT_TRUE(QFileInfo::exists(QDir(folderPath).filePath(leftover))); // not by an ephemeral store
+
+    makeStore();
+    for (const QString &folderPath : {folder(), backups}) {
+        QStringList left = QDir(folderPath).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QStringList expected = kept;
+        expected.sort();
+        EXPECT_EQ(left, expected);
+    }
+}
 
 TEST_F(StoreFiles, FailedSavesKeepMemoryAndSayWhy)
 {

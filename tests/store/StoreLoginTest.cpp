@@ -6,6 +6,7 @@
 #include "support/FakeLoginFlow.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -625,15 +626,52 @@ TEST_F(StoreLogin, TheLocalLoginIsAdoptedOrItsFailureShown)
     EXPECT_EQ(refreshes, QList<QUuid>{local.account.id});
 }
 
-// The notice of a failed save of the account file must survive the connection.
-TEST_F(StoreLogin, AFailedFileSaveStaysVisibleAfterAConnection)
+struct FileFailureCase {
+    std::string name;
+    Road road;
+    // Who signs in: a new account, or account 3, already listed.
+    QString identity;
+
+    friend void PrintTo(const FileFailureCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class ListNotSaved : public StoreLogin, public ::testing::WithParamInterface<FileFailureCase> {};
+
+// The notice of a failed save of the account file survives the connection. A new
+// account the file does not hold is not shown as added and leaves no credential
+// behind; an account the file already holds keeps its new state in memory.
+TEST_P(ListNotSaved, AfterASignInShowsTheNoticeAndLeavesNoCredentialWithoutItsAccount)
 {
+    seedAccounts({account(3)});
     auto store = makeStore();
+    ASSERT_TRUE(QFile::remove(accountsPath()));
     ASSERT_TRUE(QDir().mkpath(accountsPath())); // a folder where the file should be
-    provider.onLocalCodex = [] { return signedIn(Provider::codex, u"local-1"_s); };
-    store->connectCurrentCodex();
+    const ConnectedAccount result = signedIn(Provider::codex, GetParam().identity);
+    provider.onLocalCodex = [&] { return result; };
+
+    if (GetParam().road == Road::localLogin) {
+        store->connectCurrentCodex();
+    } else {
+        store->startLogin(Provider::codex);
+        flow().finish(result);
+    }
     EXPECT_EQ(store->message(), u"账号记录保存失败，请检查本机磁盘权限。"_s);
-    EXPECT_EQ(names(store->accounts()), QStringList{u"local-1"_s}); // memory keeps the change
+    if (GetParam().identity == account(3).identity) {
+        EXPECT_EQ(store->accounts().size(), 1);
+        EXPECT_EQ(store->accounts()[0].email, result.account.email); // memory keeps the change
+        EXPECT_EQ(secrets.items.keys(), QStringList{key(account(3).id)});
+        EXPECT_EQ(refreshes, QList<QUuid>{account(3).id});
+    } else {
+        EXPECT_EQ(store->accounts(), QList<Account>{account(3)});
+        EXPECT_TRUE(secrets.items.isEmpty());
+        EXPECT_TRUE(refreshes.isEmpty());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Store, ListNotSaved,
+                         ::testing::Values(FileFailureCase{"NewAccount", Road::newAccount, u"identity-5"_s},
+                                           FileFailureCase{"LocalLogin", Road::localLogin, u"identity-5"_s},
+                                           FileFailureCase{"ListedAccount", Road::newAccount, u"identity-3"_s}),
+                         CaseName{});
 
 } // namespace

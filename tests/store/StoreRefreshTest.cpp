@@ -516,10 +516,8 @@ TEST_P(RemovedInFlight, LeavesNoTrace)
     QCoro::Task<void> task = store->refresh(removed.id);
     ASSERT_EQ(provider.calls.size(), GetParam().callsWhileHeld());
     EXPECT_EQ(store->refreshing(), QSet<QUuid>{removed.id});
-    // While it is in flight, a second request for the account is dropped and the
-    // account cannot be removed through the store.
+    // While it is in flight, a second request for the account is dropped.
     run(*store, removed.id);
-    store->remove(removed.id);
     EXPECT_EQ(provider.calls.size(), GetParam().callsWhileHeld());
     EXPECT_EQ(store->accounts().size(), 2);
 

@@ -10,6 +10,11 @@ void MemorySecretBackend::failAll(Operation operation, std::optional<Outcome> ou
         m_failures.remove(operation);
 }
 
+void MemorySecretBackend::failNext(Operation operation, int times, Outcome outcome)
+{
+    m_nextFailures.insert(operation, {times, outcome});
+}
+
 QCoro::Task<std::optional<SecretBackend::Outcome>> MemorySecretBackend::forced(Operation operation, QString account)
 {
     calls.append({operation, account});
@@ -17,6 +22,10 @@ QCoro::Task<std::optional<SecretBackend::Outcome>> MemorySecretBackend::forced(O
     if (intercept) {
         if (const std::optional<Outcome> outcome = intercept(operation, account))
             co_return outcome;
+    }
+    if (const auto next = m_nextFailures.find(operation); next != m_nextFailures.end() && next->first > 0) {
+        --next->first;
+        co_return next->second;
     }
     if (const auto it = m_failures.constFind(operation); it != m_failures.cend())
         co_return *it;

@@ -27,9 +27,16 @@ public:
     // changes nothing.
     std::function<std::optional<Outcome>(Operation, const QString &account)> intercept;
     Gate gate;
+    // How often the owner asked that no dialog be brought up any more.
+    int dialogsRefused = 0;
 
     // Every later call of `operation` fails with `outcome` (none: works again).
     void failAll(Operation operation, std::optional<Outcome> outcome = Outcome::failure);
+    // The next `times` calls of `operation` fail with `outcome`; then it works again
+    // (unless failAll holds).
+    void failNext(Operation operation, int times, Outcome outcome = Outcome::failure);
+
+    void refuseDialogs() override { ++dialogsRefused; }
 
     QCoro::Task<ReadResult> read(QString account) override;
     QCoro::Task<Outcome> update(QString account, QByteArray data) override;
@@ -41,6 +48,7 @@ private:
     QCoro::Task<std::optional<Outcome>> forced(Operation operation, QString account);
 
     QHash<Operation, Outcome> m_failures;
+    QHash<Operation, std::pair<int, Outcome>> m_nextFailures;
 };
 
 } // namespace nuvora::test

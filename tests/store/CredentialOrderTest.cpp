@@ -1,0 +1,334 @@
+// The order of the writes that touch an account's credential: a renewed credential
+// the keyring could not take, a sign-in or a removal while the account's refresh is
+// in flight.
+#include "StoreFixture.h"
+
+#include "core/Json.h"
+#include "core/NuvoraError.h"
+#include "support/FakeLoginFlow.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
+
+using namespace nuvora;
+using namespace nuvora::test;
+using namespace Qt::StringLiterals;
+using Operation = MemorySecretBackend::Operation;
+
+namespace {
+
+constexpr Timestamp t0{725760000.0};
+
+UsageSnapshot reading() { return UsageSnapshot{.windows = {{u"5h"_s, u"5 小时额度"_s, 42, t0 + 3600}}, .fetchedAt = t0}; }
+
+// Account 1 (Codex) is refreshed throughout; its access token is due for renewal.
+class CredentialOrder : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        ASSERT_EQ(clock.now(), t0);
+        makeLogin = [this](Provider chosen) {
+            auto flow = std::make_unique<FakeLoginFlow>(chosen);
+            flows.append(flow.get());
+            return flow;
+        };
+        // Each renewal answers with the next refresh token and another access token
+        // that is due again at once.
+        provider.onToken = [this](const TokenForm &, const std::optional<Credential> &) {
+            ++renewals;
+            return renewed(renewals);
+        };
+        provider.onCodexUsage = [](const Credential &) { return reading(); };
+        seed(u"accounts.json"_s, Account::writeList({account(1)}));
+        secrets.items.insert(key(), renewed(0).write());
+        store = makeStore();
+    }
+
+    void TearDown() override
+    {
+        provider.gate.open();
+        secrets.gate.open();
+        QCoreApplication::processEvents();
+        store.reset();
+        StoreFixture::TearDown();
+    }
+
+    static Credential renewed(int n)
+    {
+        return Credential{.accessToken = u"access-%1"_s.arg(n),
+                          .refreshToken = u"refresh-%1"_s.arg(n + 1),
+                          .accountID = u"acct"_s,
+                          .expiresAt = t0 + 10};
+    }
+
+    static QString key() { return json::uuidText(account(1).id); }
+    // The credential the keyring holds for account 1; none without an item.
+    std::optional<Credential> stored() const
+    {
+        if (!secrets.items.contains(key()))
+            return std::nullopt;
+        return Credential::read(secrets.items.value(key()));
+    }
+    // The refresh tokens the renewals sent, in order.
+    QStringList sentRefreshTokens() const
+    {
+        QStringList sent;
+        for (const TokenForm &form : provider.tokenForms) {
+            for (const auto &[name, value] : form) {
+                if (name == u"refresh_token"_s)
+                    sent.append(value);
+            }
+        }
+        return sent;
+    }
+    const Account &refreshed() const { return store->accounts().first(); }
+
+    // One refresh to its end; the back-off of a failure is waited out.
+    void refreshOnce()
+    {
+        QCoro::Task<void> task = store->refresh(account(1).id);
+        QCoro::waitFor(task);
+        if (refreshed().nextAttemptAt)
+            clock.set(*refreshed().nextAttemptAt);
+    }
+
+    // A sign-in of account 1 again, started before its refresh (a new sign-in waits
+    // for every refresh), finished by finishSignIn.
+    void beginSignIn()
+    {
+        store->startLogin(Provider::codex);
+        ASSERT_EQ(flows.size(), 1);
+    }
+    void finishSignIn()
+    {
+        Account again = account(1);
+        again.id = QUuid::createUuid();
+        again.email = u"again@example.com"_s;
+        flows.last()->finish(ConnectedAccount{again, signedInCredential()});
+    }
+    static Credential signedInCredential()
+    {
+        return Credential{.accessToken = u"signed-in"_s, .refreshToken = u"refresh-signed-in"_s, .accountID = u"acct"_s};
+    }
+    bool holdsSignedIn() const { return stored() && stored()->accessToken == u"signed-in"_s; }
+
+    std::unique_ptr<Store> store;
+    int renewals = 0;
+    QList<QPointer<FakeLoginFlow>> flows;
+};
+
+// ---- A renewed credential the keyring could not take ----
+
+class KeyringBack : public CredentialOrder, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeyringBack, TheKeptCredentialIsStoredAndRenewedNeverTheUsedUpOne)
+{
+    const int failedSaves = GetParam();
+    secrets.failNext(Operation::update, failedSaves);
+
+    refreshOnce();
+    // The failure is shown and backed off as any failed save is.
+    EXPECT_EQ(refreshed().error, u"无法更新系统密钥环中的登录状态。"_s);
+    EXPECT_EQ(refreshed().failureCount, 1);
+    EXPECT_EQ(refreshed().nextAttemptAt, t0 + 60);
+    EXPECT_TRUE(store->hasUnsaved());
+    EXPECT_TRUE(stored()->refreshToken == u"refresh-1"_s); // the keyring still holds the used-up one
+
+    for (int n = 1; n <= failedSaves; ++n) {
+        refreshOnce();
+        EXPECT_FALSE(refreshed().authExpired);
+    }
+    EXPECT_FALSE(refreshed().error);
+    EXPECT_FALSE(refreshed().authExpired);
+    EXPECT_EQ(sentRefreshTokens(), (QStringList{u"refresh-1"_s, u"refresh-2"_s}));
+    EXPECT_TRUE(stored()->refreshToken == u"refresh-3"_s);
+    EXPECT_FALSE(store->hasUnsaved());
+    ASSERT_FALSE(provider.usageCredentials.isEmpty());
+    EXPECT_TRUE(provider.usageCredentials.last().accessToken == u"access-2"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, KeyringBack, ::testing::Values(1, 2), [](const auto &instance) {
+    return instance.param == 1 ? std::string("AfterOneFailedSave") : std::string("AfterTwoFailedSaves");
+});
+
+TEST_F(CredentialOrder, AtQuitTheKeptCredentialIsStoredWithoutADialog)
+{
+    secrets.failNext(Operation::update, 2);
+    refreshOnce();
+    ASSERT_TRUE(store->hasUnsaved());
+    // How many times the store had refused dialogs when each save was asked for.
+    QList<int> refusedAtSave;
+    secrets.intercept = [&](Operation operation, const QString &) -> std::optional<SecretBackend::Outcome> {
+        if (operation == Operation::update)
+            refusedAtSave.append(secrets.dialogsRefused);
+        return std::nullopt;
+    };
+
+    // The keyring still refuses: nothing is thrown, the credential stays kept.
+    QCoro::waitFor(store->flushUnsaved());
+    EXPECT_TRUE(store->hasUnsaved());
+    QCoro::waitFor(store->flushUnsaved());
+    EXPECT_EQ(refusedAtSave, (QList<int>{1, 2}));
+    EXPECT_FALSE(store->hasUnsaved());
+    EXPECT_TRUE(stored()->refreshToken == u"refresh-2"_s);
+    EXPECT_EQ(sentRefreshTokens(), QStringList{u"refresh-1"_s});
+}
+
+// What is kept goes with the account's credential: a sign-in replaces it, a removal
+// deletes it; neither the next refresh nor the quit brings it back.
+class KeptThenReplaced : public CredentialOrder, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptThenReplaced, TheKeptCredentialGoes)
+{
+    const bool removal = GetParam();
+    secrets.failNext(Operation::update, 1);
+    if (!removal)
+        beginSignIn();
+    refreshOnce();
+    ASSERT_TRUE(store->hasUnsaved());
+    if (removal) {
+        store->remove(account(1).id);
+        EXPECT_TRUE(store->accounts().isEmpty());
+        EXPECT_FALSE(stored());
+    } else {
+        finishSignIn(); // its own refresh follows at once
+        ASSERT_TRUE(holdsSignedIn());
+        refreshOnce();
+        EXPECT_EQ(sentRefreshTokens(), QStringList{u"refresh-1"_s});
+        ASSERT_EQ(provider.usageCredentials.size(), 2);
+        EXPECT_TRUE(provider.usageCredentials[1].accessToken == u"signed-in"_s);
+    }
+    EXPECT_FALSE(store->hasUnsaved());
+    QCoro::waitFor(store->flushUnsaved());
+    EXPECT_EQ(holdsSignedIn(), !removal);
+    EXPECT_EQ(stored().has_value(), !removal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, KeptThenReplaced, ::testing::Bool(), [](const auto &instance) {
+    return instance.param ? std::string("ByARemoval") : std::string("ByASignIn");
+});
+
+// ---- A sign-in while the account's refresh is in flight ----
+
+enum class Stage {
+    // The renewal is awaited at the provider, which renews the old token.
+    atTheProvider,
+    // The same, but the old session was revoked: the provider refuses the old token.
+    atTheProviderRevoked,
+    // The renewed credential is on its way into the keyring.
+    storingTheRenewal,
+};
+
+struct SignInCase {
+    std::string name;
+    Stage stage;
+
+    friend void PrintTo(const SignInCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class SignInDuringRefresh : public CredentialOrder, public ::testing::WithParamInterface<SignInCase> {};
+
+TEST_P(SignInDuringRefresh, TheSignedInCredentialStaysAndIsRefreshedAfter)
+{
+    const Stage stage = GetParam().stage;
+    if (stage == Stage::atTheProviderRevoked)
+        provider.onToken = [](const TokenForm &, const std::optional<Credential> &) -> Credential {
+            throw NuvoraError::loginRequired();
+        };
+    if (stage == Stage::storingTheRenewal) {
+        const auto renew = provider.onToken;
+        provider.onToken = [this, renew](const TokenForm &form, const std::optional<Credential> &previous) {
+            secrets.gate.closed = true; // the save that follows waits at the keyring
+            return renew(form, previous);
+        };
+    } else {
+        provider.gate.closed = true;
+    }
+    beginSignIn();
+    QCoro::Task<void> inFlight = store->refresh(account(1).id);
+    ASSERT_EQ(sentRefreshTokens(), QStringList{u"refresh-1"_s});
+    ASSERT_TRUE(store->refreshing().contains(account(1).id));
+
+    finishSignIn();
+    provider.gate.open();
+    secrets.gate.open();
+    QCoro::waitFor(inFlight);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->refreshing().isEmpty() && !provider.usageCredentials.isEmpty(); },
+                                30'000));
+
+    EXPECT_TRUE(holdsSignedIn());
+    EXPECT_FALSE(store->hasUnsaved());
+    EXPECT_FALSE(refreshed().authExpired);
+    EXPECT_FALSE(refreshed().error);
+    EXPECT_EQ(refreshed().email, u"again@example.com"_s);
+    EXPECT_EQ(refreshed().snapshot, reading());
+    EXPECT_EQ(sentRefreshTokens(), QStringList{u"refresh-1"_s});
+    // The one usage request is the sign-in's own, with its credential.
+    ASSERT_EQ(provider.usageCredentials.size(), 1);
+    EXPECT_TRUE(provider.usageCredentials[0].accessToken == u"signed-in"_s);
+    EXPECT_EQ(Account::readList(readAll(accountsPath())), store->accounts());
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, SignInDuringRefresh,
+                         ::testing::Values(SignInCase{"OldTokenStillValid", Stage::atTheProvider},
+                                           SignInCase{"OldTokenRevoked", Stage::atTheProviderRevoked},
+                                           SignInCase{"WhileTheRenewalIsStored", Stage::storingTheRenewal}),
+                         CaseName{});
+
+// ---- A removal while the account's refresh is in flight ----
+
+class RemovalDuringRefresh : public CredentialOrder, public ::testing::WithParamInterface<SignInCase> {};
+
+TEST_P(RemovalDuringRefresh, LeavesNeitherItemNorAccount)
+{
+    if (GetParam().stage == Stage::storingTheRenewal) {
+        const auto renew = provider.onToken;
+        provider.onToken = [this, renew](const TokenForm &form, const std::optional<Credential> &previous) {
+            secrets.gate.closed = true;
+            return renew(form, previous);
+        };
+    } else {
+        provider.gate.closed = true;
+    }
+    QCoro::Task<void> inFlight = store->refresh(account(1).id);
+    ASSERT_EQ(provider.tokenForms.size(), 1);
+
+    store->remove(account(1).id);
+    provider.gate.open();
+    secrets.gate.open();
+    QCoro::waitFor(inFlight);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->accounts().isEmpty(); }, 30'000));
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(stored());
+    EXPECT_TRUE(store->accounts().isEmpty());
+    EXPECT_TRUE(Account::readList(readAll(accountsPath())).isEmpty());
+    EXPECT_TRUE(store->refreshing().isEmpty());
+    EXPECT_FALSE(store->hasUnsaved());
+    EXPECT_EQ(provider.calls, QStringList{u"token"_s}); // nothing asked after the renewal
+    EXPECT_FALSE(store->message());
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, RemovalDuringRefresh,
+                         ::testing::Values(SignInCase{"WhileTheRenewalIsAwaited", Stage::atTheProvider},
+                                           SignInCase{"BetweenRenewalAndSave", Stage::storingTheRenewal}),
+                         CaseName{});
+
+TEST_F(CredentialOrder, NoRefreshStartsWhileTheAccountIsBeingRemoved)
+{
+    secrets.gate.closed = true;
+    store->remove(account(1).id);
+    ASSERT_EQ(secrets.calls.size(), 1);
+    QCoro::waitFor(store->refresh(account(1).id));
+    EXPECT_EQ(secrets.calls.size(), 1); // not even its credential was asked for
+    EXPECT_TRUE(store->refreshing().isEmpty());
+
+    secrets.gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->accounts().isEmpty(); }, 30'000));
+    EXPECT_TRUE(provider.calls.isEmpty());
+    EXPECT_FALSE(stored());
+}
+
+} // namespace
