@@ -80,6 +80,8 @@ QCoro::Task<void> Store::refreshAll(CancelToken cancel)
 {
     // The store may go away (at quit) while a refresh is awaited.
     const QPointer<Store> self(this);
+    // One keyring dialog for the whole run, however slowly the keyring answers.
+    const std::unique_ptr<SecretBackend::Batch> batch = m_vault.beginBatch();
     QList<QUuid> ids;
     for (const Account &account : std::as_const(m_accounts))
         ids.append(account.id);

@@ -2,6 +2,7 @@
 // its public key in two's complement (a zero byte first whenever its top bit is set),
 // derives the session key from the shared value without its leading zero bytes, and
 // refuses a public key shorter than the group's numbers.
+#include "ItemTimes.h"
 #include "StoreFixture.h"
 
 #include "core/Json.h"
@@ -15,6 +16,7 @@
 #include "support/tray/DialogWatcher.h"
 #include "support/tray/KWalletService.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QTest>
 
@@ -150,6 +152,31 @@ TEST_F(KWalletKeyring, EveryRoundOfNewAccountsHoldsWhateverTheSessionKeys)
     EXPECT_GT(sessions.clientsThatOpenedAgain(), 0);
     EXPECT_EQ(sessions.sessionsNotFound(), 0);
     EXPECT_EQ(dialogs->count(), 0) << dialogs->shown().join(u", "_s).toStdString();
+}
+
+// The wallet shows when an entry was last modified, in seconds since 1970, and a write
+// moves it on: of several copies the newest can be told.
+TEST_F(KWalletKeyring, ShowsWhenAnItemWasModified)
+{
+    const QUuid id = QUuid::createUuid();
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ASSERT_EQ(saveNew(u"token-one"_s, id), u"done"_s);
+    const QList<std::optional<qint64>> written = modifiedTimes(wallet.bus(), json::uuidText(id));
+    ASSERT_EQ(written.size(), 1);
+    ASSERT_TRUE(written.first());
+    EXPECT_GE(*written.first(), before);
+    EXPECT_LE(*written.first(), QDateTime::currentSecsSinceEpoch());
+
+    QTest::qWait(1100);
+    ASSERT_EQ(save(u"token-two"_s, id), u"done"_s);
+    const QList<std::optional<qint64>> rewritten = modifiedTimes(wallet.bus(), json::uuidText(id));
+    ASSERT_EQ(rewritten.size(), 1);
+    EXPECT_GT(rewritten.first(), written.first());
+    // A closed wallet shows its entries' times all the same.
+    ASSERT_TRUE(wallet.close());
+    EXPECT_EQ(wallet.isLocked(), std::optional(true));
+    EXPECT_EQ(modifiedTimes(wallet.bus(), json::uuidText(id)), rewritten);
+    EXPECT_EQ(remove(id), u"done"_s);
 }
 
 // This side's key at its full length: a public key that begins with a zero byte is

@@ -1,5 +1,6 @@
 // The vault and the store against KeePassXC, a Secret Service that brings up its
 // unlock dialog inside the search itself when its database is locked.
+#include "ItemTimes.h"
 #include "StoreFixture.h"
 
 #include "core/Json.h"
@@ -12,6 +13,7 @@
 #include "support/tray/DialogWatcher.h"
 #include "support/tray/KeePassXcService.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QTest>
 
@@ -115,6 +117,27 @@ TEST_F(KeePassXcKeyring, KeepsOneItemPerAccountInTheUnlockedDatabase)
 
     // An unlocked database is used without asking the user anything.
     EXPECT_EQ(dialogs->count(), 0) << dialogs->shown().join(u", "_s).toStdString();
+}
+
+// KeePassXC shows when an entry was last modified, in seconds since 1970, and a write
+// moves it on: of several copies the newest can be told. (A locked database shows no
+// entry at all.)
+TEST_F(KeePassXcKeyring, ShowsWhenAnItemWasModified)
+{
+    const QUuid id = QUuid::createUuid();
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ASSERT_EQ(operationOutcome(vault->save(credential(u"token-one"_s), id)), u"done"_s);
+    const QList<std::optional<qint64>> written = modifiedTimes(keepassxc.bus(), json::uuidText(id));
+    ASSERT_EQ(written.size(), 1);
+    ASSERT_TRUE(written.first());
+    EXPECT_GE(*written.first(), before);
+    EXPECT_LE(*written.first(), QDateTime::currentSecsSinceEpoch());
+
+    QTest::qWait(1100);
+    ASSERT_EQ(operationOutcome(vault->save(credential(u"token-two"_s), id)), u"done"_s);
+    const QList<std::optional<qint64>> rewritten = modifiedTimes(keepassxc.bus(), json::uuidText(id));
+    ASSERT_EQ(rewritten.size(), 1);
+    EXPECT_GT(rewritten.first(), written.first());
 }
 
 // KeePassXC asks for its password inside the search, once per search. While its

@@ -3,6 +3,8 @@
 
 #include "support/AsyncResult.h"
 
+#include <QElapsedTimer>
+
 using namespace nuvora;
 using namespace nuvora::test;
 using namespace Qt::StringLiterals;
@@ -73,6 +75,27 @@ TEST_F(LockedKeyring, ARefreshRunAsksOnceAndALaterRunOnceAgain)
     EXPECT_EQ(service.promptsShown(), 2);
     EXPECT_FALSE(service.isLocked());
     EXPECT_EQ(refreshed(), accountCount);
+}
+
+// However slowly the keyring answers, a refresh of every account that met a declined
+// dialog brings up no second one before it ends, though it outlasts the pause; each
+// account after the decline learns from the keyrings' locks alone that it must wait.
+TEST_F(LockedKeyring, ASlowKeyringShowsOneDialogForARefreshOfEveryAccount)
+{
+    service.setLocked(true);
+    service.setPromptAnswer(FakeSecretService::PromptAnswer::dismiss);
+    service.setDelay(100ms);
+    makeKeyringStore({.afterDecline = 500ms});
+
+    QElapsedTimer took;
+    took.start();
+    finish(store->refreshAll());
+    EXPECT_GT(took.elapsed(), 4 * 500); // the run outlasted the pause many times over
+    EXPECT_EQ(service.promptsShown(), 1);
+    EXPECT_EQ(withText(keyringText), accountCount);
+    EXPECT_TRUE(noneNeedsSignIn());
+    // Collections, then each one's lock: nothing more for any account but the first.
+    EXPECT_EQ(service.calls(u"SearchItems"_s), 1);
 }
 
 // Some services show their unlock dialog inside a search of their locked collection.
