@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDateTime>
 
 #include <optional>
 
@@ -41,6 +42,17 @@ inline QList<std::optional<qint64>> modifiedTimes(QDBusConnection bus, const QSt
         }
     }
     return times;
+}
+
+// The time the account's one item shows, where it lies between `since` and now; none
+// where the service shows another number of items, no time, or one outside.
+inline std::optional<qint64> modifiedSince(QDBusConnection bus, const QString &account, qint64 since)
+{
+    const QList<std::optional<qint64>> times = modifiedTimes(std::move(bus), account);
+    if (times.size() != 1 || !times.first() || *times.first() < since
+        || *times.first() > QDateTime::currentSecsSinceEpoch())
+        return std::nullopt;
+    return times.first();
 }
 
 } // namespace nuvora::test

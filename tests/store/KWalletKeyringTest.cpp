@@ -161,21 +161,17 @@ TEST_F(KWalletKeyring, ShowsWhenAnItemWasModified)
     const QUuid id = QUuid::createUuid();
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     ASSERT_EQ(saveNew(u"token-one"_s, id), u"done"_s);
-    const QList<std::optional<qint64>> written = modifiedTimes(wallet.bus(), json::uuidText(id));
-    ASSERT_EQ(written.size(), 1);
-    ASSERT_TRUE(written.first());
-    EXPECT_GE(*written.first(), before);
-    EXPECT_LE(*written.first(), QDateTime::currentSecsSinceEpoch());
+    const std::optional<qint64> written = modifiedSince(wallet.bus(), json::uuidText(id), before);
+    ASSERT_TRUE(written);
 
     QTest::qWait(1100);
     ASSERT_EQ(save(u"token-two"_s, id), u"done"_s);
-    const QList<std::optional<qint64>> rewritten = modifiedTimes(wallet.bus(), json::uuidText(id));
-    ASSERT_EQ(rewritten.size(), 1);
-    EXPECT_GT(rewritten.first(), written.first());
+    const std::optional<qint64> rewritten = modifiedSince(wallet.bus(), json::uuidText(id), *written + 1);
+    EXPECT_TRUE(rewritten);
     // A closed wallet shows its entries' times all the same.
     ASSERT_TRUE(wallet.close());
     EXPECT_EQ(wallet.isLocked(), std::optional(true));
-    EXPECT_EQ(modifiedTimes(wallet.bus(), json::uuidText(id)), rewritten);
+    EXPECT_EQ(modifiedTimes(wallet.bus(), json::uuidText(id)), QList{rewritten});
     EXPECT_EQ(remove(id), u"done"_s);
 }
 

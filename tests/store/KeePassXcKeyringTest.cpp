@@ -127,17 +127,13 @@ TEST_F(KeePassXcKeyring, ShowsWhenAnItemWasModified)
     const QUuid id = QUuid::createUuid();
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     ASSERT_EQ(operationOutcome(vault->save(credential(u"token-one"_s), id)), u"done"_s);
-    const QList<std::optional<qint64>> written = modifiedTimes(keepassxc.bus(), json::uuidText(id));
-    ASSERT_EQ(written.size(), 1);
-    ASSERT_TRUE(written.first());
-    EXPECT_GE(*written.first(), before);
-    EXPECT_LE(*written.first(), QDateTime::currentSecsSinceEpoch());
+    const std::optional<qint64> written = modifiedSince(keepassxc.bus(), json::uuidText(id), before);
+    ASSERT_TRUE(written);
 
     QTest::qWait(1100);
     ASSERT_EQ(operationOutcome(vault->save(credential(u"token-two"_s), id)), u"done"_s);
-    const QList<std::optional<qint64>> rewritten = modifiedTimes(keepassxc.bus(), json::uuidText(id));
-    ASSERT_EQ(rewritten.size(), 1);
-    EXPECT_GT(rewritten.first(), written.first());
+    const std::optional<qint64> rewritten = modifiedSince(keepassxc.bus(), json::uuidText(id), *written + 1);
+    EXPECT_TRUE(rewritten);
 }
 
 // KeePassXC asks for its password inside the search, once per search. While its
