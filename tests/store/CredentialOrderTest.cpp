@@ -50,6 +50,7 @@ protected:
     {
         provider.gate.open();
         secrets.gate.open();
+        secrets.heldCall.open();
         QCoreApplication::processEvents();
         store.reset();
         StoreFixture::TearDown();
@@ -240,7 +241,8 @@ TEST_P(SignInDuringRefresh, TheSignedInCredentialStaysAndIsRefreshedAfter)
     if (stage == Stage::storingTheRenewal) {
         const auto renew = provider.onToken;
         provider.onToken = [this, renew](const TokenForm &form, const std::optional<Credential> &previous) {
-            secrets.gate.closed = true; // the save that follows waits at the keyring
+            // The save that follows waits at the keyring; a later one need not.
+            secrets.holdNext = Operation::update;
             return renew(form, previous);
         };
     } else {
@@ -253,7 +255,7 @@ TEST_P(SignInDuringRefresh, TheSignedInCredentialStaysAndIsRefreshedAfter)
 
     finishSignIn();
     provider.gate.open();
-    secrets.gate.open();
+    secrets.heldCall.open();
     QCoro::waitFor(inFlight);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->refreshing().isEmpty() && !provider.usageCredentials.isEmpty(); },
                                 30'000));
@@ -286,7 +288,7 @@ TEST_P(RemovalDuringRefresh, LeavesNeitherItemNorAccount)
     if (GetParam().stage == Stage::storingTheRenewal) {
         const auto renew = provider.onToken;
         provider.onToken = [this, renew](const TokenForm &form, const std::optional<Credential> &previous) {
-            secrets.gate.closed = true;
+            secrets.holdNext = Operation::update;
             return renew(form, previous);
         };
     } else {
@@ -297,7 +299,7 @@ TEST_P(RemovalDuringRefresh, LeavesNeitherItemNorAccount)
 
     store->remove(account(1).id);
     provider.gate.open();
-    secrets.gate.open();
+    secrets.heldCall.open();
     QCoro::waitFor(inFlight);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->accounts().isEmpty(); }, 30'000));
     QCoreApplication::processEvents();

@@ -18,6 +18,11 @@ void MemorySecretBackend::failNext(Operation operation, int times, Outcome outco
 QCoro::Task<std::optional<SecretBackend::Outcome>> MemorySecretBackend::forced(Operation operation, QString account)
 {
     calls.append({operation, account});
+    if (holdNext == operation) {
+        holdNext.reset();
+        heldCall.closed = true;
+        co_await heldCall.pass();
+    }
     co_await gate.pass();
     if (intercept) {
         if (const std::optional<Outcome> outcome = intercept(operation, account))

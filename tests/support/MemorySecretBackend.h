@@ -14,7 +14,8 @@ namespace nuvora::test {
 
 // A keyring in memory with the Secret Service's outcomes; every call is logged and
 // any call can be made to fail. It answers at once, unless `gate` is closed: then
-// every call waits for gate.open() before it acts.
+// every call waits for gate.open() before it acts; or unless one call is held
+// (holdNext), which then answers after calls made later.
 class MemorySecretBackend final : public SecretBackend {
 public:
     enum class Operation { read, update, add, remove };
@@ -27,6 +28,10 @@ public:
     // changes nothing.
     std::function<std::optional<Outcome>(Operation, const QString &account)> intercept;
     Gate gate;
+    // The next call of this operation alone waits for heldCall.open() before it acts;
+    // the calls after it do not wait for it.
+    std::optional<Operation> holdNext;
+    Gate heldCall;
     // How often the owner asked that no dialog be brought up any more.
     int dialogsRefused = 0;
 
