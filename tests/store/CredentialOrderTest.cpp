@@ -5,6 +5,7 @@
 
 #include "core/Json.h"
 #include "core/NuvoraError.h"
+#include "store/TransferSession.h"
 #include "support/FakeLoginFlow.h"
 
 #include <QCoreApplication>
@@ -175,6 +176,21 @@ TEST_F(CredentialOrder, AtQuitTheKeptCredentialIsStoredWithoutADialog)
     EXPECT_FALSE(store->hasUnsaved());
     EXPECT_TRUE(stored()->refreshToken == u"refresh-2"_s);
     EXPECT_EQ(sentRefreshTokens(), QStringList{u"refresh-1"_s});
+}
+
+// An export carries the account's newest session, not the one whose refresh token is
+// used up.
+TEST_F(CredentialOrder, AnExportCarriesTheKeptCredential)
+{
+    secrets.failNext(Operation::update, 1);
+    refreshOnce();
+    ASSERT_TRUE(store->hasUnsaved());
+    const std::unique_ptr<TransferSession> transfer = store->beginTransfer();
+    ASSERT_TRUE(transfer);
+    const TransferPayload payload = QCoro::waitFor(store->transferPayload({account(1).id}));
+    ASSERT_EQ(payload.entries.size(), 1);
+    ASSERT_TRUE(payload.entries[0].credential);
+    EXPECT_TRUE(payload.entries[0].credential->accessToken == u"access-1"_s);
 }
 
 // What is kept goes with the account's credential: a sign-in replaces it, a removal
