@@ -46,7 +46,7 @@ Seen newest(const QList<Seen> &copies)
     return best;
 }
 
-Plan step(Plan::Step step) { return Plan{.step = step}; }
+Plan just(Plan::Step step) { return Plan{.step = step}; }
 
 Plan unlocking(QStringList collections) { return Plan{.step = Plan::Step::unlock, .unlock = std::move(collections)}; }
 
@@ -55,12 +55,12 @@ Plan adding(const QList<Collection> &collections)
     // A new account's identifier is in no keyring; an item under it means something is
     // wrong, and it is never replaced.
     if (!copiesIn(collections).isEmpty())
-        return step(Plan::Step::failure);
+        return just(Plan::Step::failure);
     for (const Collection &collection : collections) {
         if (collection.isDefault && collection.locked)
             return unlocking({collection.path});
     }
-    return step(Plan::Step::add);
+    return just(Plan::Step::add);
 }
 
 Plan removing(const QList<Collection> &collections)
@@ -74,10 +74,10 @@ Plan removing(const QList<Collection> &collections)
     }
     if (!toUnlock.isEmpty())
         return unlocking(toUnlock);
-    Plan plan = step(Plan::Step::remove);
+    Plan plan = just(Plan::Step::remove);
     for (const Seen &seen : copiesIn(collections))
         plan.others.append(seen.copy->item);
-    return plan.others.isEmpty() ? step(Plan::Step::missing) : plan;
+    return plan.others.isEmpty() ? just(Plan::Step::missing) : plan;
 }
 
 // Where no copy was seen: missing once every collection was looked into, else the
@@ -94,8 +94,8 @@ Plan lookingFurther(const QList<Collection> &collections)
             askable.append(collection.path);
     }
     if (hiding.isEmpty())
-        return step(Plan::Step::missing);
-    return askable.isEmpty() ? step(Plan::Step::failure) : unlocking(askable);
+        return just(Plan::Step::missing);
+    return askable.isEmpty() ? just(Plan::Step::failure) : unlocking(askable);
 }
 
 Plan reading(const QList<Collection> &collections)
@@ -107,7 +107,7 @@ Plan reading(const QList<Collection> &collections)
     const Seen latest = newest(copies);
     if (!latest.collection->locked)
         return Plan{.step = Plan::Step::read, .item = latest.copy->item};
-    return latest.collection->leftAlone ? step(Plan::Step::failure) : unlocking({latest.collection->path});
+    return latest.collection->leftAlone ? just(Plan::Step::failure) : unlocking({latest.collection->path});
 }
 
 Plan updating(const QList<Collection> &collections)
@@ -129,7 +129,7 @@ Plan updating(const QList<Collection> &collections)
     QList<Seen> askable;
     std::copy_if(copies.cbegin(), copies.cend(), std::back_inserter(askable),
                  [](const Seen &seen) { return !seen.collection->leftAlone; });
-    return askable.isEmpty() ? step(Plan::Step::failure) : unlocking({newest(askable).collection->path});
+    return askable.isEmpty() ? just(Plan::Step::failure) : unlocking({newest(askable).collection->path});
 }
 
 } // namespace
@@ -143,7 +143,7 @@ bool lockedOut(Operation operation, const QList<Collection> &collections, bool u
 Plan decide(Operation operation, const QList<Collection> &collections, bool unlocksPaused)
 {
     if (lockedOut(operation, collections, unlocksPaused))
-        return step(Plan::Step::failure);
+        return just(Plan::Step::failure);
     switch (operation) {
     case Operation::read:
         return reading(collections);
@@ -154,7 +154,7 @@ Plan decide(Operation operation, const QList<Collection> &collections, bool unlo
     case Operation::remove:
         return removing(collections);
     }
-    return step(Plan::Step::failure);
+    return just(Plan::Step::failure);
 }
 
 } // namespace nuvora::KeyringPlan
