@@ -250,6 +250,32 @@ TEST_F(Delegate, TerminationReleasesTheMonitorCancelsTheSignInAndThenPersists)
     EXPECT_FALSE(QFile::exists(accountsPath()));
 }
 
+// A renewed credential the keyring refused during the session holds the account's only
+// good refresh token: the quit tries once more to store it, and brings up no dialog.
+TEST_F(Delegate, TheQuitStoresARenewedCredentialTheKeyringRefusedWithoutADialog)
+{
+    const Account codex = account(1);
+    const QString key = json::uuidText(codex.id);
+    seed(u"accounts.json"_s, Account::writeList({codex}));
+    const auto credential = [this](const QString &refreshToken, double lifetime) {
+        return Credential{.accessToken = u"access"_s, .refreshToken = refreshToken, .accountID = u"acct"_s,
+                          .expiresAt = clock.now() + lifetime};
+    };
+    secrets.items.insert(key, credential(u"refresh-1"_s, 10).write());
+    provider.onToken = [&](const TokenForm &, const std::optional<Credential> &) {
+        return credential(u"refresh-2"_s, 3600);
+    };
+    secrets.failNext(MemorySecretBackend::Operation::update, 1);
+    launch();
+    settle();
+    ASSERT_EQ(provider.calls.count(u"token"_s), 1);
+    EXPECT_EQ(Credential::read(secrets.items.value(key)).refreshToken, u"refresh-1"_s);
+
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(secrets.dialogsRefused, 1);
+    EXPECT_EQ(Credential::read(secrets.items.value(key)).refreshToken, u"refresh-2"_s);
+}
+
 TEST_F(Delegate, TerminationOfAnEphemeralStoreWritesNothing)
 {
     launch({u"--qa-demo"_s});
