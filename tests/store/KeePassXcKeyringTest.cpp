@@ -188,8 +188,12 @@ TEST_F(KeePassXcKeyring, AccountsInALockedSecondDatabaseAreNeverSignedOut)
     QList<Account> accounts;
     for (int n = 1; n <= accountCount; ++n) {
         accounts.append(account(n));
-        ASSERT_EQ(operationOutcome(vault->save(credential(u"token-%1-first"_s.arg(n)), accounts.last().id)), u"done"_s);
-        ASSERT_EQ(operationOutcome(vault->save(credential(u"token-%1-latest"_s.arg(n)), accounts.last().id)), u"done"_s);
+        for (const QString &token : {u"token-%1-first"_s.arg(n), u"token-%1-latest"_s.arg(n)}) {
+            // Written to its file before the next change (and before the lock below).
+            const qint64 before = keepassxc.savedAt(u"two"_s);
+            ASSERT_EQ(operationOutcome(vault->save(credential(token), accounts.last().id)), u"done"_s);
+            ASSERT_TRUE(keepassxc.waitForSave(u"two"_s, before));
+        }
     }
     seed(u"accounts.json"_s, Account::writeList(accounts));
 

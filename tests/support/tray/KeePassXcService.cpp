@@ -7,6 +7,7 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
@@ -184,6 +185,19 @@ std::optional<QString> KeePassXcService::openDatabase(const QString &name)
         return std::nullopt;
     }
     return collection;
+}
+
+qint64 KeePassXcService::savedAt(const QString &name) const
+{
+    return QFileInfo(databaseFile(name)).lastModified().toMSecsSinceEpoch();
+}
+
+bool KeePassXcService::waitForSave(const QString &name, qint64 before) const
+{
+    if (QTest::qWaitFor([&] { return savedAt(name) != before; }, 10000))
+        return true;
+    ADD_FAILURE() << "keepassxc did not write " << name.toStdString() << " after a change";
+    return false;
 }
 
 QString KeePassXcService::collectionPath(const QString &name) { return u"/org/freedesktop/secrets/collection/"_s + name; }

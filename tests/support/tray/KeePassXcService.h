@@ -49,6 +49,15 @@ public:
     // The real path of the default collection; empty when there is none.
     QString defaultCollection() const;
 
+    // When the database `name` was last written to its file (milliseconds since 1970).
+    qint64 savedAt(const QString &name) const;
+    // Waits until the database `name` has been written again since `savedAt` gave
+    // `before`; false, with the failure recorded, when it is not within a few seconds.
+    // The program writes a change a moment after it was made, and one made while it
+    // writes is taken for written with it: locked then, the database loses it. A user
+    // changes a database less often than that; a test that changes it in a row waits.
+    bool waitForSave(const QString &name, qint64 before) const;
+
     QString display() const { return m_desktop.display(); }
     QDBusConnection bus() const { return m_desktop.bus(); }
     // The environment of a program that uses this Secret Service (secret-tool).
