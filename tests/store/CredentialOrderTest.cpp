@@ -245,7 +245,26 @@ struct SignInCase {
     friend void PrintTo(const SignInCase &c, std::ostream *out) { *out << c.name; }
 };
 
-class SignInDuringRefresh : public CredentialOrder, public ::testing::WithParamInterface<SignInCase> {};
+// The account's refresh, held where the case says: its renewal at the provider, or its
+// renewed credential's save at the keyring.
+class HeldRefresh : public CredentialOrder, public ::testing::WithParamInterface<SignInCase> {
+protected:
+    void holdRefresh()
+    {
+        if (GetParam().stage != Stage::storingTheRenewal) {
+            provider.gate.closed = true;
+            return;
+        }
+        const auto renew = provider.onToken;
+        provider.onToken = [this, renew](const TokenForm &form, const std::optional<Credential> &previous) {
+            // The save that follows waits at the keyring; a later one need not.
+            secrets.holdNext = Operation::update;
+            return renew(form, previous);
+        };
+    }
+};
+
+class SignInDuringRefresh : public HeldRefresh {};
 
 TEST_P(SignInDuringRefresh, TheSignedInCredentialStaysAndIsRefreshedAfter)
 {
@@ -254,16 +273,7 @@ TEST_P(SignInDuringRefresh, TheSignedInCredentialStaysAndIsRefreshedAfter)
         provider.onToken = [](const TokenForm &, const std::optional<Credential> &) -> Credential {
             throw NuvoraError::loginRequired();
         };
-    if (stage == Stage::storingTheRenewal) {
-        const auto renew = provider.onToken;
-        provider.onToken = [this, renew](const TokenForm &form, const std::optional<Credential> &previous) {
-            // The save that follows waits at the keyring; a later one need not.
-            secrets.holdNext = Operation::update;
-            return renew(form, previous);
-        };
-    } else {
-        provider.gate.closed = true;
-    }
+    holdRefresh();
     beginSignIn();
     QCoro::Task<void> inFlight = store->refresh(account(1).id);
     ASSERT_EQ(sentRefreshTokens(), QStringList{u"refresh-1"_s});
@@ -297,19 +307,11 @@ INSTANTIATE_TEST_SUITE_P(Store, SignInDuringRefresh,
 
 // ---- A removal while the account's refresh is in flight ----
 
-class RemovalDuringRefresh : public CredentialOrder, public ::testing::WithParamInterface<SignInCase> {};
+class RemovalDuringRefresh : public HeldRefresh {};
 
 TEST_P(RemovalDuringRefresh, LeavesNeitherItemNorAccount)
 {
-    if (GetParam().stage == Stage::storingTheRenewal) {
-        const auto renew = provider.onToken;
-        provider.onToken = [this, renew](const TokenForm &form, const std::optional<Credential> &previous) {
-            secrets.holdNext = Operation::update;
-            return renew(form, previous);
-        };
-    } else {
-        provider.gate.closed = true;
-    }
+    holdRefresh();
     QCoro::Task<void> inFlight = store->refresh(account(1).id);
     ASSERT_EQ(provider.tokenForms.size(), 1);
 
