@@ -24,15 +24,18 @@ QList<Seen> copiesIn(const QList<Collection> &collections, bool openOnly = false
     return seen;
 }
 
+// Whether the copy can be read or written without a dialog.
+bool reachable(const Seen &seen) { return !seen.collection->locked && !seen.copy->locked; }
+
 // Whether `a` holds a newer value than `b`: modified later (a time shown is later than
-// none), then the default collection's, then an open one, which needs no dialog.
+// none), then the default collection's, then one within reach, which needs no dialog.
 bool newer(const Seen &a, const Seen &b)
 {
     if (a.copy->modified != b.copy->modified)
         return a.copy->modified > b.copy->modified;
     if (a.collection->isDefault != b.collection->isDefault)
         return a.collection->isDefault;
-    return !a.collection->locked && b.collection->locked;
+    return reachable(a) && !reachable(b);
 }
 
 // The first of the newest; `copies` is not empty.
@@ -49,6 +52,18 @@ Seen newest(const QList<Seen> &copies)
 Plan just(Plan::Step step) { return Plan{.step = step}; }
 
 Plan unlocking(QStringList collections) { return Plan{.step = Plan::Step::unlock, .unlock = std::move(collections)}; }
+
+// Asks for a copy locked on its own in an open collection, and with it for every other
+// item of this application locked there: one answer lets every account be read.
+Plan askingFor(const Seen &seen)
+{
+    QStringList items{seen.copy->item};
+    for (const QString &item : seen.collection->lockedItems) {
+        if (!items.contains(item))
+            items.append(item);
+    }
+    return Plan{.step = Plan::Step::unlockItems, .unlock = std::move(items)};
+}
 
 Plan adding(const QList<Collection> &collections)
 {
@@ -105,8 +120,10 @@ Plan reading(const QList<Collection> &collections)
         return lookingFurther(collections);
     // The newest value or none: never an older one in its place.
     const Seen latest = newest(copies);
-    if (!latest.collection->locked)
+    if (reachable(latest))
         return Plan{.step = Plan::Step::read, .item = latest.copy->item};
+    if (!latest.collection->locked)
+        return askingFor(latest);
     return latest.collection->leftAlone ? just(Plan::Step::failure) : unlocking({latest.collection->path});
 }
 
@@ -117,9 +134,14 @@ Plan updating(const QList<Collection> &collections)
         return lookingFurther(collections);
     const QList<Seen> open = copiesIn(collections, true);
     if (!open.isEmpty()) {
+        // Written into a copy within reach; the others, locked on their own or not, go.
+        QList<Seen> writable;
+        std::copy_if(open.cbegin(), open.cend(), std::back_inserter(writable), reachable);
+        if (writable.isEmpty())
+            return askingFor(newest(open));
         // The value written is the newest there is; the copies behind a lock keep an
         // older one until an update reaches them.
-        Plan plan{.step = Plan::Step::write, .item = newest(open).copy->item};
+        Plan plan{.step = Plan::Step::write, .item = newest(writable).copy->item};
         for (const Seen &other : open) {
             if (other.copy->item != plan.item)
                 plan.others.append(other.copy->item);

@@ -24,6 +24,10 @@
 //   skipped, never a veto over the others. A removal, which its user asked for, may
 //   ask even for it.
 // - An item is missing only once every collection that could hold it was looked into.
+// - An item can be locked on its own in an open collection (a service that asks its
+//   user before each new client reads an entry). It is asked for together with every
+//   other item of this application locked in that collection, so that its user answers
+//   once for every account. A removal needs no access to an item: it only deletes.
 namespace nuvora::KeyringPlan {
 
 enum class Operation { read, update, add, remove };
@@ -33,6 +37,9 @@ struct Copy {
     QString item;
     // Seconds since 1970 where the service shows it.
     std::optional<qint64> modified = std::nullopt;
+    // Locked on its own while its collection is open: its user has not yet let this
+    // client read or write it.
+    bool locked = false;
 };
 
 struct Collection {
@@ -45,12 +52,17 @@ struct Collection {
     // Declined lately by its user.
     bool leftAlone = false;
     QList<Copy> copies{};
+    // Every item of this application in it that is locked on its own, where a copy of
+    // the account's is: all of them are asked for in one request.
+    QStringList lockedItems{};
 };
 
 struct Plan {
     enum class Step {
-        // Open `unlock`, then look again and plan anew.
+        // Open the collections `unlock`, then look again and plan anew.
         unlock,
+        // Ask for the items `unlock`, locked on their own, then look again and plan anew.
+        unlockItems,
         // Read `item`.
         read,
         // Write into `item`; remove `others`, or overwrite those that cannot go.

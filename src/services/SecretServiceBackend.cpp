@@ -27,6 +27,12 @@ QString text(const char *latin1) { return QString::fromLatin1(latin1); }
 
 bool failed(const QDBusMessage &reply) { return reply.type() != QDBusMessage::ReplyMessage; }
 
+// The service's answer for an item (or collection) that its user has not opened to us.
+bool isLockedError(const QDBusMessage &reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == u"org.freedesktop.Secret.Error.IsLocked"_s;
+}
+
 // Whether the call was answered with arguments of exactly this D-Bus signature. Only
 // such a reply is unpacked: the service's name can be taken by any program on the
 // bus, and an answer of another shape must fail plainly, never be read as if it fit.
@@ -148,9 +154,10 @@ QCoro::Task<QDBusMessage> SecretServiceBackend::property(QString path, QString i
     co_return co_await call(path, text(types::propertiesInterface), u"Get"_s, arguments);
 }
 
-QCoro::Task<std::optional<bool>> SecretServiceBackend::isLocked(QString collection)
+QCoro::Task<std::optional<bool>> SecretServiceBackend::isLocked(QString path, Target target)
 {
-    const QDBusMessage reply = co_await property(collection, text(types::collectionInterface), u"Locked"_s);
+    const QString interface = text(target == Target::collections ? types::collectionInterface : types::itemInterface);
+    const QDBusMessage reply = co_await property(path, interface, u"Locked"_s);
     if (!shaped(reply, "v"_L1))
         co_return std::nullopt;
     const QVariant locked = argument<QDBusVariant>(reply, 0).variant();
@@ -172,7 +179,9 @@ QCoro::Task<QString> SecretServiceBackend::defaultCollection()
 
 QCoro::Task<std::optional<QList<QDBusObjectPath>>> SecretServiceBackend::search(QString collection, QString account)
 {
-    const QVariantList arguments{QVariant::fromValue(searchAttributes(account))};
+    const types::Attributes attributes =
+        account.isEmpty() ? types::Attributes{{u"service"_s, service()}} : searchAttributes(account);
+    const QVariantList arguments{QVariant::fromValue(attributes)};
     const QDBusMessage reply = co_await call(collection, text(types::collectionInterface), u"SearchItems"_s, arguments);
     if (!shaped(reply, "ao"_L1))
         co_return std::nullopt;
@@ -180,6 +189,22 @@ QCoro::Task<std::optional<QList<QDBusObjectPath>>> SecretServiceBackend::search(
     if (!allObjects(items))
         co_return std::nullopt;
     co_return items;
+}
+
+QCoro::Task<std::optional<QStringList>> SecretServiceBackend::lockedItems(QString collection)
+{
+    const std::optional<QList<QDBusObjectPath>> found = co_await search(collection, QString());
+    if (!found)
+        co_return std::nullopt;
+    QStringList locked;
+    for (const QDBusObjectPath &item : *found) {
+        const std::optional<bool> itemLocked = co_await isLocked(item.path(), Target::items);
+        if (!itemLocked)
+            co_return std::nullopt;
+        if (*itemLocked)
+            locked.append(item.path());
+    }
+    co_return locked;
 }
 
 QCoro::Task<std::optional<qint64>> SecretServiceBackend::modified(QString item)
@@ -197,7 +222,7 @@ QCoro::Task<bool> SecretServiceBackend::showsItems(QString collection)
 }
 
 QCoro::Task<std::optional<QList<KeyringPlan::Collection>>>
-SecretServiceBackend::look(QString account, KeyringPlan::Operation operation)
+SecretServiceBackend::look(QString account, KeyringPlan::Operation operation, QStringList refused)
 {
     using Operation = KeyringPlan::Operation;
     // Listed by path only, and each asked for its Locked property alone: nothing of
@@ -248,6 +273,28 @@ SecretServiceBackend::look(QString account, KeyringPlan::Operation operation)
         }
         collection.lookedInto = !collection.locked || co_await showsItems(collection.path);
     }
+    // In an open collection an item can still be locked on its own, until its user lets
+    // this client have it. Only a read or an update needs it; a removal only deletes.
+    if (operation == Operation::read || operation == Operation::update) {
+        for (KeyringPlan::Collection &collection : collections) {
+            if (collection.locked)
+                continue;
+            bool anyLocked = false;
+            for (KeyringPlan::Copy &copy : collection.copies) {
+                const std::optional<bool> locked = co_await isLocked(copy.item, Target::items);
+                if (!locked)
+                    co_return std::nullopt;
+                copy.locked = *locked || refused.contains(copy.item);
+                anyLocked = anyLocked || copy.locked;
+            }
+            if (!anyLocked)
+                continue;
+            std::optional<QStringList> others = co_await lockedItems(collection.path);
+            if (!others)
+                co_return std::nullopt;
+            collection.lockedItems = std::move(*others);
+        }
+    }
     // Which copy is newest matters only where there are several, and which collection
     // is the default only then, or for a new item.
     if (copies > 1 || operation == Operation::add) {
@@ -264,45 +311,53 @@ SecretServiceBackend::look(QString account, KeyringPlan::Operation operation)
     co_return collections;
 }
 
-QCoro::Task<KeyringPlan::Plan> SecretServiceBackend::plan(QString account, KeyringPlan::Operation operation)
+QCoro::Task<KeyringPlan::Plan> SecretServiceBackend::plan(QString account, KeyringPlan::Operation operation,
+                                                          QStringList refused)
 {
+    using Step = KeyringPlan::Plan::Step;
     watchService();
     // What its user asked for may ask for a keyring whatever a refresh was told.
     const UnlockGate::Pause pause =
         operation == KeyringPlan::Operation::remove ? UnlockGate::Pause::passed : UnlockGate::Pause::holds;
-    // At most one unlock, then one more look.
-    for (int pass = 0; pass < 2; ++pass) {
-        const std::optional<QList<KeyringPlan::Collection>> seen = co_await look(account, operation);
+    // Each kind of unlock at most once, each followed by one more look: a keyring
+    // opened, then its items asked for. Never a loop.
+    QList<Step> asked;
+    for (;;) {
+        const std::optional<QList<KeyringPlan::Collection>> seen = co_await look(account, operation, refused);
         if (!seen)
             break;
         KeyringPlan::Plan next =
             KeyringPlan::decide(operation, *seen, pause == UnlockGate::Pause::holds && m_gate.isPaused());
-        if (next.step != KeyringPlan::Plan::Step::unlock)
+        if (next.step != Step::unlock && next.step != Step::unlockItems)
             co_return next;
-        if (pass > 0 || !co_await unlock(next.unlock, pause))
+        if (asked.contains(next.step))
+            break;
+        asked.append(next.step);
+        const Target target = next.step == Step::unlock ? Target::collections : Target::items;
+        if (!co_await unlock(next.unlock, target, pause))
             break;
     }
     co_return KeyringPlan::Plan{};
 }
 
-QCoro::Task<bool> SecretServiceBackend::unlock(QStringList collections, UnlockGate::Pause pause)
+QCoro::Task<bool> SecretServiceBackend::unlock(QStringList paths, Target target, UnlockGate::Pause pause)
 {
     if (m_dialogsRefused)
         co_return false;
     // Named, not a temporary of the awaited call: its captures must live as long as
     // the awaited work.
-    const std::function<QCoro::Task<bool>()> ask = [this, collections] { return askToUnlock(collections); };
+    const std::function<QCoro::Task<bool>()> ask = [this, paths, target] { return askToUnlock(paths, target); };
     const bool unlocked = co_await m_gate.pass(ask, pause);
     co_return unlocked;
 }
 
-QCoro::Task<bool> SecretServiceBackend::askToUnlock(QStringList collections)
+QCoro::Task<bool> SecretServiceBackend::askToUnlock(QStringList paths, Target target)
 {
     // Another request's unlock may have opened them while this one waited.
     QList<QDBusObjectPath> locked;
-    for (const QString &collection : std::as_const(collections)) {
-        if (co_await isLocked(collection) != std::optional(false))
-            locked.append(QDBusObjectPath(collection));
+    for (const QString &path : std::as_const(paths)) {
+        if (co_await isLocked(path, target) != std::optional(false))
+            locked.append(QDBusObjectPath(path));
     }
     if (locked.isEmpty())
         co_return true;
@@ -319,12 +374,18 @@ QCoro::Task<bool> SecretServiceBackend::askToUnlock(QStringList collections)
     // Granted is what the service says it did, and opened what it was asked to: a
     // prompt that completes with the collection still locked was declined too.
     QStringList stillLocked;
-    for (const QDBusObjectPath &collection : std::as_const(locked)) {
-        if (co_await isLocked(collection.path()) != std::optional(false))
-            stillLocked.append(collection.path());
+    for (const QDBusObjectPath &path : std::as_const(locked)) {
+        if (co_await isLocked(path.path(), target) != std::optional(false))
+            stillLocked.append(path.path());
     }
-    if (completed && stillLocked.isEmpty())
+    // Items are asked for with the one this request needs first; the others come along
+    // so that one answer serves every account, and its user may leave some out.
+    const bool granted =
+        target == Target::items ? !stillLocked.contains(paths.value(0)) : stillLocked.isEmpty();
+    if (completed && granted)
         co_return true;
+    if (target == Target::items)
+        co_return false;
     const QString defaultPath = co_await defaultCollection();
     for (const QString &collection : std::as_const(stillLocked)) {
         if (collection != defaultPath)
@@ -437,17 +498,26 @@ SecretBackend::Outcome settled(const KeyringPlan::Plan &plan)
 
 QCoro::Task<SecretBackend::ReadResult> SecretServiceBackend::read(QString account)
 {
-    const KeyringPlan::Plan plan = co_await this->plan(account, KeyringPlan::Operation::read);
-    if (plan.step != Step::read)
-        co_return ReadResult{settled(plan), {}};
+    QStringList refused;
+    KeyringPlan::Plan plan;
+    std::optional<SecretSession> current;
+    QDBusMessage reply;
+    for (;;) {
+        plan = co_await this->plan(account, KeyringPlan::Operation::read, refused);
+        if (plan.step != Step::read)
+            co_return ReadResult{settled(plan), {}};
+        current = co_await session();
+        if (!current)
+            co_return ReadResult{};
+        const QVariantList arguments{QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(plan.item)}),
+                                     QVariant::fromValue(current->path())};
+        reply = co_await call(text(types::servicePath), text(types::serviceInterface), u"GetSecrets"_s, arguments);
+        // An item refused as locked although it did not say so is asked for, once.
+        if (!isLockedError(reply) || refused.contains(plan.item))
+            break;
+        refused.append(plan.item);
+    }
     const QDBusObjectPath item(plan.item);
-    const std::optional<SecretSession> current = co_await session();
-    if (!current)
-        co_return ReadResult{};
-    const QVariantList arguments{QVariant::fromValue(QList<QDBusObjectPath>{item}),
-                                 QVariant::fromValue(current->path())};
-    const QDBusMessage reply =
-        co_await call(text(types::servicePath), text(types::serviceInterface), u"GetSecrets"_s, arguments);
     if (failed(reply)) {
         // A session the service no longer knows is opened anew on the next request.
         if (reply.errorName() == u"org.freedesktop.Secret.Error.NoSession"_s && m_session
@@ -471,10 +541,19 @@ QCoro::Task<SecretBackend::ReadResult> SecretServiceBackend::read(QString accoun
 
 QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::update(QString account, QByteArray data)
 {
-    const KeyringPlan::Plan plan = co_await this->plan(account, KeyringPlan::Operation::update);
-    if (plan.step != Step::write)
-        co_return settled(plan);
-    co_return co_await write(plan.item, plan.others, data);
+    QStringList refused;
+    for (;;) {
+        const KeyringPlan::Plan plan = co_await this->plan(account, KeyringPlan::Operation::update, refused);
+        if (plan.step != Step::write)
+            co_return settled(plan);
+        const std::optional<Outcome> written = co_await write(plan.item, plan.others, data);
+        if (written)
+            co_return *written;
+        // Refused as locked although it did not say so: asked for, once.
+        if (refused.contains(plan.item))
+            co_return Outcome::failure;
+        refused.append(plan.item);
+    }
 }
 
 QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::add(QString account, QByteArray data)
@@ -491,13 +570,13 @@ QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::remove(QString account
     if (plan.step != Step::remove)
         co_return settled(plan);
     for (const QString &item : plan.others) {
-        if (!co_await deleteItem(QDBusObjectPath(item)))
+        if (!co_await deleteItem(QDBusObjectPath(item), UnlockGate::Pause::passed))
             co_return Outcome::failure;
     }
     co_return Outcome::success;
 }
 
-QCoro::Task<bool> SecretServiceBackend::deleteItem(QDBusObjectPath item)
+QCoro::Task<bool> SecretServiceBackend::deleteItem(QDBusObjectPath item, UnlockGate::Pause pause)
 {
     const QDBusMessage reply = co_await call(item.path(), text(types::itemInterface), u"Delete"_s, QVariantList());
     if (!shaped(reply, "o"_L1))
@@ -505,7 +584,11 @@ QCoro::Task<bool> SecretServiceBackend::deleteItem(QDBusObjectPath item)
     const auto prompt = argument<QDBusObjectPath>(reply, 0);
     if (!isObject(prompt))
         co_return true;
-    co_return co_await runPrompt(prompt);
+    // A confirmation is a dialog like an unlock: one at a time, and a dismissed one is
+    // a decline.
+    const std::function<QCoro::Task<bool>()> ask = [this, prompt] { return runPrompt(prompt); };
+    const bool confirmed = co_await m_gate.pass(ask, pause);
+    co_return confirmed;
 }
 
 QCoro::Task<std::optional<SecretServiceTypes::Secret>> SecretServiceBackend::sealed(QByteArray data)
@@ -517,7 +600,8 @@ QCoro::Task<std::optional<SecretServiceTypes::Secret>> SecretServiceBackend::sea
     co_return secret;
 }
 
-QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::write(QString item, QStringList others, QByteArray data)
+QCoro::Task<std::optional<SecretBackend::Outcome>> SecretServiceBackend::write(QString item, QStringList others,
+                                                                               QByteArray data)
 {
     const std::optional<types::Secret> secret = co_await sealed(data);
     if (!secret)
@@ -528,12 +612,14 @@ QCoro::Task<SecretBackend::Outcome> SecretServiceBackend::write(QString item, QS
     };
     // The item keeps its attributes, label and collection; only its secret changes.
     const QDBusMessage set = co_await setSecret(item);
+    if (isLockedError(set))
+        co_return std::nullopt;
     if (!shaped(set, ""_L1))
         co_return Outcome::failure;
     // Other copies would keep the old secret for a later read to find: they go, or,
     // where they cannot, they get the new secret as well.
     for (const QString &other : std::as_const(others)) {
-        if (co_await deleteItem(QDBusObjectPath(other)))
+        if (co_await deleteItem(QDBusObjectPath(other), UnlockGate::Pause::holds))
             continue;
         const QDBusMessage setOther = co_await setSecret(other);
         if (!shaped(setOther, ""_L1))

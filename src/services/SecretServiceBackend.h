@@ -85,15 +85,21 @@ private:
     QCoro::Task<QDBusMessage> call(QString path, QString interface, QString method, QVariantList arguments);
     // The reply to a property read, as the service answered it.
     QCoro::Task<QDBusMessage> property(QString path, QString interface, QString name);
-    // Whether the collection is locked; none when the service does not say so in the
-    // protocol's shape (an error included).
-    QCoro::Task<std::optional<bool>> isLocked(QString collection);
+    // What an unlock is asked for: collections (a keyring's password), or items locked
+    // on their own (an access request).
+    enum class Target { collections, items };
+    // Whether the collection, or the item, is locked; none when the service does not
+    // say so in the protocol's shape (an error included).
+    QCoro::Task<std::optional<bool>> isLocked(QString path, Target target = Target::collections);
     // The real path of the collection behind the "default" alias; empty when the
     // service names none.
     QCoro::Task<QString> defaultCollection();
-    // The items a collection's own search finds; none when the reply is not a list of
-    // objects.
+    // The items a collection's own search finds (the account's, or with no account
+    // every item of this application); none when the reply is not a list of objects.
     QCoro::Task<std::optional<QList<QDBusObjectPath>>> search(QString collection, QString account);
+    // This application's items in the open collection that are locked on their own;
+    // none when the service does not answer in the protocol's shape.
+    QCoro::Task<std::optional<QStringList>> lockedItems(QString collection);
 
     // The item's Modified time; none where the service does not show it.
     QCoro::Task<std::optional<qint64>> modified(QString item);
@@ -102,17 +108,21 @@ private:
     QCoro::Task<bool> showsItems(QString collection);
 
     // What the client sees of every collection for the operation on the account; none
-    // when the service does not answer in the protocol's shape.
-    QCoro::Task<std::optional<QList<KeyringPlan::Collection>>> look(QString account, KeyringPlan::Operation operation);
-    // The plan to carry out: looked for, and after one unlock looked for again.
-    QCoro::Task<KeyringPlan::Plan> plan(QString account, KeyringPlan::Operation operation);
+    // when the service does not answer in the protocol's shape. The items in `refused`
+    // were answered as locked although their Locked property said otherwise.
+    QCoro::Task<std::optional<QList<KeyringPlan::Collection>>> look(QString account, KeyringPlan::Operation operation,
+                                                                    QStringList refused);
+    // The plan to carry out: looked for, and looked for again after each unlock, of
+    // collections once and of items once (a database opened, then its entries asked for).
+    QCoro::Task<KeyringPlan::Plan> plan(QString account, KeyringPlan::Operation operation, QStringList refused = {});
 
-    // Unlocks the collections through the gate; false when any stays locked.
-    QCoro::Task<bool> unlock(QStringList collections, UnlockGate::Pause pause);
-    QCoro::Task<bool> askToUnlock(QStringList collections);
+    // Unlocks the collections or items through the gate; false when any stays locked.
+    QCoro::Task<bool> unlock(QStringList paths, Target target, UnlockGate::Pause pause);
+    QCoro::Task<bool> askToUnlock(QStringList paths, Target target);
     QCoro::Task<bool> runPrompt(QDBusObjectPath prompt);
-    // Deletes one item, through its prompt if it has one.
-    QCoro::Task<bool> deleteItem(QDBusObjectPath item);
+    // Deletes one item, through its prompt if it has one, which waits its turn at the
+    // gate like an unlock.
+    QCoro::Task<bool> deleteItem(QDBusObjectPath item, UnlockGate::Pause pause);
 
     QCoro::Task<std::optional<SecretSession>> session();
     // The data as the service takes it, in the current session; none without one.
@@ -124,8 +134,8 @@ private:
     // Creates the account's item in the default collection.
     QCoro::Task<Outcome> create(QString account, QByteArray data);
     // Gives `item` the new data; the `others` go, or, where they cannot, get the new
-    // data as well.
-    QCoro::Task<Outcome> write(QString item, QStringList others, QByteArray data);
+    // data as well. None when the service answered that `item` is locked.
+    QCoro::Task<std::optional<Outcome>> write(QString item, QStringList others, QByteArray data);
     // Asks the service for a default collection where there is none.
     QCoro::Task<bool> createDefaultCollection();
 

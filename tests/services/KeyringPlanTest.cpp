@@ -40,6 +40,18 @@ Collection declined(Collection collection)
     return collection;
 }
 
+// A collection that holds items of this application locked on their own.
+Collection withLockedItems(Collection collection, QStringList items)
+{
+    collection.lockedItems = std::move(items);
+    return collection;
+}
+// A copy locked on its own, as a service that asks before each new client reads shows it.
+Copy lockedCopy(const QString &item, std::optional<qint64> modified = std::nullopt)
+{
+    return {.item = item, .modified = modified, .locked = true};
+}
+
 struct PlanCase {
     std::string name;
     Operation operation;
@@ -56,6 +68,7 @@ KeyringPlan::Plan writes(const QString &item, QStringList others = {})
     return {.step = Step::write, .item = item, .others = std::move(others)};
 }
 KeyringPlan::Plan unlocks(QStringList collections) { return {.step = Step::unlock, .unlock = std::move(collections)}; }
+KeyringPlan::Plan asksFor(QStringList items) { return {.step = Step::unlockItems, .unlock = std::move(items)}; }
 KeyringPlan::Plan removes(QStringList items) { return {.step = Step::remove, .others = std::move(items)}; }
 KeyringPlan::Plan only(Step step) { return {.step = step}; }
 
@@ -173,6 +186,33 @@ const PlanCase planCases[] = {
      Operation::add,
      {asDefault(open(u"login"_s)), open(u"work"_s, {{u"w1"_s}})},
      only(Step::failure)},
+
+    // An item locked on its own in an open keyring is asked for, with every other item
+    // of this application locked there, so that one answer serves every account.
+    {"AnItemLockedOnItsOwnIsAskedForWithEveryLockedItemOfTheApplication",
+     Operation::read,
+     {asDefault(withLockedItems(open(u"login"_s, {lockedCopy(u"l2"_s)}), {u"l1"_s, u"l2"_s, u"l3"_s}))},
+     asksFor({u"l2"_s, u"l1"_s, u"l3"_s})},
+    {"AnUpdateOfAnItemLockedOnItsOwnAsksForIt",
+     Operation::update,
+     {asDefault(withLockedItems(open(u"login"_s, {lockedCopy(u"l1"_s)}), {u"l1"_s, u"l2"_s}))},
+     asksFor({u"l1"_s, u"l2"_s})},
+    {"ANewerCopyLockedOnItsOwnIsAskedForNeverPassedOver",
+     Operation::read,
+     {asDefault(open(u"login"_s, {{u"l1"_s, 5}})), withLockedItems(open(u"work"_s, {lockedCopy(u"w1"_s, 9)}), {u"w1"_s})},
+     asksFor({u"w1"_s})},
+    {"AnUpdateWritesACopyWithinReachAndRemovesOneLockedOnItsOwn",
+     Operation::update,
+     {asDefault(withLockedItems(open(u"login"_s, {lockedCopy(u"l1"_s, 9)}), {u"l1"_s})), open(u"work"_s, {{u"w1"_s, 5}})},
+     writes(u"w1"_s, {u"l1"_s})},
+    {"ARemovalDeletesAnItemLockedOnItsOwnWithoutAsking",
+     Operation::remove,
+     {asDefault(open(u"login"_s, {lockedCopy(u"l1"_s)})), open(u"work"_s, {{u"w1"_s}})},
+     removes({u"l1"_s, u"w1"_s})},
+    {"AnItemLockedOnItsOwnInALockedKeyringOpensTheKeyringFirst",
+     Operation::read,
+     {asDefault(locked(u"login"_s, {lockedCopy(u"l1"_s)}))},
+     unlocks({u"login"_s})},
 
     // While no dialog may be shown, what only an unlock could serve fails at once.
     {"WhileUnlocksPauseAKeyringLockedAllOverIsOutOfReach",

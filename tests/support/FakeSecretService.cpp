@@ -280,6 +280,9 @@ public:
             const auto item = itemAt(path);
             if (item != items.end() && name == u"Modified"_s)
                 return message.createReply(variant(QVariant::fromValue(qulonglong(item->modified))));
+            // An item is locked with its collection here; no item is locked on its own.
+            if (item != items.end() && name == u"Locked"_s)
+                return message.createReply(variant(isLocked(item->collection)));
             return refuse(u"org.freedesktop.DBus.Error.UnknownProperty"_s);
         }
         if (path == text(types::servicePath) && interface == text(types::serviceInterface)) {

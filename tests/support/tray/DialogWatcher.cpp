@@ -70,36 +70,62 @@ void DialogWatcher::windowMapped(quint32 window)
             title = topLevel.title;
     }
     m_shown.append(title);
-    if (m_dismissDelay)
-        QTimer::singleShot(*m_dismissDelay, this, [this, window] { pressEscape(window); });
+    if (m_answer)
+        QTimer::singleShot(*m_answerDelay, this, [this, window, title] { m_answer(window, title); });
 }
 
-void DialogWatcher::pressEscape(quint32 window)
+void DialogWatcher::answerAfter(std::chrono::milliseconds delay, Answer answer)
 {
-    // Which key sends Escape on this server's keymap.
+    m_answerDelay = delay;
+    m_answer = std::move(answer);
+}
+
+void DialogWatcher::dismissAfter(std::chrono::milliseconds delay)
+{
+    answerAfter(delay, [this](quint32 window, const QString &) { pressEscape(window); });
+}
+
+void DialogWatcher::pressEscape(quint32 window) { pressKeys(window, {0xff1b}); }
+
+void DialogWatcher::typeAndEnter(quint32 window, const QString &text)
+{
+    // Digits and Latin letters are their own keysyms.
+    QList<quint32> keysyms;
+    for (const QChar character : text)
+        keysyms.append(character.unicode());
+    keysyms.append(0xff0d);
+    pressKeys(window, keysyms);
+}
+
+void DialogWatcher::pressKeys(quint32 window, const QList<quint32> &keysyms)
+{
+    // Which key sends each keysym on this server's keymap, unshifted.
     const xcb_setup_t *setup = xcb_get_setup(m_events);
     const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
     xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
         m_events, xcb_get_keyboard_mapping(m_events, setup->min_keycode, count), nullptr);
     if (!mapping)
         return;
-    constexpr xcb_keysym_t escape = 0xff1b;
     const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(mapping);
     const int perKey = mapping->keysyms_per_keycode;
-    xcb_keycode_t key = 0;
-    for (int i = 0; perKey > 0 && i < xcb_get_keyboard_mapping_keysyms_length(mapping); ++i) {
-        if (symbols[i] == escape) {
-            key = xcb_keycode_t(setup->min_keycode + i / perKey);
-            break;
+    QList<xcb_keycode_t> keys;
+    for (const quint32 keysym : keysyms) {
+        for (int i = 0; perKey > 0 && i < xcb_get_keyboard_mapping_keysyms_length(mapping); i += perKey) {
+            if (symbols[i] == keysym) {
+                keys.append(xcb_keycode_t(setup->min_keycode + i / perKey));
+                break;
+            }
         }
     }
     std::free(mapping);
-    if (!key)
+    if (keys.size() != keysyms.size())
         return;
     // Without a window manager nobody hands the dialog the keyboard; a click would.
     xcb_set_input_focus(m_events, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-    xcb_test_fake_input(m_events, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, m_root, 0, 0, 0);
-    xcb_test_fake_input(m_events, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+    for (const xcb_keycode_t key : keys) {
+        xcb_test_fake_input(m_events, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        xcb_test_fake_input(m_events, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+    }
     xcb_flush(m_events);
     // Waiting for the keymap may have queued events that the socket no longer shows.
     readEvents();

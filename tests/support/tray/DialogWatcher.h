@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 struct xcb_connection_t;
@@ -33,20 +34,32 @@ public:
     const QStringList &shown() const { return m_shown; }
     qsizetype count() const { return m_shown.size(); }
 
+    // Answers every dialog that appears from now on `delay` after it appeared, as
+    // `answer` does with the dialog's window and title.
+    using Answer = std::function<void(quint32 window, const QString &title)>;
+    void answerAfter(std::chrono::milliseconds delay, Answer answer);
     // Closes every dialog that appears from now on, `delay` after it appeared.
-    void dismissAfter(std::chrono::milliseconds delay) { m_dismissDelay = delay; }
+    void dismissAfter(std::chrono::milliseconds delay);
+
+    // Gives the window the keyboard and types on the X server's keyboard: `text`
+    // (digits and lower-case letters), then Return.
+    void typeAndEnter(quint32 window, const QString &text);
+    // Gives the window the keyboard and presses Escape, which closes a dialog.
+    void pressEscape(quint32 window);
+    // Gives the window the keyboard and presses the keys of these keysyms in turn.
+    void pressKeys(quint32 window, const QList<quint32> &keysyms);
 
 private:
     void readEvents();
     void windowMapped(quint32 window);
-    void pressEscape(quint32 window);
 
     xcb_connection_t *m_events = nullptr;
     quint32 m_root = 0;
     QSocketNotifier *m_notifier = nullptr;
     X11Windows m_windows;
     QStringList m_shown;
-    std::optional<std::chrono::milliseconds> m_dismissDelay;
+    std::optional<std::chrono::milliseconds> m_answerDelay;
+    Answer m_answer;
 };
 
 } // namespace nuvora::test

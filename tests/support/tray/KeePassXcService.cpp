@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -27,32 +28,16 @@ const QString program = u"keepassxc"_s;
 const QString firstDatabase = u"nuvora"_s;
 const QString commandLine = u"keepassxc-cli"_s;
 
-// The program's settings: the Secret Service integration on, with neither a
-// notification nor a confirmation for reading or deleting an item; nothing else that
-// could bring up a window of its own (update checks, the tray icon, locking when idle).
+// The program's settings as it ships, with its Secret Service integration switched on.
+// Two more keep the harness working and change nothing a client sees: the settings
+// are of this version (none to migrate), and an instance may run beside the others
+// that tests start at the same time.
 const QByteArray settings = R"([General]
 ConfigVersion=2
 SingleInstance=false
-RememberLastDatabases=false
-RememberLastKeyFiles=false
-OpenPreviousDatabasesOnStartup=false
-AutoSaveAfterEveryChange=true
-UpdateCheckMessageShown=true
-
-[GUI]
-CheckForUpdates=false
-ShowTrayIcon=false
-
-[Security]
-LockDatabaseIdle=false
-LockDatabaseScreenLock=false
-LockDatabaseMinimize=false
 
 [FdoSecrets]
 Enabled=true
-ShowNotification=false
-ConfirmDeleteItem=false
-ConfirmAccessItem=false
 )";
 
 // The database as a KeePass XML export: an empty root group, no recycle bin (a deleted
@@ -105,6 +90,12 @@ QStringList KeePassXcService::missingPrograms()
             missing.append(needed);
     }
     return missing;
+}
+
+KeePassXcService::~KeePassXcService()
+{
+    for (const QString &name : std::as_const(m_connections))
+        QDBusConnection::disconnectFromBus(name);
 }
 
 bool KeePassXcService::start(std::chrono::milliseconds timeout)
@@ -198,6 +189,30 @@ bool KeePassXcService::waitForSave(const QString &name, qint64 before) const
         return true;
     ADD_FAILURE() << "keepassxc did not write " << name.toStdString() << " after a change";
     return false;
+}
+
+bool KeePassXcService::storeAsAnotherProgram(const QString &account, const QByteArray &secret) const
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(u"secret-tool"_s, {u"store"_s, u"--label=Nuvora credential"_s, u"service"_s,
+                                  u"app.nuvora.Nuvora.credentials"_s, u"account"_s, account});
+    tool.write(secret);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        ADD_FAILURE() << "secret-tool could not store the item: " << tool.readAll().toStdString();
+        return false;
+    }
+    return true;
+}
+
+QDBusConnection KeePassXcService::newConnection()
+{
+    static std::atomic<int> connections{0};
+    const QString name = u"nuvora-keepassxc-client-%1"_s.arg(++connections);
+    m_connections.append(name);
+    return QDBusConnection::connectToBus(m_desktop.busAddress(), name);
 }
 
 QString KeePassXcService::collectionPath(const QString &name) { return u"/org/freedesktop/secrets/collection/"_s + name; }

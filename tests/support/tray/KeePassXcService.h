@@ -17,13 +17,15 @@ namespace nuvora::test {
 // session bus), as a user runs it with its Secret Service integration switched on:
 // databases of the test's own, made with keepassxc-cli with a password of this run,
 // each one's root group exposed on the bus as a collection named after it. The first,
-// "nuvora", is opened at start; the default collection is the database unlocked last. No confirmation is asked before items are read or deleted, and the
-// program's default stays: a search with the database locked brings up its unlock
+// "nuvora", is opened at start; the default collection is the database unlocked last.
+// Every setting of the program stays as it ships: it asks its user before each new
+// client (a bus connection) reads or writes an entry, in an access request that lists
+// the entries asked for, and a search with the database locked brings up its unlock
 // dialog before it answers.
 class KeePassXcService {
 public:
     KeePassXcService() = default;
-    ~KeePassXcService() = default;
+    ~KeePassXcService();
     KeePassXcService(const KeePassXcService &) = delete;
     KeePassXcService &operator=(const KeePassXcService &) = delete;
 
@@ -58,6 +60,16 @@ public:
     // changes a database less often than that; a test that changes it in a row waits.
     bool waitForSave(const QString &name, qint64 before) const;
 
+    // The password of every database, as its user types it into the unlock dialog.
+    QString password() const { return QString::fromLatin1(m_password); }
+
+    // Stores `secret` for the account as another program does (secret-tool on its own
+    // connection): KeePassXC lets no other client have it before its user allows it.
+    bool storeAsAnotherProgram(const QString &account, const QByteArray &secret) const;
+    // A connection of its own to the bus, as a program that starts anew makes it;
+    // disconnected when the service goes.
+    QDBusConnection newConnection();
+
     QString display() const { return m_desktop.display(); }
     QDBusConnection bus() const { return m_desktop.bus(); }
     // The environment of a program that uses this Secret Service (secret-tool).
@@ -70,6 +82,7 @@ private:
     bool waitForCollection(bool locked, std::chrono::milliseconds timeout) const;
 
     TrayDesktop m_desktop;
+    QStringList m_connections;
     QTemporaryDir m_folder;
     QProcess *m_program = nullptr;
     // This run's password of every database, given to the program as a user types it.
