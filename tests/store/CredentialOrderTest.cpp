@@ -351,4 +351,66 @@ TEST_F(CredentialOrder, NoRefreshStartsWhileTheAccountIsBeingRemoved)
     EXPECT_FALSE(stored());
 }
 
+// ---- A sign-in while the account's removal runs ----
+
+struct RemovalRaceCase {
+    std::string name;
+    // The browser sign-in's keyring write is held until the local login has ended.
+    bool holdFirstSave;
+    // Whose credential the keyring holds at the end: the one written last.
+    bool localLoginLast;
+
+    friend void PrintTo(const RemovalRaceCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class SignInDuringRemoval : public CredentialOrder, public ::testing::WithParamInterface<RemovalRaceCase> {};
+
+TEST_P(SignInDuringRemoval, LeavesOneItemUnderTheListedAccount)
+{
+    Account local = account(1);
+    local.id = QUuid::createUuid();
+    local.email = u"local@example.com"_s;
+    const Credential localCredential{.accessToken = u"local"_s, .accountID = u"acct"_s, .linkedCodex = true};
+    provider.onLocalCodex = [&] { return ConnectedAccount{local, localCredential}; };
+
+    secrets.gate.closed = true;
+    store->remove(account(1).id);
+    ASSERT_EQ(secrets.calls.size(), 1); // the removal waits at the keyring
+    beginSignIn();
+    finishSignIn();
+    store->connectCurrentCodex();
+    ASSERT_EQ(secrets.calls.size(), 1); // both wait for the removal
+    if (GetParam().holdFirstSave)
+        secrets.holdNext = Operation::add;
+    secrets.gate.open();
+    if (GetParam().holdFirstSave) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !store->accounts().isEmpty() && store->accounts().first().email == local.email; }, 30'000));
+        secrets.heldCall.open();
+    }
+
+    const QString email = GetParam().localLoginLast ? local.email : u"again@example.com"_s;
+    const QString accessToken = GetParam().localLoginLast ? u"local"_s : u"signed-in"_s;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return store->accounts().size() == 1 && store->accounts().first().email == email
+                   && store->refreshing().isEmpty() && !provider.usageCredentials.isEmpty()
+                   && provider.usageCredentials.last().accessToken == accessToken;
+        },
+        30'000));
+    QCoreApplication::processEvents();
+
+    const QUuid listed = store->accounts().first().id;
+    EXPECT_NE(listed, account(1).id); // the removal went first: a new account
+    ASSERT_EQ(secrets.items.keys(), QStringList{json::uuidText(listed)});
+    EXPECT_TRUE(Credential::read(secrets.items.value(json::uuidText(listed))).accessToken == accessToken);
+    EXPECT_EQ(Account::readList(readAll(accountsPath())), store->accounts());
+    EXPECT_FALSE(store->message());
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, SignInDuringRemoval,
+                         ::testing::Values(RemovalRaceCase{"OneAfterTheOther", false, true},
+                                           RemovalRaceCase{"TheFirstSaveEndsLast", true, false}),
+                         CaseName{});
+
 } // namespace
