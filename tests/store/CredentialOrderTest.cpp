@@ -21,6 +21,11 @@ namespace {
 
 constexpr Timestamp t0{725760000.0};
 
+// The quit's bound: never reached where the keyring answers, so never waited out.
+constexpr std::chrono::milliseconds quitLimit = std::chrono::seconds(30);
+// A bound that leaves the quit no time to try a refused save again.
+constexpr std::chrono::milliseconds noTimeToRetry{0};
+
 UsageSnapshot reading() { return UsageSnapshot{.windows = {{u"5h"_s, u"5 小时额度"_s, 42, t0 + 3600}}, .fetchedAt = t0}; }
 
 // Account 1 (Codex) is refreshed throughout; its access token is due for renewal.
@@ -168,10 +173,11 @@ TEST_F(CredentialOrder, AtQuitTheKeptCredentialIsStoredWithoutADialog)
         return std::nullopt;
     };
 
-    // The keyring still refuses: nothing is thrown, the credential stays kept.
-    QCoro::waitFor(store->flushUnsaved());
+    // The keyring still refuses: nothing is thrown, the credential stays kept. (No time
+    // is left to try again within the first quit.)
+    QCoro::waitFor(store->flushUnsaved(noTimeToRetry));
     EXPECT_TRUE(store->hasUnsaved());
-    QCoro::waitFor(store->flushUnsaved());
+    QCoro::waitFor(store->flushUnsaved(noTimeToRetry));
     EXPECT_EQ(refusedAtSave, (QList<int>{1, 2}));
     EXPECT_FALSE(store->hasUnsaved());
     EXPECT_TRUE(stored()->refreshToken == u"refresh-2"_s);
@@ -218,7 +224,7 @@ TEST_P(KeptThenReplaced, TheKeptCredentialGoes)
         EXPECT_TRUE(provider.usageCredentials[1].accessToken == u"signed-in"_s);
     }
     EXPECT_FALSE(store->hasUnsaved());
-    QCoro::waitFor(store->flushUnsaved());
+    QCoro::waitFor(store->flushUnsaved(quitLimit));
     EXPECT_EQ(holdsSignedIn(), !removal);
     EXPECT_EQ(stored().has_value(), !removal);
 }
@@ -412,5 +418,77 @@ INSTANTIATE_TEST_SUITE_P(Store, SignInDuringRemoval,
                          ::testing::Values(RemovalRaceCase{"OneAfterTheOther", false, true},
                                            RemovalRaceCase{"TheFirstSaveEndsLast", true, false}),
                          CaseName{});
+
+// ---- The quit ----
+
+// Accounts 1 and 3, both Codex and both due for renewal.
+class QuitSaves : public CredentialOrder {
+protected:
+    void SetUp() override
+    {
+        CredentialOrder::SetUp();
+        store.reset();
+        seed(u"accounts.json"_s, Account::writeList({account(1), account(3)}));
+        secrets.items.insert(keyOf(3), renewed(0).write());
+        store = makeStore();
+    }
+
+    static QString keyOf(int n) { return json::uuidText(account(n).id); }
+    QString storedAccessToken(int n) const { return Credential::read(secrets.items.value(keyOf(n))).accessToken; }
+    // A refresh whose renewed credential the keyring refuses: it is kept in memory.
+    void keepRenewal(int n)
+    {
+        secrets.failNext(Operation::update, 1);
+        QCoro::waitFor(store->refresh(account(n).id));
+        ASSERT_TRUE(store->hasUnsaved());
+    }
+};
+
+class QuitWithASaveHeld : public QuitSaves, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuitWithASaveHeld, EachAccountIsStoredOnItsOwnAndTheSaveOnItsWayIsAwaited)
+{
+    const int held = GetParam();
+    const int other = held == 1 ? 3 : 1;
+    keepRenewal(other); // access-1
+    // The held account's renewal (access-2) is on its way into the keyring at quit.
+    secrets.holdNext = Operation::update;
+    QCoro::Task<void> inFlight = store->refresh(account(held).id);
+    ASSERT_TRUE(secrets.heldCall.closed);
+
+    QCoro::Task<void> quitting = store->flushUnsaved(quitLimit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedAccessToken(other) == u"access-1"_s; }, 30'000));
+    EXPECT_FALSE(quitting.isReady());
+
+    // The save on its way fails, and so does the quit's first try: it is tried again.
+    secrets.failNext(Operation::update, 2);
+    secrets.heldCall.open();
+    QCoro::waitFor(quitting);
+    EXPECT_TRUE(storedAccessToken(held) == u"access-2"_s);
+    EXPECT_TRUE(storedAccessToken(other) == u"access-1"_s);
+    EXPECT_FALSE(store->hasUnsaved());
+    EXPECT_EQ(secrets.dialogsRefused, 1);
+    QCoro::waitFor(inFlight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, QuitWithASaveHeld, ::testing::Values(1, 3), [](const auto &instance) {
+    return instance.param == 1 ? std::string("TheFirstAccount") : std::string("TheSecondAccount");
+});
+
+TEST_F(QuitSaves, TheStoreMayGoWhileAQuitsSaveWaitsAtTheKeyring)
+{
+    keepRenewal(1);
+    keepRenewal(3);
+    secrets.holdNext = Operation::update;
+    secrets.failAll(Operation::update);
+    QCoro::Task<void> quitting = store->flushUnsaved(quitLimit);
+    ASSERT_TRUE(secrets.heldCall.closed);
+
+    store.reset();
+    secrets.heldCall.open();
+    QCoro::waitFor(quitting);
+    EXPECT_TRUE(storedAccessToken(1) == u"access-0"_s);
+    EXPECT_TRUE(storedAccessToken(3) == u"access-0"_s);
+}
 
 } // namespace
