@@ -365,13 +365,15 @@ struct RemovalRaceCase {
     bool holdFirstSave;
     // Whose credential the keyring holds at the end: the one written last.
     bool localLoginLast;
+    // The keyring refuses to take out the item the first sign-in left under its own id.
+    bool tidyRefused = false;
 
     friend void PrintTo(const RemovalRaceCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class SignInDuringRemoval : public CredentialOrder, public ::testing::WithParamInterface<RemovalRaceCase> {};
 
-TEST_P(SignInDuringRemoval, LeavesOneItemUnderTheListedAccount)
+TEST_P(SignInDuringRemoval, TheCredentialEndsUnderTheListedAccountOnly)
 {
     Account local = account(1);
     local.id = QUuid::createUuid();
@@ -392,6 +394,8 @@ TEST_P(SignInDuringRemoval, LeavesOneItemUnderTheListedAccount)
     if (GetParam().holdFirstSave) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !store->accounts().isEmpty() && store->accounts().first().email == local.email; }, 30'000));
+        if (GetParam().tidyRefused)
+            secrets.failNext(Operation::remove, 1);
         secrets.heldCall.open();
     }
 
@@ -408,16 +412,44 @@ TEST_P(SignInDuringRemoval, LeavesOneItemUnderTheListedAccount)
 
     const QUuid listed = store->accounts().first().id;
     EXPECT_NE(listed, account(1).id); // the removal went first: a new account
-    ASSERT_EQ(secrets.items.keys(), QStringList{json::uuidText(listed)});
     EXPECT_TRUE(Credential::read(secrets.items.value(json::uuidText(listed))).accessToken == accessToken);
     EXPECT_EQ(Account::readList(readAll(accountsPath())), store->accounts());
-    EXPECT_FALSE(store->message());
+    if (GetParam().tidyRefused) {
+        // The leftover is not kept quiet.
+        EXPECT_EQ(secrets.items.size(), 2);
+        EXPECT_EQ(store->message(), u"系统密钥环移除失败，请重试。"_s);
+    } else {
+        EXPECT_EQ(secrets.items.keys(), QStringList{json::uuidText(listed)});
+        EXPECT_FALSE(store->message());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, SignInDuringRemoval,
                          ::testing::Values(RemovalRaceCase{"OneAfterTheOther", false, true},
-                                           RemovalRaceCase{"TheFirstSaveEndsLast", true, false}),
+                                           RemovalRaceCase{"TheFirstSaveEndsLast", true, false},
+                                           RemovalRaceCase{"TheLeftoverCannotBeTakenOut", true, false, true}),
                          CaseName{});
+
+TEST_F(CredentialOrder, AReloginThatWaitedForTheAccountsRemovalWritesNothing)
+{
+    store.reset();
+    Account expired = account(1);
+    expired.authExpired = true;
+    seed(u"accounts.json"_s, Account::writeList({expired}));
+    store = makeStore();
+    store->reauthorize(expired.id);
+    ASSERT_EQ(flows.size(), 1);
+    secrets.gate.closed = true;
+    store->remove(expired.id);
+
+    flows.last()->finish(ConnectedAccount{account(1), signedInCredential()});
+    secrets.gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->accounts().isEmpty() && store->message(); }, 30'000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(secrets.items.isEmpty());
+    EXPECT_EQ(secrets.calls, (QList<std::pair<Operation, QString>>{{Operation::remove, key()}}));
+    EXPECT_EQ(store->message(), u"登录账号与所选账号不符，或该账号状态已改变。原账号未更改，请重新选择。"_s);
+}
 
 // ---- The quit ----
 
