@@ -31,8 +31,8 @@ constexpr auto selfCheckDelay = 500ms;
 // How long after the tray took the item its first opening begins to be readied: the
 // tray reads the item's properties and draws it meanwhile.
 constexpr auto preparationDelay = 100ms;
-// How long the quit waits for the keyring to store a renewed credential it could not
-// take earlier; the session's end waits for no more.
+// How long the quit waits for the keyring to store the renewed credentials it has not
+// taken yet; the session's end waits for no more.
 constexpr auto unsavedCredentialLimit = 5s;
 
 // Ends `loop` once `task` has ended.
@@ -287,13 +287,14 @@ void AppDelegate::applicationWillTerminate()
         return;
     m_store->cancelLogin();
     m_store->persist();
-    // A renewed credential the keyring refused so far is the account's only good one:
-    // one more try, without a dialog, for a little while.
-    if (m_store->hasUnsaved()) {
+    // A renewed credential the keyring has not stored yet is the account's only good
+    // one: the store tries, without a dialog, for a little while.
+    QCoro::Task<void> flushing = m_store->flushUnsaved(unsavedCredentialLimit);
+    if (!flushing.isReady()) {
         QEventLoop loop;
         QTimer::singleShot(unsavedCredentialLimit, &loop, &QEventLoop::quit);
-        QCoro::Task<void> flushing = quitWhenDone(m_store->flushUnsaved(), &loop);
-        if (!flushing.isReady())
+        QCoro::Task<void> waiting = quitWhenDone(std::move(flushing), &loop);
+        if (!waiting.isReady())
             loop.exec();
     }
 }

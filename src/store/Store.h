@@ -12,6 +12,7 @@
 #include "store/SettingsPage.h"
 #include "store/StoreParts.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -23,6 +24,7 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -130,9 +132,12 @@ public:
     // Whether a renewed credential is held in memory because the keyring could not
     // store it yet.
     bool hasUnsaved() const { return !m_unsaved.isEmpty(); }
-    // At quit: tries once more to store what is held in memory. The keyring is told to
-    // bring up no dialog from now on, since nobody would answer it.
-    QCoro::Task<void> flushUnsaved();
+    // At quit: stores every renewed credential that is not stored yet, kept in memory
+    // or on its way to the keyring, each account on its own, trying again what the
+    // keyring refuses while `limit` allows. Ends once all are stored, or when `limit`
+    // is up; the accounts whose credential is lost then are named in a warning. The
+    // keyring is told to bring up no dialog from now on, since nobody would answer it.
+    QCoro::Task<void> flushUnsaved(std::chrono::milliseconds limit);
 
     // ---- Sign-in (StoreLogin.cpp) ----
     // Starts a sign-in: of a new account when `target` is absent (an account already
@@ -208,6 +213,10 @@ private:
     // the keyring fails it is kept in memory for the next refresh and the failure is
     // rethrown; superseded meanwhile, it is dropped and the refresh ends.
     QCoro::Task<void> storeRenewed(QUuid id, quint64 epoch, Credential renewed);
+    // flushUnsaved's part for one account: ends once its credential is stored or
+    // dropped, once the keyring has refused it and `deadline` leaves no time for
+    // another try, or once the store is gone.
+    QCoro::Task<void> storeAtQuit(QUuid id, QDeadlineTimer deadline);
     // A sign-in stored the account's credential, or a removal deleted it: what a
     // refresh kept or began from is outdated.
     void credentialReplaced(const QUuid &id);
@@ -261,6 +270,8 @@ private:
     QHash<QUuid, quint64> m_epochs;
     // Renewed credentials the keyring could not store yet; the newest of each account.
     QHash<QUuid, Credential> m_unsaved;
+    // Accounts whose refresh is storing its renewed credential right now.
+    QSet<QUuid> m_renewing;
     // Signed-in accounts whose refresh waits for the one in flight to end.
     QSet<QUuid> m_refreshAfter;
 };

@@ -87,19 +87,25 @@ QCoro::Task<void> Store::completeLogin(LoginResult result, std::optional<QUuid> 
     }
 
     // A re-login must sign in the very account it was started for, and that account
-    // must still need it: checked before the credential is saved, and again on the
-    // list as it is once the keyring has stored it.
-    try {
-        UsageParser::reauthorized(m_accounts, *target, signedIn.account);
-    } catch (...) {
-        setMessage(safeError(std::current_exception()));
+    // must still need it: checked before the credential is saved, again once the
+    // account's turn is held (a removal ahead of it may have taken the account), and
+    // on the list as it is once the keyring has stored it.
+    const auto stillAllowed = [&] {
+        try {
+            UsageParser::reauthorized(m_accounts, *target, signedIn.account);
+        } catch (...) {
+            setMessage(safeError(std::current_exception()));
+            return false;
+        }
+        return true;
+    };
+    if (!stillAllowed())
         co_return;
-    }
     const QPointer<Store> self(this);
     // After a refresh's keyring write of the account that runs; no refresh starts
     // meanwhile, and the one in flight records nothing.
     CredentialTurns::Turn turn = co_await m_turns.take(*target, CredentialTurns::Writer::replacement);
-    if (!self)
+    if (!self || !stillAllowed())
         co_return;
     QCoro::Task<void> saving = m_vault.save(signedIn.credential, *target);
     if (!co_await awaitVault(std::move(saving)))
@@ -143,32 +149,58 @@ QList<Account>::iterator keptPlace(QList<Account> &merged, const Account &accoun
 QCoro::Task<void> Store::addConnectedAccount(Account account, Credential credential)
 {
     const QPointer<Store> self(this);
-    QList<Account> merged = UsageParser::deduplicated(m_accounts, account);
-    auto kept = keptPlace(merged, account);
-    // Held from the credential's save until the list is settled: a refresh's keyring
-    // write of the account goes before or after it, never in between.
+    // The turn of the identifier the credential goes to, held from the decision until
+    // the list is settled: a refresh's or a removal's keyring write of the account goes
+    // before or after it, never in between.
     CredentialTurns::Turn turn;
-    // The credential goes first: no account enters the list without it. The list may
-    // change while the keyring stores it, so the merge is made again afterwards; should
-    // the account then keep another identifier, its credential goes there too.
-    for (std::optional<QUuid> savedFor; kept != merged.end() && kept->id != savedFor;) {
-        savedFor = kept->id;
-        turn.release();
-        turn = co_await m_turns.take(*savedFor, CredentialTurns::Writer::replacement);
-        if (!self)
-            co_return;
-        // An identifier the list does not hold is a new account's: no keyring can hold
-        // its item yet, so none is looked into (nor asked to unlock) for it.
-        QCoro::Task<void> saving =
-            indexOf(*savedFor) < 0 ? m_vault.saveNew(credential, *savedFor) : m_vault.save(credential, *savedFor);
-        if (!co_await awaitVault(std::move(saving)))
-            co_return;
-        credentialReplaced(*savedFor);
+    std::optional<QUuid> held;
+    // Where this sign-in's credential was last written.
+    std::optional<QUuid> written;
+    // A leftover item that could not be taken out again.
+    std::exception_ptr tidyFailure;
+    QList<Account> merged;
+    QList<Account>::iterator kept;
+    // The list may change during every wait (a removal ahead in the turn, another
+    // sign-in of the same account), so the merge is made again after each one: only
+    // an identifier that still holds once its turn is held, and once the keyring has
+    // stored the credential, is the account's.
+    for (;;) {
         merged = UsageParser::deduplicated(m_accounts, account);
         kept = keptPlace(merged, account);
+        if (kept == merged.end())
+            co_return;
+        if (kept->id == held && written == held)
+            break;
+        if (kept->id != held) {
+            // The credential went under an identifier the list no longer names: it
+            // must not stay there, a live token of no account.
+            if (written && indexOf(*written) < 0) {
+                try {
+                    co_await m_vault.remove(*written);
+                } catch (...) {
+                    tidyFailure = std::current_exception();
+                }
+                if (!self)
+                    co_return;
+            }
+            written.reset();
+            turn.release();
+            held = kept->id;
+            turn = co_await m_turns.take(*held, CredentialTurns::Writer::replacement);
+            if (!self)
+                co_return;
+            continue;
+        }
+        // The credential goes first: no account enters the list without it. An
+        // identifier the list does not hold is a new account's: no keyring can hold
+        // its item yet, so none is looked into (nor asked to unlock) for it.
+        QCoro::Task<void> saving =
+            indexOf(*held) < 0 ? m_vault.saveNew(credential, *held) : m_vault.save(credential, *held);
+        if (!co_await awaitVault(std::move(saving)))
+            co_return;
+        credentialReplaced(*held);
+        written = held;
     }
-    if (kept == merged.end())
-        co_return;
     const QUuid id = kept->id;
     const bool added = indexOf(id) < 0;
     kept->error = std::nullopt;
@@ -177,7 +209,8 @@ QCoro::Task<void> Store::addConnectedAccount(Account account, Credential credent
     setMessage(std::nullopt);
     if (!persist() && added) {
         // A new account the file does not hold would be gone at the next start and its
-        // credential left in the keyring for good: both go now, the notice stays.
+        // credential left in the keyring for good: both go now. The file's notice says
+        // why the account is not there; it stays.
         QList<Account> accounts = m_accounts;
         accounts.removeIf([&](const Account &listed) { return listed.id == id; });
         setAccounts(std::move(accounts));
@@ -187,6 +220,10 @@ QCoro::Task<void> Store::addConnectedAccount(Account account, Credential credent
         }
         co_return;
     }
+    // The account is in; a credential the keyring kept elsewhere is what the user
+    // has to hear about.
+    if (tidyFailure)
+        setMessage(safeError(tidyFailure));
     turn.release();
     refreshSignedIn(id);
 }

@@ -6,11 +6,16 @@
 #include "nuvora/BuildConfig.h"
 
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <qcorotimer.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace nuvora {
 
@@ -52,6 +57,9 @@ std::chrono::milliseconds timerPeriod(qint64 minutes)
 
 // The account being refreshed left the list while a request was awaited.
 struct AccountGone {};
+
+// How soon the quit tries again to store a credential the keyring refused.
+constexpr auto quitRetryDelay = std::chrono::milliseconds(250);
 
 } // namespace
 
@@ -231,6 +239,12 @@ void Store::credentialReplaced(const QUuid &id)
 QCoro::Task<void> Store::storeRenewed(QUuid id, quint64 epoch, Credential renewed)
 {
     const QPointer<Store> self(this);
+    // Known as on its way from here to its end, so that a quit meanwhile waits for it.
+    m_renewing.insert(id);
+    const auto onItsWay = qScopeGuard([&] {
+        if (self)
+            self->m_renewing.remove(id);
+    });
     // After a sign-in's or a removal's write that was asked for first.
     CredentialTurns::Turn turn = co_await m_turns.take(id, CredentialTurns::Writer::renewal);
     if (!self || indexOf(id) < 0 || m_epochs.value(id) != epoch)
@@ -249,34 +263,95 @@ QCoro::Task<void> Store::storeRenewed(QUuid id, quint64 epoch, Credential renewe
         m_unsaved.remove(id);
 }
 
-QCoro::Task<void> Store::flushUnsaved()
+namespace {
+
+// Ends `save` and, with the last one of the quit's saves, wakes the quit's wait.
+QCoro::Task<void> countedSave(QCoro::Task<void> save, std::shared_ptr<qsizetype> running, QPointer<QTimer> settled)
 {
-    if (m_unsaved.isEmpty())
+    co_await std::move(save);
+    if (--*running == 0 && settled)
+        settled->start(0);
+}
+
+} // namespace
+
+QCoro::Task<void> Store::flushUnsaved(std::chrono::milliseconds limit)
+{
+    // What is kept, and what a refresh is storing right now (it may yet fail), in list
+    // order.
+    QList<QUuid> ids;
+    for (const Account &listed : std::as_const(m_accounts)) {
+        if (m_unsaved.contains(listed.id) || m_renewing.contains(listed.id))
+            ids.append(listed.id);
+    }
+    if (ids.isEmpty())
         co_return;
     // Nobody is left to answer a dialog at quit.
     m_parts.secrets.refuseDialogs();
     const QPointer<Store> self(this);
-    const QList<QUuid> ids = m_unsaved.keys();
-    for (const QUuid &id : ids) {
+    const QDeadlineTimer deadline(limit);
+    // Fires when the time is up, or at once when every save has ended.
+    QTimer settled;
+    settled.setSingleShot(true);
+    settled.start(limit);
+    const auto running = std::make_shared<qsizetype>(ids.size());
+    // Each account on its own: a keyring that holds one account's write back holds up
+    // no other.
+    for (const QUuid &id : std::as_const(ids))
+        countedSave(storeAtQuit(id, deadline), running, &settled);
+    if (*running > 0)
+        co_await settled;
+    if (!self)
+        co_return;
+    QStringList lost;
+    for (const Account &listed : std::as_const(m_accounts)) {
+        if (m_unsaved.contains(listed.id) || m_renewing.contains(listed.id))
+            lost.append(listed.id.toString(QUuid::WithoutBraces));
+    }
+    if (!lost.isEmpty())
+        qWarning("Renewed credentials of these accounts were not stored before quitting: %s",
+                 qPrintable(lost.join(u", "_s)));
+}
+
+QCoro::Task<void> Store::storeAtQuit(QUuid id, QDeadlineTimer deadline)
+{
+    const QPointer<Store> self(this);
+    for (;;) {
+        // After a refresh's save of the account that runs: it stores the renewal, or
+        // keeps it for this to try again.
         CredentialTurns::Turn turn = co_await m_turns.take(id, CredentialTurns::Writer::renewal);
         if (!self)
             co_return;
-        // Stored or dropped while this waited for its turn.
         const auto kept = m_unsaved.constFind(id);
         if (kept == m_unsaved.cend())
-            continue;
+            co_return;
         if (indexOf(id) < 0) {
             m_unsaved.remove(id);
-            continue;
+            co_return;
         }
+        // Nothing else writes the account while its turn is held: what is kept now is
+        // what the keyring gets.
+        const Credential credential = *kept;
+        bool stored = true;
         try {
-            co_await m_vault.save(*kept, id);
+            co_await m_vault.save(credential, id);
         } catch (...) {
-            continue;
+            stored = false;
         }
         if (!self)
             co_return;
-        m_unsaved.remove(id);
+        if (stored) {
+            m_unsaved.remove(id);
+            co_return;
+        }
+        turn.release();
+        // A keyring that refused may take it a moment later (it was busy, or just
+        // being unlocked); tried again while the quit still waits.
+        if (deadline.remainingTimeAsDuration() <= quitRetryDelay)
+            co_return;
+        co_await QCoro::sleepFor(quitRetryDelay);
+        if (!self)
+            co_return;
     }
 }
 

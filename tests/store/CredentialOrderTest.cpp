@@ -21,6 +21,11 @@ namespace {
 
 constexpr Timestamp t0{725760000.0};
 
+// The quit's bound: never reached where the keyring answers, so never waited out.
+constexpr std::chrono::milliseconds quitLimit = std::chrono::seconds(30);
+// A bound that leaves the quit no time to try a refused save again.
+constexpr std::chrono::milliseconds noTimeToRetry{0};
+
 UsageSnapshot reading() { return UsageSnapshot{.windows = {{u"5h"_s, u"5 小时额度"_s, 42, t0 + 3600}}, .fetchedAt = t0}; }
 
 // Account 1 (Codex) is refreshed throughout; its access token is due for renewal.
@@ -168,10 +173,11 @@ TEST_F(CredentialOrder, AtQuitTheKeptCredentialIsStoredWithoutADialog)
         return std::nullopt;
     };
 
-    // The keyring still refuses: nothing is thrown, the credential stays kept.
-    QCoro::waitFor(store->flushUnsaved());
+    // The keyring still refuses: nothing is thrown, the credential stays kept. (No time
+    // is left to try again within the first quit.)
+    QCoro::waitFor(store->flushUnsaved(noTimeToRetry));
     EXPECT_TRUE(store->hasUnsaved());
-    QCoro::waitFor(store->flushUnsaved());
+    QCoro::waitFor(store->flushUnsaved(noTimeToRetry));
     EXPECT_EQ(refusedAtSave, (QList<int>{1, 2}));
     EXPECT_FALSE(store->hasUnsaved());
     EXPECT_TRUE(stored()->refreshToken == u"refresh-2"_s);
@@ -218,7 +224,7 @@ TEST_P(KeptThenReplaced, TheKeptCredentialGoes)
         EXPECT_TRUE(provider.usageCredentials[1].accessToken == u"signed-in"_s);
     }
     EXPECT_FALSE(store->hasUnsaved());
-    QCoro::waitFor(store->flushUnsaved());
+    QCoro::waitFor(store->flushUnsaved(quitLimit));
     EXPECT_EQ(holdsSignedIn(), !removal);
     EXPECT_EQ(stored().has_value(), !removal);
 }
@@ -349,6 +355,172 @@ TEST_F(CredentialOrder, NoRefreshStartsWhileTheAccountIsBeingRemoved)
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->accounts().isEmpty(); }, 30'000));
     EXPECT_TRUE(provider.calls.isEmpty());
     EXPECT_FALSE(stored());
+}
+
+// ---- A sign-in while the account's removal runs ----
+
+struct RemovalRaceCase {
+    std::string name;
+    // The browser sign-in's keyring write is held until the local login has ended.
+    bool holdFirstSave;
+    // Whose credential the keyring holds at the end: the one written last.
+    bool localLoginLast;
+    // The keyring refuses to take out the item the first sign-in left under its own id.
+    bool tidyRefused = false;
+
+    friend void PrintTo(const RemovalRaceCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class SignInDuringRemoval : public CredentialOrder, public ::testing::WithParamInterface<RemovalRaceCase> {};
+
+TEST_P(SignInDuringRemoval, TheCredentialEndsUnderTheListedAccountOnly)
+{
+    Account local = account(1);
+    local.id = QUuid::createUuid();
+    local.email = u"local@example.com"_s;
+    const Credential localCredential{.accessToken = u"local"_s, .accountID = u"acct"_s, .linkedCodex = true};
+    provider.onLocalCodex = [&] { return ConnectedAccount{local, localCredential}; };
+
+    secrets.gate.closed = true;
+    store->remove(account(1).id);
+    ASSERT_EQ(secrets.calls.size(), 1); // the removal waits at the keyring
+    beginSignIn();
+    finishSignIn();
+    store->connectCurrentCodex();
+    ASSERT_EQ(secrets.calls.size(), 1); // both wait for the removal
+    if (GetParam().holdFirstSave)
+        secrets.holdNext = Operation::add;
+    secrets.gate.open();
+    if (GetParam().holdFirstSave) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !store->accounts().isEmpty() && store->accounts().first().email == local.email; }, 30'000));
+        if (GetParam().tidyRefused)
+            secrets.failNext(Operation::remove, 1);
+        secrets.heldCall.open();
+    }
+
+    const QString email = GetParam().localLoginLast ? local.email : u"again@example.com"_s;
+    const QString accessToken = GetParam().localLoginLast ? u"local"_s : u"signed-in"_s;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return store->accounts().size() == 1 && store->accounts().first().email == email
+                   && store->refreshing().isEmpty() && !provider.usageCredentials.isEmpty()
+                   && provider.usageCredentials.last().accessToken == accessToken;
+        },
+        30'000));
+    QCoreApplication::processEvents();
+
+    const QUuid listed = store->accounts().first().id;
+    EXPECT_NE(listed, account(1).id); // the removal went first: a new account
+    EXPECT_TRUE(Credential::read(secrets.items.value(json::uuidText(listed))).accessToken == accessToken);
+    EXPECT_EQ(Account::readList(readAll(accountsPath())), store->accounts());
+    if (GetParam().tidyRefused) {
+        // The leftover is not kept quiet.
+        EXPECT_EQ(secrets.items.size(), 2);
+        EXPECT_EQ(store->message(), u"系统密钥环移除失败，请重试。"_s);
+    } else {
+        EXPECT_EQ(secrets.items.keys(), QStringList{json::uuidText(listed)});
+        EXPECT_FALSE(store->message());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, SignInDuringRemoval,
+                         ::testing::Values(RemovalRaceCase{"OneAfterTheOther", false, true},
+                                           RemovalRaceCase{"TheFirstSaveEndsLast", true, false},
+                                           RemovalRaceCase{"TheLeftoverCannotBeTakenOut", true, false, true}),
+                         CaseName{});
+
+TEST_F(CredentialOrder, AReloginThatWaitedForTheAccountsRemovalWritesNothing)
+{
+    store.reset();
+    Account expired = account(1);
+    expired.authExpired = true;
+    seed(u"accounts.json"_s, Account::writeList({expired}));
+    store = makeStore();
+    store->reauthorize(expired.id);
+    ASSERT_EQ(flows.size(), 1);
+    secrets.gate.closed = true;
+    store->remove(expired.id);
+
+    flows.last()->finish(ConnectedAccount{account(1), signedInCredential()});
+    secrets.gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->accounts().isEmpty() && store->message(); }, 30'000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(secrets.items.isEmpty());
+    EXPECT_EQ(secrets.calls, (QList<std::pair<Operation, QString>>{{Operation::remove, key()}}));
+    EXPECT_EQ(store->message(), u"登录账号与所选账号不符，或该账号状态已改变。原账号未更改，请重新选择。"_s);
+}
+
+// ---- The quit ----
+
+// Accounts 1 and 3, both Codex and both due for renewal.
+class QuitSaves : public CredentialOrder {
+protected:
+    void SetUp() override
+    {
+        CredentialOrder::SetUp();
+        store.reset();
+        seed(u"accounts.json"_s, Account::writeList({account(1), account(3)}));
+        secrets.items.insert(keyOf(3), renewed(0).write());
+        store = makeStore();
+    }
+
+    static QString keyOf(int n) { return json::uuidText(account(n).id); }
+    QString storedAccessToken(int n) const { return Credential::read(secrets.items.value(keyOf(n))).accessToken; }
+    // A refresh whose renewed credential the keyring refuses: it is kept in memory.
+    void keepRenewal(int n)
+    {
+        secrets.failNext(Operation::update, 1);
+        QCoro::waitFor(store->refresh(account(n).id));
+        ASSERT_TRUE(store->hasUnsaved());
+    }
+};
+
+class QuitWithASaveHeld : public QuitSaves, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuitWithASaveHeld, EachAccountIsStoredOnItsOwnAndTheSaveOnItsWayIsAwaited)
+{
+    const int held = GetParam();
+    const int other = held == 1 ? 3 : 1;
+    keepRenewal(other); // access-1
+    // The held account's renewal (access-2) is on its way into the keyring at quit.
+    secrets.holdNext = Operation::update;
+    QCoro::Task<void> inFlight = store->refresh(account(held).id);
+    ASSERT_TRUE(secrets.heldCall.closed);
+
+    QCoro::Task<void> quitting = store->flushUnsaved(quitLimit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedAccessToken(other) == u"access-1"_s; }, 30'000));
+    EXPECT_FALSE(quitting.isReady());
+
+    // The save on its way fails, and so does the quit's first try: it is tried again.
+    secrets.failNext(Operation::update, 2);
+    secrets.heldCall.open();
+    QCoro::waitFor(quitting);
+    EXPECT_TRUE(storedAccessToken(held) == u"access-2"_s);
+    EXPECT_TRUE(storedAccessToken(other) == u"access-1"_s);
+    EXPECT_FALSE(store->hasUnsaved());
+    EXPECT_EQ(secrets.dialogsRefused, 1);
+    QCoro::waitFor(inFlight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, QuitWithASaveHeld, ::testing::Values(1, 3), [](const auto &instance) {
+    return instance.param == 1 ? std::string("TheFirstAccount") : std::string("TheSecondAccount");
+});
+
+TEST_F(QuitSaves, TheStoreMayGoWhileAQuitsSaveWaitsAtTheKeyring)
+{
+    keepRenewal(1);
+    keepRenewal(3);
+    secrets.holdNext = Operation::update;
+    secrets.failAll(Operation::update);
+    QCoro::Task<void> quitting = store->flushUnsaved(quitLimit);
+    ASSERT_TRUE(secrets.heldCall.closed);
+
+    store.reset();
+    secrets.heldCall.open();
+    QCoro::waitFor(quitting);
+    EXPECT_TRUE(storedAccessToken(1) == u"access-0"_s);
+    EXPECT_TRUE(storedAccessToken(3) == u"access-0"_s);
 }
 
 } // namespace
