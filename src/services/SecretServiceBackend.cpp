@@ -336,6 +336,9 @@ QCoro::Task<KeyringPlan::Plan> SecretServiceBackend::plan(QString account, Keyri
         const Target target = next.step == Step::unlock ? Target::collections : Target::items;
         if (!co_await unlock(next.unlock, target, pause))
             break;
+        // Those refused before were asked for now, and granted.
+        if (target == Target::items)
+            refused.clear();
     }
     co_return KeyringPlan::Plan{};
 }
@@ -353,10 +356,12 @@ QCoro::Task<bool> SecretServiceBackend::unlock(QStringList paths, Target target,
 
 QCoro::Task<bool> SecretServiceBackend::askToUnlock(QStringList paths, Target target)
 {
-    // Another request's unlock may have opened them while this one waited.
+    // Another request's unlock may have opened them while this one waited. An item's
+    // Locked may say no where reading it was refused all the same: items are asked for
+    // as they are, and the service answers at once for those this client may have.
     QList<QDBusObjectPath> locked;
     for (const QString &path : std::as_const(paths)) {
-        if (co_await isLocked(path, target) != std::optional(false))
+        if (target == Target::items || co_await isLocked(path, target) != std::optional(false))
             locked.append(QDBusObjectPath(path));
     }
     if (locked.isEmpty())

@@ -410,4 +410,70 @@ TEST(KeyringPatience, DefaultsToTheRefreshBackOffs)
     EXPECT_EQ(patience.unansweredPrompt, 2min);
 }
 
+// An item can be locked on its own while its keyring is open, as KeePassXC keeps each
+// entry from a new client until its user allows it. It is asked for in one request
+// with every other item of this application locked there (where the service shows
+// which are), also when only reading or writing its secret tells it is locked; a
+// declined request is the keyring failure, never a missing item. A removal only
+// deletes, and asks nothing.
+struct ItemLock {
+    std::string name;
+    bool shown;
+    Answer answer;
+    enum class Operation { read, update, remove } operation;
+    QString outcome;
+    int prompts;
+    // Whether items of the other accounts are still locked afterwards.
+    bool othersLocked;
+};
+
+std::ostream &operator<<(std::ostream &out, const ItemLock &row) { return out << row.name; }
+
+const ItemLock itemLocks[] = {
+    {"AReadAsksForEveryLockedItemAtOnce", true, Answer::accept, ItemLock::Operation::read, u"token-1"_s, 1, false},
+    {"AnUpdateAsksForEveryLockedItemAtOnce", true, Answer::accept, ItemLock::Operation::update, u"done"_s, 1, false},
+    {"AReadRefusedAsLockedAsksForTheItem", false, Answer::accept, ItemLock::Operation::read, u"token-1"_s, 1, true},
+    {"AnUpdateRefusedAsLockedAsksForTheItem", false, Answer::accept, ItemLock::Operation::update, u"done"_s, 1, true},
+    {"ADeclinedRequestIsTheKeyringFailure", true, Answer::dismiss, ItemLock::Operation::read, unreachable, 1, true},
+    {"ARemovalAsksNothing", true, Answer::accept, ItemLock::Operation::remove, u"done"_s, 0, true},
+};
+
+class ItemsLockedOnTheirOwn : public SecretServiceKeyrings, public ::testing::WithParamInterface<ItemLock> {};
+
+TEST_P(ItemsLockedOnTheirOwn, AreAskedForTogetherThroughTheGate)
+{
+    const ItemLock &row = GetParam();
+    QList<QUuid> ids;
+    for (int n = 1; n <= 3; ++n) {
+        ids.append(QUuid::createUuid());
+        store(ids.last(), u"token-%1"_s.arg(n));
+    }
+    service.lockItemsOnTheirOwn(row.shown);
+    service.setPromptAnswer(row.answer);
+    connect();
+
+    QString outcome;
+    switch (row.operation) {
+    case ItemLock::Operation::read:
+        outcome = loaded(ids.first());
+        break;
+    case ItemLock::Operation::update:
+        outcome = operationOutcome(vault->save(credential(u"token-new"_s), ids.first()));
+        break;
+    case ItemLock::Operation::remove:
+        outcome = operationOutcome(vault->remove(ids.first()));
+        break;
+    }
+    EXPECT_EQ(outcome, row.outcome);
+    EXPECT_EQ(service.promptsShown(), row.prompts);
+    EXPECT_EQ(service.anyItemLockedOnItsOwn(), row.othersLocked);
+    if (row.operation == ItemLock::Operation::update) {
+        EXPECT_EQ(items(ids.first()), QStringList{u"login: token-new"_s});
+    } else if (row.operation == ItemLock::Operation::remove) {
+        EXPECT_EQ(items(ids.first()), QStringList{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ItemsLockedOnTheirOwn, ::testing::ValuesIn(itemLocks), CaseName());
+
 } // namespace

@@ -62,9 +62,10 @@ public:
         types::Attributes attributes;
         QByteArray secret;
         qint64 modified = 0;
+        bool lockedOnItsOwn = false;
     };
     struct Prompt {
-        // The collections it unlocks when accepted.
+        // The collections and items it unlocks when accepted.
         QStringList unlocks;
     };
 
@@ -74,6 +75,7 @@ public:
     const QString defaultCollection = collectionPath(loginCollection);
     PromptAnswer answer = PromptAnswer::accept;
     bool promptsInSearch = false;
+    bool itemLocksShown = true;
     bool encrypted = false;
     int ambiguousLeft = 0;
     QHash<QString, QVariantList> replies;
@@ -127,6 +129,8 @@ public:
             for (const QString &unlocked : std::as_const(prompt->second.unlocks)) {
                 if (Collection *collection = collectionAt(unlocked))
                     collection->locked = false;
+                else if (const auto item = itemAt(unlocked); item != items.end())
+                    item->lockedOnItsOwn = false;
             }
         }
         QDBusMessage signal = QDBusMessage::createSignal(path, text(types::promptInterface), u"Completed"_s);
@@ -280,9 +284,9 @@ public:
             const auto item = itemAt(path);
             if (item != items.end() && name == u"Modified"_s)
                 return message.createReply(variant(QVariant::fromValue(qulonglong(item->modified))));
-            // An item is locked with its collection here; no item is locked on its own.
             if (item != items.end() && name == u"Locked"_s)
-                return message.createReply(variant(isLocked(item->collection)));
+                return message.createReply(
+                    variant(isLocked(item->collection) || (item->lockedOnItsOwn && itemLocksShown)));
             return refuse(u"org.freedesktop.DBus.Error.UnknownProperty"_s);
         }
         if (path == text(types::servicePath) && interface == text(types::serviceInterface)) {
@@ -313,8 +317,11 @@ public:
                 QList<QDBusObjectPath> open;
                 QStringList toUnlock;
                 for (const QDBusObjectPath &object : objects) {
+                    const auto item = itemAt(object.path());
                     if (isLocked(object.path()))
                         toUnlock.append(collectionAt(object.path())->path);
+                    else if (item != items.end() && item->lockedOnItsOwn)
+                        toUnlock.append(item->path);
                     else
                         open.append(object);
                 }
@@ -327,6 +334,8 @@ public:
                 types::SecretsByItem secrets;
                 for (const QDBusObjectPath &wantedItem : wanted) {
                     const auto item = itemAt(wantedItem.path());
+                    if (item != items.end() && item->lockedOnItsOwn)
+                        return refuse(lockedError);
                     if (item == items.end() || isLocked(item->collection))
                         continue;
                     const std::optional<types::Secret> sealed = sealFor(session, item->secret);
@@ -376,7 +385,7 @@ public:
             const auto item = itemAt(path);
             if (item == items.end())
                 return refuse(u"org.freedesktop.Secret.Error.NoSuchObject"_s);
-            if (isLocked(item->collection))
+            if (isLocked(item->collection) || item->lockedOnItsOwn)
                 return refuse(lockedError);
             const std::optional<QByteArray> secret = openFrom(qdbus_cast<types::Secret>(arguments.value(0)));
             if (!secret)
@@ -451,6 +460,21 @@ void FakeSecretService::setLocked(const QString &name, bool locked)
     QMutexLocker lock(&m_object->mutex);
     if (Object::Collection *collection = m_object->collectionAt(collectionPath(name)))
         collection->locked = locked;
+}
+
+void FakeSecretService::lockItemsOnTheirOwn(bool shown)
+{
+    QMutexLocker lock(&m_object->mutex);
+    m_object->itemLocksShown = shown;
+    for (Object::Item &item : m_object->items)
+        item.lockedOnItsOwn = true;
+}
+
+bool FakeSecretService::anyItemLockedOnItsOwn() const
+{
+    QMutexLocker lock(&m_object->mutex);
+    return std::any_of(m_object->items.cbegin(), m_object->items.cend(),
+                       [](const Object::Item &item) { return item.lockedOnItsOwn; });
 }
 
 void FakeSecretService::lockAfterNextLockedRead(const QString &name)

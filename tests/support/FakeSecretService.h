@@ -86,6 +86,14 @@ public:
     // at the logical time `modified`; every later write is later than it.
     void addItem(const QString &account, const QByteArray &secret, const QString &collection = QStringLiteral("login"),
                  qint64 modified = 0);
+    // Locks every item there is on its own, in open collections too, as a service that
+    // asks its user before each new client reads or writes an entry: reading or
+    // writing its secret is refused as locked until an Unlock names it and its prompt
+    // is accepted. `shown`: whether its Locked property says so.
+    void lockItemsOnTheirOwn(bool shown);
+    // Whether any item is still locked on its own.
+    bool anyItemLockedOnItsOwn() const;
+
     // The secret of the account's first item, and the secrets of all of them with the
     // collection of each ("collection: secret").
     std::optional<QByteArray> item(const QString &account) const;
