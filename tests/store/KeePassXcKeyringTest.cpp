@@ -120,7 +120,7 @@ protected:
     // Answers every dialog as its user does, after a look at it, on the keyboard: an
     // access request with `answer`, and
     // the database's unlock dialog with its password or, `dismissingUnlocks`, Escape.
-    // A deletion's confirmation is confirmed.
+    // A deletion's confirmation is answered as `confirmingDeletions` says.
     void answerDialogs(Access answer, bool dismissingUnlocks = false)
     {
         constexpr quint32 tab = 0xff09;
@@ -134,7 +134,7 @@ protected:
                                                                    : QList<quint32>{tab, tab, tab, space});
             } else if (title.startsWith(u"Delete entr"_s)) {
                 // Its "Cancel" has the keyboard; "Delete" is one tab on.
-                dialogs->pressKeys(window, {tab, space});
+                dialogs->pressKeys(window, confirmingDeletions ? QList<quint32>{tab, space} : QList<quint32>{enter});
             } else if (dismissingUnlocks) {
                 dialogs->pressEscape(window);
             } else {
@@ -153,6 +153,8 @@ protected:
     std::unique_ptr<Store> store;
     // The dialogs secret-tool brought up.
     qsizetype toolDialogs = 0;
+    // How a deletion's confirmation is answered: "Delete", or else "Cancel".
+    bool confirmingDeletions = true;
 };
 
 TEST_F(KeePassXcKeyring, KeepsOneItemPerAccountInTheUnlockedDatabase)
@@ -382,6 +384,30 @@ TEST_F(KeePassXcKeyring, ALockedDatabaseIsOpenedThenItsEntriesAskedForOnce)
     EXPECT_FALSE(dialogs->shown().first().endsWith(u"Access Request"_s));
     EXPECT_TRUE(dialogs->shown().last().endsWith(u"Access Request"_s));
     EXPECT_EQ(withText(std::nullopt), accountCount);
+}
+
+// A removal needs no access to the entry, but KeePassXC asks its user to confirm each
+// deletion, through the same gate as an unlock: cancelled, the account stays with the
+// keyring's message and its entry; confirmed, both go.
+TEST_F(KeePassXcKeyring, ARemovalWhoseDeletionIsCancelledKeepsTheAccount)
+{
+    const QList<Account> accounts = storedElsewhere(1);
+    const QUuid id = accounts.first().id;
+    store = makeStoreOver(*newClient().keyring);
+    answerDialogs(Access::allow);
+    confirmingDeletions = false;
+
+    finish(store->remove(id));
+    EXPECT_EQ(dialogs->shown(), QStringList{u"Delete entry?"_s});
+    EXPECT_EQ(store->accounts().size(), 1);
+    EXPECT_EQ(store->message(), std::optional(u"系统密钥环移除失败，请重试。"_s));
+    EXPECT_EQ(modifiedTimes(keepassxc.bus(), json::uuidText(id)).size(), 1);
+
+    confirmingDeletions = true;
+    finish(store->remove(id));
+    EXPECT_EQ(dialogs->count(), 2) << dialogs->shown().join(u", "_s).toStdString();
+    EXPECT_TRUE(store->accounts().isEmpty());
+    EXPECT_TRUE(modifiedTimes(keepassxc.bus(), json::uuidText(id)).isEmpty());
 }
 
 } // namespace
