@@ -83,6 +83,17 @@ protected:
         return int(std::count_if(store->accounts().cbegin(), store->accounts().cend(),
                                  [&](const Account &a) { return a.error == error; }));
     }
+    // A minute on, past the accounts' back-off, every account is asked for at once;
+    // waits until every refresh has ended.
+    void refreshEachAtOnce(const QList<Account> &accounts)
+    {
+        clock.advance(60);
+        // The list as it was: a refresh that fails without waiting changes it under the loop.
+        for (const Account &listed : accounts)
+            store->refresh(listed.id);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store->refreshing().isEmpty(); }, patience));
+    }
+
     bool noneNeedsSignIn() const
     {
         return std::none_of(store->accounts().cbegin(), store->accounts().cend(),
@@ -233,11 +244,7 @@ TEST_F(KeePassXcKeyring, ALockedDatabaseAsksOnceForARefreshOfEveryAccount)
 
     // Their back-off passes, the pause after the dismissal does not: every account
     // asked for at once brings up no dialog.
-    clock.advance(60);
-    // The list as it was: a refresh that fails without waiting changes it under the loop.
-    for (const Account &listed : accounts)
-        store->refresh(listed.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->refreshing().isEmpty(); }, patience));
+    refreshEachAtOnce(accounts);
     EXPECT_EQ(dialogs->count(), 1) << dialogs->shown().join(u", "_s).toStdString();
     EXPECT_EQ(withText(keyringText), accountCount);
     EXPECT_TRUE(noneNeedsSignIn());
@@ -320,10 +327,7 @@ TEST_P(KeePassXcAccessRequest, OneRequestForEveryAccountAfterAStart)
     EXPECT_TRUE(noneNeedsSignIn());
 
     // Every account asked for again at once: nothing more to ask, or asked no more.
-    clock.advance(60);
-    for (const Account &listedAccount : accounts)
-        store->refresh(listedAccount.id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->refreshing().isEmpty(); }, patience));
+    refreshEachAtOnce(accounts);
     EXPECT_EQ(dialogs->count(), 1) << dialogs->shown().join(u", "_s).toStdString();
     EXPECT_EQ(withText(allowed ? std::nullopt : std::optional(keyringText)), accountCount);
     EXPECT_TRUE(noneNeedsSignIn());

@@ -1,5 +1,6 @@
 #include "support/tray/KeePassXcService.h"
 
+#include "services/SecretServiceBackend.h"
 #include "support/SecretServiceState.h"
 
 #include <QDBusMessage>
@@ -197,7 +198,7 @@ bool KeePassXcService::storeAsAnotherProgram(const QString &account, const QByte
     tool.setProcessEnvironment(environment());
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(u"secret-tool"_s, {u"store"_s, u"--label=Nuvora credential"_s, u"service"_s,
-                                  u"app.nuvora.Nuvora.credentials"_s, u"account"_s, account});
+                                  SecretServiceBackend::service(), u"account"_s, account});
     tool.write(secret);
     tool.closeWriteChannel();
     if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
